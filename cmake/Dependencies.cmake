@@ -1,0 +1,22 @@
+# Debian packages the build links against; tools/setup.sh installs them.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(GTest REQUIRED)
+find_package(PNG REQUIRED)
+find_package(JPEG REQUIRED)
+find_package(ZLIB REQUIRED)
+pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+find_package(pugixml REQUIRED)
+if(HUELINE_BENCH)
+    find_package(benchmark REQUIRED)
+endif()
+
+# Tests that need Python run Debian's interpreter, which has PIL and numpy from setup.sh,
+# never whichever python3 comes first on PATH.
+set(HUELINE_PYTHON /usr/bin/python3 CACHE FILEPATH "Reference Python interpreter for tests")
+execute_process(COMMAND ${HUELINE_PYTHON} -c "import PIL, numpy"
+    RESULT_VARIABLE _py_status OUTPUT_QUIET ERROR_QUIET)
+if(NOT _py_status EQUAL 0)
+    message(FATAL_ERROR "${HUELINE_PYTHON} cannot import PIL and numpy: run tools/setup.sh "
+                        "(packages python3-pil and python3-numpy)")
+endif()

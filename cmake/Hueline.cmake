@@ -1,0 +1,91 @@
+# Helpers every folder uses to declare its library, its tests and its fuzz targets.
+include(GoogleTest)
+
+# RelWithDebInfo keeps assertions: the engine checks threads and invariants with assert().
+string(REPLACE "-DNDEBUG" "" CMAKE_CXX_FLAGS_RELWITHDEBINFO "${CMAKE_CXX_FLAGS_RELWITHDEBINFO}")
+string(REPLACE "-DNDEBUG" "" CMAKE_C_FLAGS_RELWITHDEBINFO "${CMAKE_C_FLAGS_RELWITHDEBINFO}")
+
+if(HUELINE_SANITIZE)
+    list(JOIN HUELINE_SANITIZE "," _san)
+    add_compile_options(-fsanitize=${_san} -fno-omit-frame-pointer)
+    if(_san MATCHES "undefined")
+        add_compile_options(-fno-sanitize-recover=all)
+    endif()
+    add_link_options(-fsanitize=${_san})
+endif()
+
+if(HUELINE_FUZZ)
+    # Coverage for libFuzzer in every library; only the fuzz targets link the fuzzer's main.
+    add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
+# Every library of the core, so appcore can take them whole.
+set_property(GLOBAL PROPERTY HUELINE_CORE_LIBRARIES "")
+
+function(hueline_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra)
+    if(HUELINE_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
+endfunction()
+
+# hueline_library(name DEPS dep... [PRIVATE_DEPS dep...])
+# A static, position-independent library of every .cpp under the calling folder except its
+# tests/, fuzz/ and bench/ folders; headers are included from the repository root
+# ("engine/core/object.h").
+function(hueline_library name)
+    cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    list(FILTER sources EXCLUDE REGEX "/(tests|fuzz|bench)/")
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+    hueline_warnings(${name})
+    set_property(GLOBAL APPEND PROPERTY HUELINE_CORE_LIBRARIES ${name})
+endfunction()
+
+# hueline_tests(name LIBS lib... [LABELS label...] [TIMEOUT s])
+# One test executable made of every tests/*.cpp of the calling folder, each test case a
+# ctest test. The label "threads" puts a suite into the TSan phase of CI.
+function(hueline_tests name)
+    cmake_parse_arguments(ARG "" "TIMEOUT" "LIBS;LABELS" ${ARGN})
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 120)
+    endif()
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+    add_executable(${name} ${sources})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} hueline_test_harness GTest::gmock)
+    hueline_warnings(${name})
+    gtest_discover_tests(${name}
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}"
+        ENVIRONMENT "HUELINE_SOURCE_DIR=${PROJECT_SOURCE_DIR};HUELINE_BUILD_DIR=${PROJECT_BINARY_DIR};HUELINE_PYTHON=${HUELINE_PYTHON}")
+    add_dependencies(hueline_all_tests ${name})
+endfunction()
+
+# hueline_fuzzer(name SOURCE file LIBS lib...): a libFuzzer target, built only with HUELINE_FUZZ.
+function(hueline_fuzzer name)
+    cmake_parse_arguments(ARG "" "SOURCE" "LIBS" ${ARGN})
+    if(NOT HUELINE_FUZZ)
+        return()
+    endif()
+    add_executable(${name} ${ARG_SOURCE})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzz/bin)
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    add_dependencies(hueline_fuzzers ${name})
+endfunction()
+
+# hueline_benchmark(name SOURCES file... LIBS lib...)
+function(hueline_benchmark name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench/bin)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+    hueline_warnings(${name})
+    set_property(GLOBAL APPEND PROPERTY HUELINE_BENCHMARKS ${name})
+endfunction()
+
+add_custom_target(hueline_all_tests)
+add_custom_target(hueline_fuzzers)
