@@ -56,10 +56,14 @@ function(hueline_tests name)
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} hueline_test_harness GTest::gmock)
     hueline_warnings(${name})
+    # An empty LABELS value would swallow the next property name, so add it only when given.
+    set(properties TIMEOUT ${ARG_TIMEOUT})
+    if(ARG_LABELS)
+        list(APPEND properties LABELS "${ARG_LABELS}")
+    endif()
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 60
-        PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}"
-        ENVIRONMENT "HUELINE_SOURCE_DIR=${PROJECT_SOURCE_DIR};HUELINE_BUILD_DIR=${PROJECT_BINARY_DIR};HUELINE_PYTHON=${HUELINE_PYTHON}")
+        PROPERTIES ${properties})
     add_dependencies(hueline_all_tests ${name})
 endfunction()
 

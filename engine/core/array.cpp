@@ -7,7 +7,9 @@
 
 namespace eng {
 
-Array* Array::create() { return eng::create<Array>(); }
+Array* Array::create() {
+    return eng::create<Array>();
+}
 
 Array* Array::createWithCapacity(unsigned capacity) {
     Array* array = new Array();
@@ -16,7 +18,9 @@ Array* Array::createWithCapacity(unsigned capacity) {
     return array;
 }
 
-Array::~Array() { removeAllObjects(); }
+Array::~Array() {
+    removeAllObjects();
+}
 
 bool Array::initWithCapacity(unsigned capacity) {
     m_items.reserve(capacity);
@@ -92,9 +96,13 @@ Object* Array::objectAtIndex(unsigned index) const {
     return m_items[index];
 }
 
-Object* Array::lastObject() const { return m_items.empty() ? nullptr : m_items.back(); }
+Object* Array::lastObject() const {
+    return m_items.empty() ? nullptr : m_items.back();
+}
 
-bool Array::containsObject(const Object* object) const { return indexOfObject(object) >= 0; }
+bool Array::containsObject(const Object* object) const {
+    return indexOfObject(object) >= 0;
+}
 
 int Array::indexOfObject(const Object* object) const {
     auto found = std::find(m_items.begin(), m_items.end(), object);

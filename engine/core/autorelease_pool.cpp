@@ -33,9 +33,13 @@ PoolManager* PoolManager::getInstance() {
     return instance;
 }
 
-PoolManager::PoolManager() { m_pools.emplace_back(); }
+PoolManager::PoolManager() {
+    m_pools.emplace_back();
+}
 
-void PoolManager::push() { m_pools.emplace_back(); }
+void PoolManager::push() {
+    m_pools.emplace_back();
+}
 
 void PoolManager::pop() {
     if (m_pools.size() <= 1) {
@@ -47,6 +51,8 @@ void PoolManager::pop() {
     pool.drain();
 }
 
-AutoreleasePool* PoolManager::currentPool() { return &m_pools.back(); }
+AutoreleasePool* PoolManager::currentPool() {
+    return &m_pools.back();
+}
 
 } // namespace eng

@@ -39,15 +39,23 @@ double Clock::monoSeconds() {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-ClockSource* Clock::setSource(ClockSource* source) { return s_source.exchange(source); }
+ClockSource* Clock::setSource(ClockSource* source) {
+    return s_source.exchange(source);
+}
 
-ClockSource* Clock::source() { return s_source.load(); }
+ClockSource* Clock::source() {
+    return s_source.load();
+}
 
 ManualClock::ManualClock(int64_t wallStartMs) : m_wallStartMs(wallStartMs) {}
 
-int64_t ManualClock::wallMs() { return m_wallStartMs + m_monoMicros / 1000; }
+int64_t ManualClock::wallMs() {
+    return m_wallStartMs + m_monoMicros / 1000;
+}
 
-int64_t ManualClock::monoMs() { return m_monoMicros / 1000; }
+int64_t ManualClock::monoMs() {
+    return m_monoMicros / 1000;
+}
 
 void ManualClock::advanceSeconds(double seconds) {
     m_monoMicros += static_cast<int64_t>(std::llround(seconds * 1e6));

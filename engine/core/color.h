@@ -13,17 +13,13 @@ struct Color3B {
 
 struct Color4B {
     uint8_t r = 0, g = 0, b = 0, a = 0;
-    bool operator==(const Color4B& o) const {
-        return r == o.r && g == o.g && b == o.b && a == o.a;
-    }
+    bool operator==(const Color4B& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
     bool operator!=(const Color4B& o) const { return !(*this == o); }
 };
 
 struct Color4F {
     float r = 0, g = 0, b = 0, a = 0;
-    bool operator==(const Color4F& o) const {
-        return r == o.r && g == o.g && b == o.b && a == o.a;
-    }
+    bool operator==(const Color4F& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
     bool operator!=(const Color4F& o) const { return !(*this == o); }
 };
 

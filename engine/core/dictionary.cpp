@@ -7,9 +7,13 @@
 
 namespace eng {
 
-Dictionary* Dictionary::create() { return eng::create<Dictionary>(); }
+Dictionary* Dictionary::create() {
+    return eng::create<Dictionary>();
+}
 
-Dictionary::~Dictionary() { removeAllObjects(); }
+Dictionary::~Dictionary() {
+    removeAllObjects();
+}
 
 Object* Dictionary::objectForKey(const std::string& key) const {
     auto found = m_values.find(key);

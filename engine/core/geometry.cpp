@@ -77,10 +77,9 @@ Size AffineTransform::apply(const Size& s) const {
 }
 
 Rect AffineTransform::apply(const Rect& r) const {
-    Point corners[4] = {apply(Point(r.getMinX(), r.getMinY())),
-                        apply(Point(r.getMaxX(), r.getMinY())),
-                        apply(Point(r.getMinX(), r.getMaxY())),
-                        apply(Point(r.getMaxX(), r.getMaxY()))};
+    Point corners[4] = {
+        apply(Point(r.getMinX(), r.getMinY())), apply(Point(r.getMaxX(), r.getMinY())),
+        apply(Point(r.getMinX(), r.getMaxY())), apply(Point(r.getMaxX(), r.getMaxY()))};
     float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
     for (const Point& p : corners) {
         minX = std::min(minX, p.x);

@@ -17,7 +17,9 @@ locale_t cLocale() {
 
 } // namespace
 
-void forceCNumericLocale() { std::setlocale(LC_NUMERIC, "C"); }
+void forceCNumericLocale() {
+    std::setlocale(LC_NUMERIC, "C");
+}
 
 double parseDouble(const char* text, const char** end) {
     char* stop = nullptr;

@@ -14,7 +14,9 @@ Random& Random::instance() {
     return random;
 }
 
-void Random::seed(uint32_t value) { m_engine.seed(value); }
+void Random::seed(uint32_t value) {
+    m_engine.seed(value);
+}
 
 void Random::setSeedOverride(std::optional<uint32_t> seed) {
     std::lock_guard<std::mutex> lock(s_overrideMutex);
@@ -34,7 +36,9 @@ bool Random::applySeedOverride() {
     return value.has_value();
 }
 
-uint32_t Random::nextU32() { return static_cast<uint32_t>(m_engine()); }
+uint32_t Random::nextU32() {
+    return static_cast<uint32_t>(m_engine());
+}
 
 float Random::nextFloat() {
     // 24 random bits give every float in [0, 1) on a uniform grid, never 1 itself.

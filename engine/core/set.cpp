@@ -4,9 +4,13 @@
 
 namespace eng {
 
-Set* Set::create() { return eng::create<Set>(); }
+Set* Set::create() {
+    return eng::create<Set>();
+}
 
-Set::~Set() { removeAllObjects(); }
+Set::~Set() {
+    removeAllObjects();
+}
 
 void Set::addObject(Object* object) {
     if (!object || containsObject(object)) {

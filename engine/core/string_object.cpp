@@ -9,7 +9,9 @@
 
 namespace eng {
 
-String* String::create(const std::string& text) { return eng::create<String>(text); }
+String* String::create(const std::string& text) {
+    return eng::create<String>(text);
+}
 
 String* String::createWithFormat(const char* format, ...) {
     va_list args;
@@ -24,13 +26,21 @@ bool String::init(const std::string& text) {
     return true;
 }
 
-int String::compare(const char* other) const { return std::strcmp(m_text.c_str(), other); }
+int String::compare(const char* other) const {
+    return std::strcmp(m_text.c_str(), other);
+}
 
-int String::intValue() const { return parseLeadingInt(m_text.c_str()); }
+int String::intValue() const {
+    return parseLeadingInt(m_text.c_str());
+}
 
-float String::floatValue() const { return parseFloat(m_text.c_str()); }
+float String::floatValue() const {
+    return parseFloat(m_text.c_str());
+}
 
-double String::doubleValue() const { return parseDouble(m_text.c_str()); }
+double String::doubleValue() const {
+    return parseDouble(m_text.c_str());
+}
 
 bool String::boolValue() const {
     const char* text = m_text.c_str();

@@ -19,7 +19,9 @@ LogCapture::LogCapture() {
     });
 }
 
-LogCapture::~LogCapture() { eng::setLogSink(std::move(m_previous)); }
+LogCapture::~LogCapture() {
+    eng::setLogSink(std::move(m_previous));
+}
 
 std::vector<std::string> LogCapture::lines() const {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -64,7 +66,9 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(m_path, error);
 }
 
-std::string TempDir::file(const std::string& name) const { return m_path + "/" + name; }
+std::string TempDir::file(const std::string& name) const {
+    return m_path + "/" + name;
+}
 
 std::string shellQuote(const std::string& text) {
     std::string quoted = "'";
@@ -115,10 +119,16 @@ void writeFile(const std::string& path, const std::string& bytes) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::string sourceDir() { return HUELINE_SOURCE_DIR; }
+std::string sourceDir() {
+    return HUELINE_SOURCE_DIR;
+}
 
-EngineTest::EngineTest() { m_previousClock = eng::Clock::setSource(&m_clock); }
+EngineTest::EngineTest() {
+    m_previousClock = eng::Clock::setSource(&m_clock);
+}
 
-EngineTest::~EngineTest() { eng::Clock::setSource(m_previousClock); }
+EngineTest::~EngineTest() {
+    eng::Clock::setSource(m_previousClock);
+}
 
 } // namespace hltest

@@ -110,19 +110,14 @@ TEST_P(StringValues, ParseInTheCLocale) {
     eng::PoolManager::getInstance()->drainCurrent();
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, StringValues,
-                         ::testing::Values(StringCase{"42", 42, 42, true},
-                                           StringCase{"-7px", -7, -7, true},
-                                           StringCase{"3.75", 3, 3.75, true},
-                                           StringCase{"0", 0, 0, false},
-                                           StringCase{"0.0", 0, 0, false},
-                                           StringCase{"true", 0, 0, true},
-                                           StringCase{"YES", 0, 0, true},
-                                           StringCase{"no", 0, 0, false},
-                                           StringCase{"", 0, 0, false},
-                                           StringCase{"abc", 0, 0, false},
-                                           StringCase{"99999999999", 2147483647, 99999999999.0,
-                                                      true}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, StringValues,
+    ::testing::Values(StringCase{"42", 42, 42, true}, StringCase{"-7px", -7, -7, true},
+                      StringCase{"3.75", 3, 3.75, true}, StringCase{"0", 0, 0, false},
+                      StringCase{"0.0", 0, 0, false}, StringCase{"true", 0, 0, true},
+                      StringCase{"YES", 0, 0, true}, StringCase{"no", 0, 0, false},
+                      StringCase{"", 0, 0, false}, StringCase{"abc", 0, 0, false},
+                      StringCase{"99999999999", 2147483647, 99999999999.0, true}));
 
 TEST_F(Containers, FormatHasNoLengthLimit) {
     std::string big(5000, 'x');

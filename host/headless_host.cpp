@@ -1,0 +1,218 @@
+#include "host/headless_host.h"
+
+#include "engine/core/locale.h"
+#include "engine/core/random.h"
+#include "engine/input/keypad_dispatcher.h"
+#include "engine/io/file_utils.h"
+#include "engine/scene/application.h"
+#include "engine/scene/director.h"
+#include "engine/scene/null_view.h"
+#include "host/placeholder_application.h"
+#include "host/run_folder.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace host {
+
+namespace {
+
+enum TouchPhase { kBegan, kMoved, kEnded };
+
+// The one finger the script uses.
+constexpr intptr_t kScriptTouchId = 1;
+
+// Frames to run without a script when --frames is not given: one second.
+constexpr int kDefaultFrames = 60;
+
+} // namespace
+
+HeadlessHost::HeadlessHost(const HostOptions& options, std::ostream& out, std::ostream& err)
+    : m_options(options), m_out(out), m_err(err), m_clock(eng::Clock::wallMs()) {}
+
+HeadlessHost::~HeadlessHost() {
+    m_application.reset();
+    if (m_clockInstalled) {
+        eng::Clock::setSource(m_previousClock);
+    }
+}
+
+std::string HeadlessHost::packagedResources() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return (exe.parent_path().parent_path() / "res").string();
+}
+
+int HeadlessHost::fail(int code, const std::string& message) {
+    m_err << "app: " << message << std::endl;
+    if (code == 2) {
+        m_err << usageLine() << std::endl;
+    }
+    return code;
+}
+
+bool HeadlessHost::loadScript(Script& script, int& code) {
+    if (m_options.script.empty()) {
+        return true;
+    }
+    std::ifstream in(m_options.script, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (!in) {
+        code = fail(2, "cannot read the script " + m_options.script);
+        return false;
+    }
+    std::string error;
+    int line = 0;
+    if (!script.parse(text.str(), error, line)) {
+        // Not a usage mistake: the line says what is wrong.
+        m_err << "app: " << m_options.script << ": " << error << std::endl;
+        code = 2;
+        return false;
+    }
+    return true;
+}
+
+bool HeadlessHost::applySeed(int& code) {
+    std::optional<uint32_t> seed = m_options.seed;
+    if (!seed) {
+        if (const char* env = std::getenv("ENGINE_SEED")) {
+            // The same rule as for --seed.
+            HostOptionsResult parsed = parseHostOptions({"--seed", env});
+            if (parsed.status != HostOptionsResult::Status::Run) {
+                code = fail(2, std::string("bad value for ENGINE_SEED: '") + env + "'");
+                return false;
+            }
+            seed = parsed.options.seed;
+        }
+    }
+    eng::Random::setSeedOverride(seed);
+    eng::Random::instance().applySeedOverride();
+    return true;
+}
+
+int HeadlessHost::run() {
+    eng::forceCNumericLocale();
+    int code = 0;
+    eng::LanguageType language;
+    if (!m_options.lang.empty() && !eng::Application::parseLanguage(m_options.lang, &language)) {
+        return fail(2, "bad value for --lang: '" + m_options.lang + "'");
+    }
+    Script script;
+    if (!loadScript(script, code) || !applySeed(code)) {
+        return code;
+    }
+    if (!m_options.headless) {
+        m_out << "app: this build has no window yet; running headless" << std::endl;
+    }
+
+    std::string error;
+    const std::string resources = m_options.res.empty() ? packagedResources() : m_options.res;
+    if (!prepareRunFolder(m_options.root, resources, error)) {
+        return fail(1, error);
+    }
+    eng::FileUtils* files = eng::FileUtils::getInstance();
+    files->setResourceRoot(m_options.res.empty() ? m_options.root + "/res" : m_options.res);
+    if (!files->setWritablePath(m_options.root + "/data/")) {
+        return fail(1, "cannot use " + m_options.root + "/data/ as the writable folder");
+    }
+    eng::Application::setLanguageOption(m_options.lang);
+    m_previousClock = eng::Clock::setSource(&m_clock);
+    m_clockInstalled = true;
+
+    eng::Director* director = eng::Director::getInstance();
+    director->setOpenGLView(eng::NullView::create(static_cast<float>(m_options.frameWidth),
+                                                  static_cast<float>(m_options.frameHeight)));
+    m_application = createApplication();
+    if (!m_application->applicationDidFinishLaunching()) {
+        return fail(1, "the application did not launch");
+    }
+
+    ScriptRunner runner(*this);
+    bool running =
+        runner.run(script.commands) &&
+        runner.frames(m_options.frames.value_or(m_options.script.empty() ? kDefaultFrames : 0));
+    if (running) {
+        // The running scene exits as at the end of any run.
+        director->end();
+        director->stepFrame(0);
+    } else {
+        m_out << "app: the application ended" << std::endl;
+    }
+    m_out << "app: ran " << m_frames
+          << " frames with the null renderer: nothing is drawn yet and no screenshot was written"
+          << std::endl;
+    return 0;
+}
+
+bool HeadlessHost::stepFrame() {
+    eng::Director* director = eng::Director::getInstance();
+    const double dt = director->getAnimationInterval();
+    m_clock.advanceSeconds(dt);
+    director->stepFrame(static_cast<float>(dt));
+    ++m_frames;
+    return !director->isEnded();
+}
+
+double HeadlessHost::frameSeconds() const {
+    return eng::Director::getInstance()->getAnimationInterval();
+}
+
+void HeadlessHost::touch(int phase, const eng::Point& point) {
+    eng::Director* director = eng::Director::getInstance();
+    eng::GLView* view = director->getOpenGLView();
+    // Design points with the origin at the bottom left become frame pixels with y down, which
+    // the view turns back into a touch for the dispatcher.
+    const eng::Point pixel =
+        view->viewToFrame(eng::Point(point.x, director->getWinSize().height - point.y));
+    const intptr_t ids[] = {kScriptTouchId};
+    const float xs[] = {pixel.x};
+    const float ys[] = {pixel.y};
+    switch (phase) {
+    case kBegan:
+        view->handleTouchesBegin(1, ids, xs, ys);
+        break;
+    case kMoved:
+        view->handleTouchesMove(1, ids, xs, ys);
+        break;
+    default:
+        view->handleTouchesEnd(1, ids, xs, ys);
+        break;
+    }
+}
+
+void HeadlessHost::touchBegan(const eng::Point& point) {
+    touch(kBegan, point);
+}
+void HeadlessHost::touchMoved(const eng::Point& point) {
+    touch(kMoved, point);
+}
+void HeadlessHost::touchEnded(const eng::Point& point) {
+    touch(kEnded, point);
+}
+
+void HeadlessHost::backKey() {
+    eng::Director::getInstance()->getKeypadDispatcher()->dispatchKeypadMSG(
+        eng::KeypadDispatcher::BACK);
+}
+
+void HeadlessHost::background(double seconds) {
+    m_application->simulateBackground();
+    m_clock.advanceSeconds(seconds);
+    m_application->simulateForeground();
+}
+
+void HeadlessHost::shot(const std::string& name) {
+    const fs::path folder =
+        m_options.shots.empty() ? fs::path(m_options.root) / "shots" : fs::path(m_options.shots);
+    m_out << "app: shot " << name << ": no screenshot written to "
+          << (fs::absolute(folder) / (name + ".png")).lexically_normal().string()
+          << ", nothing is drawn yet (null renderer)" << std::endl;
+}
+
+} // namespace host

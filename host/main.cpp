@@ -1,0 +1,25 @@
+// The app executable: the command line, then the headless host.
+
+#include "engine/core/main_thread.h"
+#include "host/headless_host.h"
+#include "host/host_options.h"
+
+#include <iostream>
+
+int main(int argc, char** argv) {
+    eng::setMainThread();
+    host::HostOptionsResult parsed =
+        host::parseHostOptions(std::vector<std::string>(argv + 1, argv + argc));
+    switch (parsed.status) {
+    case host::HostOptionsResult::Status::Help:
+        std::cout << host::usageLine() << std::endl;
+        return 0;
+    case host::HostOptionsResult::Status::Error:
+        std::cerr << "app: " << parsed.error << '\n' << host::usageLine() << std::endl;
+        return 2;
+    case host::HostOptionsResult::Status::Run:
+        break;
+    }
+    host::HeadlessHost headless(parsed.options, std::cout, std::cerr);
+    return headless.run();
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The host's placeholder application: stands in for the application object of app/ until
+// that folder provides its factory. One scene that reports touches and the back key, so a
+// scripted run shows that input arrives.
+
+#include "engine/input/keypad_dispatcher.h"
+#include "engine/input/touch_delegate.h"
+#include "engine/scene/application.h"
+#include "engine/scene/scene.h"
+
+#include <memory>
+
+namespace host {
+
+class PlaceholderScene : public eng::Scene, public eng::TouchDelegate, public eng::KeypadDelegate {
+public:
+    static PlaceholderScene* create();
+
+    void onEnter() override;
+    void onExit() override;
+
+    bool ccTouchBegan(eng::Touch* touch, eng::Event* event) override;
+    void ccTouchEnded(eng::Touch* touch, eng::Event* event) override;
+    void keyBackClicked() override;
+};
+
+class PlaceholderApplication : public eng::Application {
+public:
+    bool applicationDidFinishLaunching() override;
+    void applicationDidEnterBackground() override;
+    void applicationWillEnterForeground() override;
+};
+
+// The application the host starts.
+std::unique_ptr<eng::Application> createApplication();
+
+} // namespace host
