@@ -20,3 +20,9 @@ if(NOT _py_status EQUAL 0)
     message(FATAL_ERROR "${HUELINE_PYTHON} cannot import PIL and numpy: run tools/setup.sh "
                         "(packages python3-pil and python3-numpy)")
 endif()
+
+# OpenGL ES 2/3 and EGL (Mesa); FreeType and fontconfig for text.
+pkg_check_modules(GLESV2 REQUIRED IMPORTED_TARGET glesv2)
+pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
+pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)

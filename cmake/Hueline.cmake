@@ -67,6 +67,31 @@ function(hueline_tests name)
     add_dependencies(hueline_all_tests ${name})
 endfunction()
 
+# hueline_gl_tests(name LIBS lib... [TIMEOUT s])
+# Like hueline_tests, for tests on the headless GL context: every test case is registered twice,
+# on the default ES 3 context (label gles3) and on a real ES 2.0 context (ENGINE_GLES=2, label
+# gles2, test names ending in ".gles2").
+function(hueline_gl_tests name)
+    cmake_parse_arguments(ARG "" "TIMEOUT" "LIBS" ${ARGN})
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 180)
+    endif()
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+    add_executable(${name} ${sources})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} hueline_gl_harness hueline_test_harness
+                                          GTest::gmock)
+    hueline_warnings(${name})
+    # One label each: a list value would be split into separate properties on the way through.
+    gtest_discover_tests(${name}
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS gles3)
+    gtest_discover_tests(${name}
+        DISCOVERY_TIMEOUT 60
+        TEST_SUFFIX .gles2
+        PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS gles2 ENVIRONMENT ENGINE_GLES=2)
+    add_dependencies(hueline_all_tests ${name})
+endfunction()
+
 # hueline_fuzzer(name SOURCE file LIBS lib...): a libFuzzer target, built only with HUELINE_FUZZ.
 function(hueline_fuzzer name)
     cmake_parse_arguments(ARG "" "SOURCE" "LIBS" ${ARGN})

@@ -30,6 +30,8 @@ ENGINE_DEPS = {
     "audio": ["io"],
     "net": ["core"],
     "gl": ["scene", "image"],
+    "render": ["gl"],
+    "text": ["render"],
 }
 DEFAULT_ENGINE_DEPS = ["core", "io"]
 
@@ -39,6 +41,7 @@ TEST_SUBFOLDERS = {"tests", "fuzz", "bench"}
 TEST_HARNESSES = {
     "tests/harness/": "engine/core",
     "tests/scene_harness/": "engine/scene",
+    "tests/gl_harness/": "engine/gl",
 }
 
 SOURCE_EXTENSIONS = {".h", ".hh", ".hpp", ".inl", ".c", ".cc", ".cpp", ".cxx"}

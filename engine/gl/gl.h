@@ -3,5 +3,4 @@
 // entry points as well; ES 3 entry points may only be called when GLCaps says the context is 3
 // or more.
 
-#include <GLES2/gl2ext.h>
 #include <GLES3/gl32.h>

@@ -8,6 +8,7 @@
 #include "engine/input/touch.h"
 #include "engine/input/touch_dispatcher.h"
 #include "engine/scene/action_manager.h"
+#include "engine/scene/frame_renderer.h"
 #include "engine/scene/matrix_stack.h"
 #include "engine/scene/null_view.h"
 #include "engine/scene/scene.h"
@@ -61,6 +62,7 @@ void Director::resetForTests() {
     director->m_deltaTime = 0;
     director->m_totalFrames = 0;
     director->m_drawCallsInFrame = 0;
+    director->m_renderer = nullptr;
     director->m_drawCalls = 0;
     director->m_lastFrameTime = -1;
     if (director->m_view) {
@@ -144,6 +146,23 @@ void Director::setOpenGLView(GLView* view) {
     m_view->setTouchDispatcher(m_touchDispatcher);
 }
 
+void Director::setViewport() {
+    if (m_renderer && m_view) {
+        m_renderer->applyViewport(m_view->getViewPortRect());
+    }
+}
+
+void Director::addPurgeHandler(std::function<void()> handler) {
+    m_purgeHandlers.push_back(std::move(handler));
+}
+
+void Director::purgeCachedData() {
+    ENG_ASSERT_MAIN_THREAD();
+    for (const auto& handler : m_purgeHandlers) {
+        handler();
+    }
+}
+
 Size Director::getWinSize() const {
     return m_view ? m_view->getDesignResolutionSize() : Size();
 }
@@ -219,8 +238,14 @@ void Director::drawScene() {
     MatrixStack& projection = matrixStack(MatrixMode::Projection);
     projection.load(Mat4::orthographic(0, win.width, 0, win.height, -1024, 1024));
     matrixStack(MatrixMode::ModelView).loadIdentity();
+    if (m_renderer) {
+        m_renderer->beginFrame();
+    }
     if (m_runningScene) {
         m_runningScene->visit();
+    }
+    if (m_renderer) {
+        m_renderer->endFrame();
     }
     m_drawCalls = m_drawCallsInFrame;
     if (m_view) {

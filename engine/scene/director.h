@@ -8,8 +8,8 @@
 //   2. the main-thread queue runs what was posted before the frame;
 //   3. unless paused, the scheduler ticks (updates by priority, then timers), then the actions;
 //   4. the projection stack's top becomes an orthographic projection of the win size, the
-//      model-view top the identity, and the running scene is visited (the null renderer draws
-//      nothing);
+//      model-view top the identity, the frame renderer begins the frame, the running scene is
+//      visited and the renderer ends the frame (without a renderer nothing is drawn);
 //   5. the view presents the frame; then the autorelease pool is drained.
 // While the animation is stopped a frame runs only 1, 2 and the drain: no tick, no draw, and
 // the frame counter stays. While paused, frames are drawn and counted but no update, timer or
@@ -24,10 +24,12 @@
 #include "engine/core/object.h"
 
 #include <functional>
+#include <vector>
 
 namespace eng {
 
 class ActionManager;
+class FrameRenderer;
 class GLView;
 class KeypadDispatcher;
 class Scene;
@@ -71,6 +73,17 @@ public:
     void setOpenGLView(GLView* view);
     GLView* getOpenGLView() const { return m_view; }
 
+    // The renderer of every frame's drawing (not owned); null for the null renderer.
+    void setFrameRenderer(FrameRenderer* renderer) { m_renderer = renderer; }
+    FrameRenderer* getFrameRenderer() const { return m_renderer; }
+    // Applies the design viewport again (code that set its own glViewport restores it so).
+    void setViewport();
+
+    // Caches that purgeCachedData() empties (unused textures, unused sprite frames, glyph
+    // caches) register here; each handler runs once per purge, in registration order.
+    void addPurgeHandler(std::function<void()> handler);
+    void purgeCachedData();
+
     // Geometry, in design points.
     Size getWinSize() const;
     Size getWinSizeInPixels() const;
@@ -111,6 +124,8 @@ private:
     Scene* m_runningScene = nullptr;
     Scene* m_nextScene = nullptr;
     GLView* m_view = nullptr;
+    FrameRenderer* m_renderer = nullptr;
+    std::vector<std::function<void()>> m_purgeHandlers;
     Scheduler* m_scheduler = nullptr;
     ActionManager* m_actionManager = nullptr;
     TouchDispatcher* m_touchDispatcher = nullptr;

@@ -1,0 +1,58 @@
+#include "engine/gl/gl_renderer.h"
+
+#include "engine/core/main_thread.h"
+#include "engine/gl/gl.h"
+#include "engine/gl/gl_caps.h"
+#include "engine/gl/gl_state.h"
+#include "engine/gl/shader_cache.h"
+#include "engine/scene/director.h"
+#include "engine/scene/gl_view.h"
+
+#include <cmath>
+
+namespace eng {
+
+GLRenderer* GLRenderer::getInstance() {
+    static GLRenderer* instance = new GLRenderer();
+    return instance;
+}
+
+bool GLRenderer::start() {
+    ENG_ASSERT_MAIN_THREAD();
+    GLCaps::readFromCurrentContext();
+    bool ok = ShaderCache::getInstance()->loadDefaultPrograms();
+    glClearColor(0, 0, 0, 1);
+    glDisable(GL_DEPTH_TEST);
+    Director::getInstance()->setFrameRenderer(this);
+    m_started = true;
+    return ok;
+}
+
+void GLRenderer::stop() {
+    ShaderCache::getInstance()->purge();
+    if (Director::getInstance()->getFrameRenderer() == this) {
+        Director::getInstance()->setFrameRenderer(nullptr);
+    }
+    GLCaps::reset();
+    m_started = false;
+}
+
+void GLRenderer::beginFrame() {
+    ENG_ASSERT_MAIN_THREAD();
+    Director::getInstance()->setViewport();
+    glBlendEquation(GL_FUNC_ADD);
+    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
+void GLRenderer::endFrame() {
+    gl::unbindBuffers();
+}
+
+void GLRenderer::applyViewport(const Rect& viewport) {
+    glViewport(static_cast<GLint>(std::lround(viewport.origin.x)),
+               static_cast<GLint>(std::lround(viewport.origin.y)),
+               static_cast<GLsizei>(std::lround(viewport.size.width)),
+               static_cast<GLsizei>(std::lround(viewport.size.height)));
+}
+
+} // namespace eng

@@ -1,0 +1,32 @@
+#pragma once
+// The director's GL frame: viewport, per-frame GL state and the clear, around the scene visit.
+//
+// The clear colour is set once, to opaque black, when the renderer starts; after that each
+// frame clears colour and stencil with whatever clear colour is current, so code that sets
+// its own (and restores it) is respected.
+
+#include "engine/scene/frame_renderer.h"
+
+namespace eng {
+
+class GLRenderer : public FrameRenderer {
+public:
+    static GLRenderer* getInstance();
+
+    // With a current context: reads the capabilities, loads the built-in programs, sets the
+    // clear colour and installs this renderer into the director. False when a built-in
+    // program fails.
+    bool start();
+    // Forgets GL objects (the context is going away) and leaves the director without renderer.
+    void stop();
+    bool isStarted() const { return m_started; }
+
+    void beginFrame() override;
+    void endFrame() override;
+    void applyViewport(const Rect& viewportInPixels) override;
+
+private:
+    bool m_started = false;
+};
+
+} // namespace eng
