@@ -2,11 +2,19 @@
 
 #include "engine/core/locale.h"
 #include "engine/core/random.h"
+#include "engine/gl/framebuffer_readback.h"
+#include "engine/gl/gl.h"
+#include "engine/gl/gl_caps.h"
+#include "engine/gl/gl_renderer.h"
+#include "engine/gl/texture_cache.h"
+#include "engine/image/image.h"
 #include "engine/input/keypad_dispatcher.h"
 #include "engine/io/file_utils.h"
 #include "engine/scene/application.h"
 #include "engine/scene/director.h"
 #include "engine/scene/null_view.h"
+#include "host/egl_pbuffer_context.h"
+#include "host/headless_gl_view.h"
 #include "host/placeholder_application.h"
 #include "host/run_folder.h"
 
@@ -37,6 +45,7 @@ HeadlessHost::HeadlessHost(const HostOptions& options, std::ostream& out, std::o
 
 HeadlessHost::~HeadlessHost() {
     m_application.reset();
+    stopView();
     if (m_clockInstalled) {
         eng::Clock::setSource(m_previousClock);
     }
@@ -126,8 +135,7 @@ int HeadlessHost::run() {
     m_clockInstalled = true;
 
     eng::Director* director = eng::Director::getInstance();
-    director->setOpenGLView(eng::NullView::create(static_cast<float>(m_options.frameWidth),
-                                                  static_cast<float>(m_options.frameHeight)));
+    startView();
     m_application = createApplication();
     if (!m_application->applicationDidFinishLaunching()) {
         return fail(1, "the application did not launch");
@@ -144,9 +152,17 @@ int HeadlessHost::run() {
     } else {
         m_out << "app: the application ended" << std::endl;
     }
-    m_out << "app: ran " << m_frames
-          << " frames with the null renderer: nothing is drawn yet and no screenshot was written"
-          << std::endl;
+    if (m_context) {
+        const std::string version = eng::GLCaps::get().version;
+        stopView();
+        m_out << "app: ran " << m_frames << " frames with the GL renderer (" << version << "), "
+              << m_shots << (m_shots == 1 ? " screenshot" : " screenshots") << " written"
+              << std::endl;
+    } else {
+        m_out << "app: ran " << m_frames
+              << " frames with the null renderer: nothing is drawn and no screenshot was written"
+              << std::endl;
+    }
     return 0;
 }
 
@@ -207,12 +223,81 @@ void HeadlessHost::background(double seconds) {
     m_application->simulateForeground();
 }
 
+namespace {
+
+EGLPbufferContext* processContext() {
+    static auto* context = new EGLPbufferContext();
+    return context;
+}
+
+} // namespace
+
+void HeadlessHost::startView() {
+    eng::Director* director = eng::Director::getInstance();
+    EGLPbufferContext* context = processContext();
+    const bool ready =
+        context->isValid()
+            ? context->makeCurrent() && context->resize(m_options.frameWidth, m_options.frameHeight)
+            : context->create(m_options.frameWidth, m_options.frameHeight);
+    std::string problem;
+    if (!ready) {
+        problem = context->error();
+    } else if (HeadlessGLView* view = HeadlessGLView::create(context)) {
+        director->setOpenGLView(view);
+        m_context = context;
+        if (eng::GLRenderer::getInstance()->start()) {
+            return;
+        }
+        problem = "a built-in GL program did not build";
+        stopView();
+    } else {
+        problem = "the GL view could not be made";
+    }
+    m_err << "app: no headless GL context (" << problem
+          << "); running with the null renderer: nothing is drawn and no screenshot is written"
+          << std::endl;
+    director->setOpenGLView(eng::NullView::create(static_cast<float>(m_options.frameWidth),
+                                                  static_cast<float>(m_options.frameHeight)));
+}
+
+void HeadlessHost::stopView() {
+    if (!m_context) {
+        return;
+    }
+    m_context->makeCurrent();
+    eng::Director* director = eng::Director::getInstance();
+    // The next run starts from scratch: nothing made on the context stays cached.
+    director->purgeCachedData();
+    eng::TextureCache::getInstance()->removeAllTextures();
+    eng::GLRenderer::getInstance()->stop();
+    director->setOpenGLView(eng::NullView::create(static_cast<float>(m_options.frameWidth),
+                                                  static_cast<float>(m_options.frameHeight)));
+    m_context = nullptr;
+}
+
 void HeadlessHost::shot(const std::string& name) {
     const fs::path folder =
         m_options.shots.empty() ? fs::path(m_options.root) / "shots" : fs::path(m_options.shots);
-    m_out << "app: shot " << name << ": no screenshot written to "
-          << (fs::absolute(folder) / (name + ".png")).lexically_normal().string()
-          << ", nothing is drawn yet (null renderer)" << std::endl;
+    const std::string path = (fs::absolute(folder) / (name + ".png")).lexically_normal().string();
+    if (!m_context) {
+        m_out << "app: shot " << name << ": no screenshot written to " << path
+              << ", nothing is drawn (null renderer)" << std::endl;
+        return;
+    }
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    // The pbuffer still holds the last frame drawn; read it whatever framebuffer code left bound.
+    GLint bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    eng::Image* frame = eng::readFramebufferPixels(0, 0, m_context->width(), m_context->height());
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
+    if (!frame || !frame->saveToFile(path)) {
+        m_err << "app: shot " << name << ": cannot write " << path << std::endl;
+        return;
+    }
+    ++m_shots;
+    m_out << "app: shot " << name << ": " << path << std::endl;
 }
 
 } // namespace host

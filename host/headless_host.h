@@ -1,7 +1,13 @@
 #pragma once
-// The headless host: prepares the process and the run folder, launches the application over
-// the null view and drives it frame by frame from a script, on a manual clock that advances by
-// the animation interval each frame (the same run always sees the same times).
+// The headless host: prepares the process and the run folder, launches the application and
+// drives it frame by frame from a script, on a manual clock that advances by the animation
+// interval each frame (the same run always sees the same times).
+//
+// It draws on an EGL pbuffer of the frame size with the GL renderer, and `shot NAME` writes the
+// last frame as NAME.png. Where no EGL context can be had it says why and runs on the null view
+// and the null renderer: nothing is drawn and no screenshot is written. The context is made
+// once per process and kept (each run resizes it): Mesa does not give back everything a
+// context loads when it is torn down.
 
 #include "engine/core/clock.h"
 #include "host/host_options.h"
@@ -16,6 +22,8 @@ class Application;
 }
 
 namespace host {
+
+class EGLPbufferContext;
 
 class HeadlessHost : public ScriptTarget {
 public:
@@ -33,6 +41,9 @@ public:
     static std::string packagedResources();
 
     int framesRun() const { return m_frames; }
+    // Whether the run draws with GL (known once run() has set up the view).
+    bool drawsWithGL() const { return m_context != nullptr; }
+    int shotsWritten() const { return m_shots; }
 
     bool stepFrame() override;
     double frameSeconds() const override;
@@ -48,6 +59,10 @@ private:
     bool loadScript(Script& script, int& code);
     bool applySeed(int& code);
     void touch(int phase, const eng::Point& point);
+    // The GL view and renderer when a context can be had, else the null view.
+    void startView();
+    // Lets go of every GL object made on the context; the director gets a null view.
+    void stopView();
 
     HostOptions m_options;
     std::ostream& m_out;
@@ -56,7 +71,10 @@ private:
     eng::ClockSource* m_previousClock = nullptr;
     bool m_clockInstalled = false;
     std::unique_ptr<eng::Application> m_application;
+    // The process's context while this run draws with it; null on the null renderer.
+    EGLPbufferContext* m_context = nullptr;
     int m_frames = 0;
+    int m_shots = 0;
 };
 
 } // namespace host

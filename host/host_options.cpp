@@ -1,5 +1,8 @@
 #include "host/host_options.h"
 
+#include "engine/core/locale.h"
+
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -38,11 +41,26 @@ bool parseFrame(const std::string& text, int& width, int& height) {
     return true;
 }
 
+// Digits with at most one '.', nothing else in the text ("2", "6.5", ".5").
+bool parseNonNegative(const std::string& text, double& value) {
+    const size_t digits = std::count_if(text.begin(), text.end(), [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c));
+    });
+    const size_t dots = std::count(text.begin(), text.end(), '.');
+    if (digits == 0 || dots > 1 || digits + dots != text.size()) {
+        return false;
+    }
+    value = eng::parseDouble(text.c_str());
+    return true;
+}
+
 } // namespace
 
 std::string usageLine() {
     return "usage: app [--root DIR] [--res DIR] [--frame WxH] [--lang CODE] [--seed N] "
-           "[--headless] [--frames N] [--script FILE] [--shots DIR]";
+           "[--headless] [--frames N] [--script FILE] [--shots DIR] [--answers FILE] [--pick FILE] "
+           "[--store NAME] [--offline] [--device-id ID] [--inches N] [--density N] "
+           "[--memory-total MB]";
 }
 
 HostOptionsResult parseHostOptions(const std::vector<std::string>& args) {
@@ -56,6 +74,25 @@ HostOptionsResult parseHostOptions(const std::vector<std::string>& args) {
         {"--lang", [&](const std::string& v) { return !(o.lang = v).empty(); }},
         {"--script", [&](const std::string& v) { return !(o.script = v).empty(); }},
         {"--shots", [&](const std::string& v) { return !(o.shots = v).empty(); }},
+        {"--answers", [&](const std::string& v) { return !(o.answers = v).empty(); }},
+        {"--pick", [&](const std::string& v) { return !(o.pick = v).empty(); }},
+        {"--store", [&](const std::string& v) { return !(o.store = v).empty(); }},
+        {"--device-id",
+         [&](const std::string& v) {
+             o.deviceId = v;
+             return true;
+         }},
+        {"--inches", [&](const std::string& v) { return parseNonNegative(v, o.inches); }},
+        {"--density", [&](const std::string& v) { return parseNonNegative(v, o.density); }},
+        {"--memory-total",
+         [&](const std::string& v) {
+             long long n = 0;
+             if (!parseInteger(v, 0, INT32_MAX, n)) {
+                 return false;
+             }
+             o.memoryTotal = static_cast<int>(n);
+             return true;
+         }},
         {"--frame",
          [&](const std::string& v) { return parseFrame(v, o.frameWidth, o.frameHeight); }},
         {"--seed",
@@ -97,6 +134,10 @@ HostOptionsResult parseHostOptions(const std::vector<std::string>& args) {
         }
         if (name == "--headless" && !value) {
             o.headless = true;
+            continue;
+        }
+        if (name == "--offline" && !value) {
+            o.offline = true;
             continue;
         }
         auto setter = valued.find(name);

@@ -20,6 +20,16 @@ struct HostOptions {
     std::optional<int> frames;
     std::string script;
     std::string shots; // screenshot folder; <root>/shots when empty
+
+    // The desktop stand-in for the Java side.
+    std::string answers; // the answer script of the dialogs, one answer a line
+    std::string pick;    // the file the pickers hand out (a copy of it)
+    std::string store = "MyWebSite";
+    bool offline = false;
+    std::optional<std::string> deviceId; // in place of the per-install id; may be empty
+    double inches = 0;                   // screen diagonal without a window's DPI
+    double density = 1;                  // display density without a window's DPI
+    std::optional<int> memoryTotal;      // MB, in place of MemTotal
 };
 
 struct HostOptionsResult {

@@ -1,6 +1,8 @@
-// The app executable: the command line, then the headless host.
+// The app executable: the command line, then the headless host, with the desktop stand-in
+// for the Java side answering the bridge.
 
 #include "engine/core/main_thread.h"
+#include "host/desktop/desktop_platform_host.h"
 #include "host/headless_host.h"
 #include "host/host_options.h"
 
@@ -20,6 +22,15 @@ int main(int argc, char** argv) {
     case host::HostOptionsResult::Status::Run:
         break;
     }
+    host::DesktopPlatformHost platform(parsed.options);
+    std::string error;
+    if (!platform.loadAnswerScript(error)) {
+        std::cerr << "app: " << error << std::endl;
+        return 2;
+    }
+    PlatformHost::setCurrent(&platform);
     host::HeadlessHost headless(parsed.options, std::cout, std::cerr);
-    return headless.run();
+    const int code = headless.run();
+    PlatformHost::setCurrent(nullptr);
+    return code;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The host's placeholder application: stands in for the application object of app/ until
-// that folder provides its factory. One scene that reports touches and the back key, so a
-// scripted run shows that input arrives.
+// that folder provides its factory. One scene worth a screenshot (a background colour layer, a
+// band, sprites of images generated here, one of them turning, a label in the default font
+// and one in CJK) that also reports touches and the back key, so a scripted run shows that
+// input arrives.
 
 #include "engine/input/keypad_dispatcher.h"
 #include "engine/input/touch_delegate.h"
@@ -15,6 +17,9 @@ namespace host {
 class PlaceholderScene : public eng::Scene, public eng::TouchDelegate, public eng::KeypadDelegate {
 public:
     static PlaceholderScene* create();
+    // The colour layers always; the sprites and labels only when a GL renderer draws (they
+    // need textures).
+    bool init() override;
 
     void onEnter() override;
     void onExit() override;
@@ -22,6 +27,9 @@ public:
     bool ccTouchBegan(eng::Touch* touch, eng::Event* event) override;
     void ccTouchEnded(eng::Touch* touch, eng::Event* event) override;
     void keyBackClicked() override;
+
+private:
+    void addSpritesAndLabels();
 };
 
 class PlaceholderApplication : public eng::Application {

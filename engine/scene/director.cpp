@@ -13,6 +13,7 @@
 #include "engine/scene/null_view.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scheduler.h"
+#include "engine/scene/transition_scene.h"
 
 #include <algorithm>
 #include <utility>
@@ -216,12 +217,16 @@ void Director::mainLoop() {
 }
 
 void Director::applyPendingScene() {
-    if (!m_nextScene) {
+    if (!m_nextScene || dynamic_cast<TransitionScene*>(m_runningScene)) {
         return;
     }
     Scene* next = m_nextScene;
     m_nextScene = nullptr;
-    if (Scene* old = m_runningScene) {
+    if (auto* transition = dynamic_cast<TransitionScene*>(next)) {
+        // The old scene keeps running inside the transition until it finishes.
+        transition->setOutScene(m_runningScene);
+        safeRelease(m_runningScene);
+    } else if (Scene* old = m_runningScene) {
         old->onExitTransitionDidStart();
         old->onExit();
         old->cleanup();
@@ -231,6 +236,20 @@ void Director::applyPendingScene() {
     m_runningScene = next;
     next->onEnter();
     next->onEnterTransitionDidFinish();
+}
+
+void Director::finishTransition(TransitionScene* transition) {
+    if (m_runningScene != transition) {
+        return;
+    }
+    Scene* incoming = transition->getInScene();
+    incoming->retain();
+    m_runningScene = incoming;
+    transition->onExitTransitionDidStart();
+    transition->onExit();
+    transition->cleanup();
+    // It is still inside its own last step: release it with the frame's pool.
+    transition->autorelease();
 }
 
 void Director::drawScene() {

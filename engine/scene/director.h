@@ -4,7 +4,8 @@
 //
 // One frame, in order:
 //   1. a pending replaceScene is applied (the old scene exits, is cleaned up and released; the
-//      new one enters);
+//      new one enters), unless a transition runs: then it waits for the transition's end. A
+//      transition (transition_scene.h) takes the old scene inside it instead of exiting it;
 //   2. the main-thread queue runs what was posted before the frame;
 //   3. unless paused, the scheduler ticks (updates by priority, then timers), then the actions;
 //   4. the projection stack's top becomes an orthographic projection of the win size, the
@@ -35,6 +36,7 @@ class KeypadDispatcher;
 class Scene;
 class Scheduler;
 class TouchDispatcher;
+class TransitionScene;
 
 class Director : public Object {
 public:
@@ -49,6 +51,7 @@ public:
     // runs; otherwise a logged failure.
     void runWithScene(Scene* scene);
     // Applied at the start of the next frame; a second call before then replaces the first.
+    // While a transition runs it waits, and is applied at the first frame start after its end.
     void replaceScene(Scene* scene);
     Scene* getRunningScene() const { return m_runningScene; }
 
@@ -113,10 +116,14 @@ public:
     void mainLoop();
 
 private:
+    friend class TransitionScene;
+
     // The one instance lives for the whole process.
     Director();
 
     void applyPendingScene();
+    // The transition's last step: its incoming scene becomes the running scene.
+    void finishTransition(TransitionScene* transition);
     void drawScene();
     void purgeRunningScene();
     void installDefaultView();

@@ -2,6 +2,7 @@
 #include "host/placeholder_application.h"
 
 #include "engine/core/random.h"
+#include "engine/image/image.h"
 #include "engine/io/file_utils.h"
 #include "engine/scene/application.h"
 #include "engine/scene/director.h"
@@ -9,6 +10,7 @@
 
 #include <filesystem>
 #include <sstream>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -63,19 +65,32 @@ TEST_F(HeadlessHostTest, ScriptTouchesArriveAtTheirDesignPointsInEveryFrame) {
     }
 }
 
-TEST_F(HeadlessHostTest, SaysItRanWithTheNullRenderer) {
-    ASSERT_EQ(run("frames 3\nshot first\nwait 0.5\n", {"--shots", m_dir.file("shots")}), 0)
+TEST_F(HeadlessHostTest, ShotsAreTheFramesAsPNG) {
+    ASSERT_EQ(run("frames 3\nshot first\nwait 0.5\nshot second\n",
+                  {"--shots", m_dir.file("shots"), "--frame", "540x960"}),
+              0)
         << m_err.str();
     EXPECT_EQ(m_frames, 33);
-    EXPECT_NE(m_out.str().find("app: shot first: no screenshot written to " +
-                               m_dir.file("shots/first.png") +
-                               ", nothing is drawn yet (null renderer)\n"),
+    for (const char* name : {"first", "second"}) {
+        const std::string path = m_dir.file("shots/") + name + ".png";
+        EXPECT_NE(m_out.str().find(std::string("app: shot ") + name + ": " + path + "\n"),
+                  std::string::npos)
+            << m_out.str();
+        auto* image = new eng::Image();
+        ASSERT_TRUE(image->initWithImageFile(path)) << path;
+        EXPECT_EQ(image->getWidth(), 540);
+        EXPECT_EQ(image->getHeight(), 960);
+        // The placeholder's background fills the middle of the lower half.
+        ASSERT_TRUE(image->hasAlpha());
+        const unsigned char* pixel = image->getData() + (size_t(900) * 540 + 270) * 4;
+        EXPECT_EQ(std::vector<int>(pixel, pixel + 4), (std::vector<int>{243, 243, 243, 255}));
+        image->release();
+    }
+    EXPECT_NE(m_out.str().find("app: ran 33 frames with the GL renderer (OpenGL ES "),
               std::string::npos)
         << m_out.str();
-    EXPECT_NE(m_out.str().find("app: ran 33 frames with the null renderer"), std::string::npos)
-        << m_out.str();
+    EXPECT_NE(m_out.str().find("), 2 screenshots written\n"), std::string::npos) << m_out.str();
     EXPECT_TRUE(m_err.str().empty()) << m_err.str();
-    EXPECT_FALSE(fs::exists(m_dir.file("shots")));
 }
 
 TEST_F(HeadlessHostTest, FramesOptionRunsAfterTheScript) {
@@ -142,7 +157,7 @@ TEST_F(HeadlessHostTest, StopsWhenTheDirectorEnds) {
     ASSERT_EQ(run("frames 100\n"), 0);
     EXPECT_EQ(m_frames, 1);
     EXPECT_NE(m_out.str().find("app: the application ended"), std::string::npos);
-    EXPECT_NE(m_out.str().find("app: ran 1 frames with the null renderer"), std::string::npos);
+    EXPECT_NE(m_out.str().find("app: ran 1 frames with the GL renderer"), std::string::npos);
 }
 
 } // namespace

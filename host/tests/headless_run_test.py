@@ -1,12 +1,16 @@
 """The app binary as tools/run.sh starts it, on a machine without a display: it builds its run
-folder, plays the demo script with the null renderer, says so, and exits 0; bad options and
-scripts exit 2 with the usage line or the script's line number."""
+folder, plays the demo script on a headless GL context, writes its screenshots as PNG files and
+prints their paths, and exits 0; without EGL it says so and runs with the null renderer; bad
+options and scripts exit 2 with the usage line or the script's line number."""
 
 import os
+import re
 import shutil
 import subprocess
 import tempfile
 import unittest
+
+from PIL import Image
 
 APP = os.environ["HUELINE_APP"]
 SOURCE_DIR = os.environ["HUELINE_SOURCE_DIR"]
@@ -21,9 +25,10 @@ class HeadlessRun(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.dir)
         self.root = os.path.join(self.dir, "run")
 
-    def app(self, *args):
-        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-        return subprocess.run([APP, *args], capture_output=True, text=True, env=env, timeout=60)
+    def app(self, *args, env=None):
+        clean = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        clean.update(env or {})
+        return subprocess.run([APP, *args], capture_output=True, text=True, env=clean, timeout=60)
 
     def script(self, text):
         path = os.path.join(self.dir, "script.txt")
@@ -31,14 +36,23 @@ class HeadlessRun(unittest.TestCase):
             handle.write(text)
         return path
 
-    def test_demo_script_runs_with_the_null_renderer(self):
+    def test_demo_script_writes_real_screenshots(self):
         result = self.app("--root", self.root, "--headless", "--script", DEMO)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         lines = result.stdout.splitlines()
-        self.assertIn("app: shot home: no screenshot written to %s/shots/home.png, nothing is "
-                      "drawn yet (null renderer)" % self.root, lines)
-        self.assertRegex(lines[-1], r"^app: ran \d+ frames with the null renderer: nothing is "
-                                    r"drawn yet and no screenshot was written$")
+        shot = os.path.join(self.root, "shots", "home.png")
+        self.assertIn("app: shot home: " + shot, lines)
+        self.assertRegex(lines[-1], r"^app: ran \d+ frames with the GL renderer \(OpenGL ES "
+                                    r"[^)]*\), 1 screenshot written$")
+        with Image.open(shot) as image:
+            self.assertEqual(image.format, "PNG")
+            self.assertEqual(image.mode, "RGBA")
+            self.assertEqual(image.size, (768, 1024))
+            rgb = image.convert("RGB")
+            self.assertGreater(len(rgb.getcolors(maxcolors=1 << 20)), 100)
+            # The placeholder's background and its dark band (top row first).
+            self.assertEqual(rgb.getpixel((384, 1000)), (243, 243, 243))
+            self.assertEqual(rgb.getpixel((384, 10)), (34, 34, 34))
         for folder in RUN_FOLDERS:
             self.assertTrue(os.path.isdir(os.path.join(self.root, folder)), folder)
         self.assertEqual(os.path.realpath(os.path.join(self.root, "res")),
@@ -48,11 +62,43 @@ class HeadlessRun(unittest.TestCase):
         self.assertIn("placeholder: touch 0 began at (384.0, 512.0)", result.stderr)
         self.assertIn("placeholder: back key", result.stderr)
 
+    def test_screenshots_have_the_frame_size(self):
+        shots = os.path.join(self.dir, "shots")
+        path = self.script("frames 2\nshot a\nframes 30\nshot b\n")
+        result = self.app("--root", self.root, "--headless", "--script", path, "--frame",
+                          "1080x1920", "--shots", shots)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        printed = re.findall(r"^app: shot (\w+): (.*)$", result.stdout, re.M)
+        self.assertEqual(printed, [("a", os.path.join(shots, "a.png")),
+                                   ("b", os.path.join(shots, "b.png"))])
+        frames = []
+        for _, shot in printed:
+            with Image.open(shot) as image:
+                self.assertEqual(image.size, (1080, 1920))
+                frames.append(image.convert("RGB").tobytes())
+        # The spinning sprite moved between the two shots.
+        self.assertNotEqual(frames[0], frames[1])
+
+    def test_without_egl_it_runs_with_the_null_renderer(self):
+        # No EGL vendor library: the display cannot be opened.
+        result = self.app("--root", self.root, "--headless", "--script", DEMO,
+                          env={"__EGL_VENDOR_LIBRARY_FILENAMES": os.path.join(self.dir, "none")})
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertRegex(result.stderr, r"(?m)^app: no headless GL context \(.+\); running "
+                                        r"with the null renderer")
+        lines = result.stdout.splitlines()
+        self.assertIn("app: shot home: no screenshot written to %s/shots/home.png, nothing is "
+                      "drawn (null renderer)" % self.root, lines)
+        self.assertRegex(lines[-1], r"^app: ran \d+ frames with the null renderer: nothing is "
+                                    r"drawn and no screenshot was written$")
+        self.assertFalse(os.path.exists(os.path.join(self.root, "shots")))
+        self.assertIn("placeholder: back key", result.stderr)
+
     def test_a_second_run_reuses_the_run_folder(self):
         for _ in range(2):
             result = self.app("--root", self.root, "--headless", "--frames", "2")
             self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-            self.assertIn("app: ran 2 frames with the null renderer", result.stdout)
+            self.assertIn("app: ran 2 frames with the GL renderer", result.stdout)
 
     def test_bad_command_lines_exit_2_with_the_usage_line(self):
         for args in (["--window"], ["--frames"], ["--frame", "wide"], ["extra"],

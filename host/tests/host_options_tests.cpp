@@ -94,4 +94,44 @@ TEST(HostOptions, UsageNamesEveryOption) {
     }
 }
 
+TEST(HostOptions, DesktopHostOptions) {
+    HostOptionsResult defaults = parseHostOptions({});
+    EXPECT_EQ(defaults.options.store, "MyWebSite");
+    EXPECT_FALSE(defaults.options.offline);
+    EXPECT_FALSE(defaults.options.deviceId);
+    EXPECT_EQ(defaults.options.inches, 0);
+    EXPECT_EQ(defaults.options.density, 1);
+    EXPECT_FALSE(defaults.options.memoryTotal);
+
+    HostOptionsResult r = parseHostOptions({"--answers", "a.txt", "--pick=/tmp/p.png", "--store",
+                                            "Amazon", "--offline", "--device-id=", "--inches",
+                                            "6.5", "--density=.5", "--memory-total", "4096"});
+    ASSERT_EQ(r.status, Status::Run) << r.error;
+    EXPECT_EQ(r.options.answers, "a.txt");
+    EXPECT_EQ(r.options.pick, "/tmp/p.png");
+    EXPECT_EQ(r.options.store, "Amazon");
+    EXPECT_TRUE(r.options.offline);
+    EXPECT_EQ(r.options.deviceId, "");
+    EXPECT_EQ(r.options.inches, 6.5);
+    EXPECT_EQ(r.options.density, 0.5);
+    EXPECT_EQ(r.options.memoryTotal, 4096);
+    EXPECT_EQ(parseHostOptions({"--device-id", "abc"}).options.deviceId, "abc");
+
+    for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
+             {"--inches", "-1"},
+             {"--inches", "1e3"},
+             {"--density", "1.2.3"},
+             {"--density", "."},
+             {"--memory-total", "-5"},
+             {"--store="},
+             {"--offline=yes"},
+         }) {
+        EXPECT_EQ(parseHostOptions(bad).status, Status::Error) << bad[0];
+    }
+    for (const char* name : {"--answers", "--pick", "--store", "--offline", "--device-id",
+                             "--inches", "--density", "--memory-total"}) {
+        EXPECT_NE(host::usageLine().find(name), std::string::npos) << name;
+    }
+}
+
 } // namespace

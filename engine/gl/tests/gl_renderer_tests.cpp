@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 class GLRendererTest : public hltest::GLTest {};
@@ -96,12 +98,11 @@ TEST_F(GLRendererTest, BlendEquationIsResetToAddEachFrame) {
 }
 
 TEST_F(GLRendererTest, PurgeRunsEveryRegisteredHandler) {
-    int purged = 0;
-    director()->addPurgeHandler([&purged] { ++purged; });
+    // The handler stays registered for the rest of the process, so it owns what it counts.
+    auto purged = std::make_shared<int>(0);
+    director()->addPurgeHandler([purged] { ++*purged; });
     director()->purgeCachedData();
-    EXPECT_EQ(purged, 1);
-    // The handler outlives this test; make it harmless.
-    purged = -100;
+    EXPECT_EQ(*purged, 1);
 }
 
 } // namespace

@@ -1,0 +1,17 @@
+#pragma once
+// TZUtils: the application's static toolbox, never instantiated. Each theme lives in a base of
+// its own, declared in its own header, so `TZUtils::split`, `TZUtils::showScene` and the rest
+// read as one class while every theme stays a file a reader can hold in mind.
+
+#include "app/tz_utils_bridge.h"
+#include "app/tz_utils_geometry.h"
+#include "app/tz_utils_platform.h"
+#include "app/tz_utils_text.h"
+
+class TZUtils : public TZUtilsText,
+                public TZUtilsGeometry,
+                public TZUtilsBridge,
+                public TZUtilsPlatform {
+public:
+    TZUtils() = delete;
+};

@@ -1,0 +1,346 @@
+#include "host/desktop/desktop_platform_host.h"
+
+#include "app/tz_utils.h"
+#include "engine/core/atomic_file.h"
+#include "engine/core/clock.h"
+#include "engine/core/log.h"
+#include "engine/core/main_thread.h"
+#include "engine/scene/director.h"
+#include "engine/scene/gl_view.h"
+#include "host/desktop/desktop_facts.h"
+#include "host/desktop/request_fields.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <random>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace host {
+
+const char* const DesktopPlatformHost::kVersionName = HUELINE_VERSION_NAME;
+
+namespace {
+
+// A density-independent pixel is 1/160 inch.
+constexpr float kBaseDpi = 160;
+
+// Quoted, with backslashes, quotes and control bytes escaped, so a request stays on one line.
+std::string quoted(const std::string& text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        switch (c) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (c < 0x20 || c == 0x7F) {
+                out += eng::formatString("\\x%02x", c);
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+    }
+    return out + "\"";
+}
+
+// "%g": "0", "1", "6.5", "2.625".
+std::string decimal(double value) {
+    return eng::formatString("%g", value);
+}
+
+bool isWebURL(const std::string& url) {
+    auto startsWithNoCase = [&](const char* prefix) {
+        const std::string p(prefix);
+        if (url.size() < p.size()) {
+            return false;
+        }
+        for (size_t i = 0; i < p.size(); ++i) {
+            if (std::tolower(static_cast<unsigned char>(url[i])) != p[i]) {
+                return false;
+            }
+        }
+        return true;
+    };
+    return startsWithNoCase("http://") || startsWithNoCase("https://");
+}
+
+std::string newInstallId() {
+    std::random_device device;
+    std::string id;
+    for (int i = 0; i < 4; ++i) {
+        id += eng::formatString("%08x", static_cast<unsigned>(device()));
+    }
+    return id;
+}
+
+eng::Size frameSize() {
+    return eng::Director::getInstance()->getOpenGLView()->getFrameSize();
+}
+
+} // namespace
+
+DesktopPlatformHost::DesktopPlatformHost(const HostOptions& options) : m_options(options) {}
+
+DesktopPlatformHost::~DesktopPlatformHost() {
+    waitForOpeners();
+}
+
+bool DesktopPlatformHost::loadAnswerScript(std::string& error) {
+    return m_options.answers.empty() || m_scripted.loadScript(m_options.answers, error);
+}
+
+void DesktopPlatformHost::setPresenter(DialogPresenter* presenter) {
+    m_presenter = presenter ? presenter : &m_scripted;
+}
+
+std::string DesktopPlatformHost::requestLogPath() const {
+    return (fs::path(m_options.root) / "host" / "requests.log").string();
+}
+
+std::string DesktopPlatformHost::deviceIdPath() const {
+    return (fs::path(m_options.root) / "host" / "device-id").string();
+}
+
+void DesktopPlatformHost::logRequest(Kind kind, int action, int tag, const std::string& parameter,
+                                     const std::string* answer) {
+    startInterstitialClock();
+    if (!m_log.is_open()) {
+        std::error_code ec;
+        fs::create_directories(fs::path(requestLogPath()).parent_path(), ec);
+        m_log.open(requestLogPath(), std::ios::binary | std::ios::trunc);
+        if (!m_log) {
+            eng::log("desktop host: cannot write the request log %s", requestLogPath().c_str());
+        }
+    }
+    static const char* const kKinds[] = {"fire", "reply", "query"};
+    std::string line = eng::formatString("%s %d", kKinds[static_cast<int>(kind)], action);
+    if (kind == Kind::Reply) {
+        line += eng::formatString(" tag %d", tag);
+    }
+    line += ' ' + quoted(parameter);
+    if (answer) {
+        line += " -> " + quoted(*answer);
+    }
+    m_log << line << '\n';
+    m_log.flush();
+}
+
+void DesktopPlatformHost::replyLater(int tag, const std::string& value, int action) {
+    eng::runOnMainThread(
+        [tag, value, action] { TZUtils::nativeResultCallback(tag, value, action); });
+}
+
+void DesktopPlatformHost::startInterstitialClock() {
+    if (!m_lastInterstitialMs) {
+        m_lastInterstitialMs = eng::Clock::monoMs();
+    }
+}
+
+void DesktopPlatformHost::callVoid(int action, const std::string& parameter) {
+    logRequest(Kind::Fire, action, 0, parameter, nullptr);
+    switch (action) {
+    case TZUtils::kActionOpenURL:
+        openURL(parameter);
+        break;
+    case TZUtils::kActionInnerWebView:
+        openURL(splitRequestFields(parameter, 3)[0]);
+        break;
+    case TZUtils::kActionShowChartboost:
+        m_lastInterstitialMs = eng::Clock::monoMs();
+        break;
+    default:
+        break;
+    }
+}
+
+void DesktopPlatformHost::callVoidCallback(int action, int tag, const std::string& parameter) {
+    logRequest(Kind::Reply, action, tag, parameter, nullptr);
+    switch (action) {
+    case TZUtils::kActionMessageYesNo:
+    case TZUtils::kActionMessage:
+    case TZUtils::kActionMessage3Buttons:
+    case TZUtils::kActionMessageButtonItems:
+        presentDialog(action, tag, parameter);
+        break;
+    case TZUtils::kActionInputDialog:
+        // No text input on this host.
+        replyLater(tag, "N", action);
+        break;
+    case TZUtils::kActionCamera:
+    case TZUtils::kActionSelectFile:
+        replyLater(tag, pickedFileCopy(), action);
+        break;
+    default:
+        // Everything else (voice, screen recording, web pages) is unavailable: no reply comes.
+        break;
+    }
+}
+
+std::string DesktopPlatformHost::callGetString(int action, const std::string& parameter) {
+    const std::string text = answer(action);
+    logRequest(Kind::Query, action, 0, parameter, &text);
+    return text;
+}
+
+void DesktopPlatformHost::presentDialog(int action, int tag, const std::string& parameter) {
+    DialogRequest request;
+    parseDialogRequest(action, parameter, request);
+    m_presenter->present(
+        request, [tag, action](const std::string& value) { replyLater(tag, value, action); });
+}
+
+std::string DesktopPlatformHost::pickedFileCopy() {
+    if (m_options.pick.empty()) {
+        return std::string();
+    }
+    std::error_code ec;
+    const fs::path folder = fs::absolute(fs::path(m_options.root) / "tmp", ec);
+    fs::create_directories(folder, ec);
+    const fs::path copy = folder / fs::path(m_options.pick).filename();
+    fs::copy_file(m_options.pick, copy, fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+        eng::log("desktop host: cannot copy the picked file %s to %s: %s", m_options.pick.c_str(),
+                 copy.c_str(), ec.message().c_str());
+        return std::string();
+    }
+    return copy.lexically_normal().string();
+}
+
+void DesktopPlatformHost::openURL(const std::string& url) {
+    reapOpeners(false);
+    if (!m_windowed || !isWebURL(url)) {
+        return;
+    }
+    const char* argv[] = {"xdg-open", url.c_str(), nullptr};
+    pid_t pid = 0;
+    const int error =
+        posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), environ);
+    if (error != 0) {
+        eng::log("desktop host: cannot start xdg-open for %s: %s", url.c_str(),
+                 std::strerror(error));
+        return;
+    }
+    m_openers.push_back(pid);
+}
+
+void DesktopPlatformHost::reapOpeners(bool wait) {
+    std::vector<pid_t> running;
+    for (pid_t pid : m_openers) {
+        int status = 0;
+        pid_t done = 0;
+        do {
+            done = waitpid(pid, &status, wait ? 0 : WNOHANG);
+        } while (done < 0 && errno == EINTR);
+        if (done == 0) {
+            running.push_back(pid);
+        }
+    }
+    m_openers = std::move(running);
+}
+
+void DesktopPlatformHost::waitForOpeners() {
+    reapOpeners(true);
+}
+
+std::string DesktopPlatformHost::answer(int action) {
+    switch (action) {
+    case TZUtils::kActionAppVersionName:
+        return kVersionName;
+    case TZUtils::kActionDeviceModel:
+        return desktopModelName();
+    case TZUtils::kActionDeviceType:
+        return "Linux";
+    case TZUtils::kActionDeviceOSVersion:
+        return kernelRelease();
+    case TZUtils::kActionStoreName:
+        return m_options.store;
+    case TZUtils::kActionDeviceId:
+        return deviceId();
+    case TZUtils::kActionScreenInches:
+        return screenInches();
+    case TZUtils::kActionDensity:
+        return density();
+    case TZUtils::kActionAvailableMemory: {
+        std::optional<long long> available = memInfoMegabytes("MemAvailable");
+        return available ? std::to_string(*available) : std::string();
+    }
+    case TZUtils::kActionTotalMemory: {
+        if (m_options.memoryTotal) {
+            return std::to_string(*m_options.memoryTotal);
+        }
+        std::optional<long long> total = memInfoMegabytes("MemTotal");
+        return total ? std::to_string(*total) : std::string();
+    }
+    case TZUtils::kActionScreenFullSize: {
+        const eng::Size frame = frameSize();
+        return eng::formatString("{%d,%d}", static_cast<int>(frame.width),
+                                 static_cast<int>(frame.height));
+    }
+    case TZUtils::kActionNetworkAvailable:
+    case TZUtils::kActionWifiAvailable:
+        return !m_options.offline && networkInterfaceUp() ? "Y" : "N";
+    case TZUtils::kActionChartboostLostTime:
+        startInterstitialClock();
+        return std::to_string((eng::Clock::monoMs() - *m_lastInterstitialMs) / 1000);
+    default:
+        // No banner, no ad size, no iOS scale, no back-key state, no SD card: empty.
+        return std::string();
+    }
+}
+
+std::string DesktopPlatformHost::deviceId() {
+    if (m_options.deviceId) {
+        return *m_options.deviceId;
+    }
+    const std::string path = deviceIdPath();
+    std::ifstream in(path, std::ios::binary);
+    std::string id;
+    if (std::getline(in, id) && !id.empty()) {
+        return id;
+    }
+    id = newInstallId();
+    std::error_code ec;
+    fs::create_directories(fs::path(path).parent_path(), ec);
+    if (!eng::writeFileAtomically(path, id + "\n")) {
+        eng::log("desktop host: cannot keep the install id in %s", path.c_str());
+    }
+    return id;
+}
+
+std::string DesktopPlatformHost::screenInches() const {
+    if (m_windowed && m_displayDpi > 0) {
+        const eng::Size frame = frameSize();
+        return decimal(std::hypot(frame.width, frame.height) / m_displayDpi);
+    }
+    return decimal(m_options.inches);
+}
+
+std::string DesktopPlatformHost::density() const {
+    if (m_windowed && m_displayDpi > 0) {
+        return decimal(m_displayDpi / kBaseDpi);
+    }
+    return decimal(m_options.density);
+}
+
+} // namespace host
