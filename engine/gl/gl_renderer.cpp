@@ -8,6 +8,7 @@
 #include "engine/scene/director.h"
 #include "engine/scene/gl_view.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace eng {
@@ -53,6 +54,29 @@ void GLRenderer::applyViewport(const Rect& viewport) {
                static_cast<GLint>(std::lround(viewport.origin.y)),
                static_cast<GLsizei>(std::lround(viewport.size.width)),
                static_cast<GLsizei>(std::lround(viewport.size.height)));
+}
+
+} // namespace eng
+
+namespace eng {
+
+void GLRenderer::setScissorInPixels(const Rect& box) {
+    const GLint x = static_cast<GLint>(std::floor(box.getMinX()));
+    const GLint y = static_cast<GLint>(std::floor(box.getMinY()));
+    const GLint right = static_cast<GLint>(std::ceil(box.getMaxX()));
+    const GLint top = static_cast<GLint>(std::ceil(box.getMaxY()));
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x, y, std::max(0, right - x), std::max(0, top - y));
+}
+
+bool GLRenderer::isScissorEnabled() const {
+    return glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
+}
+
+Rect GLRenderer::getScissorInPixels() const {
+    GLint box[4] = {};
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    return Rect(float(box[0]), float(box[1]), float(box[2]), float(box[3]));
 }
 
 } // namespace eng

@@ -24,6 +24,10 @@ public:
     void beginFrame() override;
     void endFrame() override;
     void applyViewport(const Rect& viewportInPixels) override;
+    // Enables GL_SCISSOR_TEST with the box rounded outwards to whole pixels.
+    void setScissorInPixels(const Rect& scissorInPixels) override;
+    bool isScissorEnabled() const override;
+    Rect getScissorInPixels() const override;
 
 private:
     bool m_started = false;

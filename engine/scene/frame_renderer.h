@@ -16,6 +16,10 @@ public:
     virtual void endFrame() = 0;
     // Applies the design viewport (the view's viewport rectangle, in frame pixels) again.
     virtual void applyViewport(const Rect& viewportInPixels) = 0;
+    // Scissoring in frame pixels (origin bottom left), for the view's point-based calls.
+    virtual void setScissorInPixels(const Rect& scissorInPixels) = 0;
+    virtual bool isScissorEnabled() const = 0;
+    virtual Rect getScissorInPixels() const = 0;
 };
 
 } // namespace eng

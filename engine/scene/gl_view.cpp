@@ -6,6 +6,8 @@
 #include "engine/core/set.h"
 #include "engine/input/touch.h"
 #include "engine/input/touch_dispatcher.h"
+#include "engine/scene/director.h"
+#include "engine/scene/frame_renderer.h"
 
 #include <algorithm>
 
@@ -28,6 +30,30 @@ bool GLView::initWithFrameSize(float width, float height) {
 void GLView::setFrameSize(float width, float height) {
     m_frameSize = {width, height};
     updateFit();
+}
+
+void GLView::setScissorInPoints(float x, float y, float width, float height) {
+    if (FrameRenderer* renderer = Director::getInstance()->getFrameRenderer()) {
+        renderer->setScissorInPixels(Rect(x * m_scale + m_viewPort.origin.x,
+                                          y * m_scale + m_viewPort.origin.y, width * m_scale,
+                                          height * m_scale));
+    }
+}
+
+bool GLView::isScissorEnabled() const {
+    FrameRenderer* renderer = Director::getInstance()->getFrameRenderer();
+    return renderer && renderer->isScissorEnabled();
+}
+
+Rect GLView::getScissorRect() const {
+    FrameRenderer* renderer = Director::getInstance()->getFrameRenderer();
+    if (!renderer || m_scale == 0) {
+        return Rect();
+    }
+    Rect pixels = renderer->getScissorInPixels();
+    return Rect((pixels.origin.x - m_viewPort.origin.x) / m_scale,
+                (pixels.origin.y - m_viewPort.origin.y) / m_scale, pixels.size.width / m_scale,
+                pixels.size.height / m_scale);
 }
 
 void GLView::setDesignResolutionSize(float width, float height, ResolutionPolicy) {

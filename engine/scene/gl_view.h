@@ -40,6 +40,12 @@ public:
     const Size& getVisibleSize() const { return m_visibleSize; }
     const Point& getVisibleOrigin() const { return m_visibleOrigin; }
 
+    // Scissoring in design points (origin bottom left), through the director's frame renderer;
+    // without one (the null renderer) nothing is clipped and the rectangle reads empty.
+    void setScissorInPoints(float x, float y, float width, float height);
+    bool isScissorEnabled() const;
+    Rect getScissorRect() const;
+
     // Shows the frame just drawn.
     virtual void swapBuffers() = 0;
 

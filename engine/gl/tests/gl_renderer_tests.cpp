@@ -97,6 +97,60 @@ TEST_F(GLRendererTest, BlendEquationIsResetToAddEachFrame) {
     EXPECT_EQ(equation, GL_FUNC_ADD);
 }
 
+// Clears the whole frame to a colour; only the scissor box takes it when scissoring is on.
+class FullClear : public eng::Node {
+public:
+    void draw() override {
+        glClearColor(0, 1, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glClearColor(0, 0, 0, 1);
+    }
+};
+
+// Sets a scissor in design points from inside the frame, as a clipping layer does.
+class ScissorInPoints : public eng::Node {
+public:
+    eng::Rect box;
+    void visit() override {
+        eng::GLView* view = eng::Director::getInstance()->getOpenGLView();
+        view->setScissorInPoints(box.origin.x, box.origin.y, box.size.width, box.size.height);
+        Node::visit();
+        glDisable(GL_SCISSOR_TEST);
+    }
+};
+
+TEST_F(GLRendererTest, ScissorInPointsFollowsTheDesignFit) {
+    useFrame(1080, 1920);
+    auto* clip = new ScissorInPoints();
+    clip->init();
+    clip->box = eng::Rect(100, 200, 50, 40);
+    auto* fill = new FullClear();
+    fill->init();
+    clip->addChild(fill);
+    fill->release();
+    scene()->addChild(clip);
+    clip->release();
+    stepFrame();
+    EXPECT_EQ(pixelAt({101, 201}), (eng::Color4B{0, 255, 0, 255}));
+    EXPECT_EQ(pixelAt({149, 239}), (eng::Color4B{0, 255, 0, 255}));
+    EXPECT_EQ(pixelAt({99, 201}), (eng::Color4B{0, 0, 0, 255}));
+    EXPECT_EQ(pixelAt({151, 220}), (eng::Color4B{0, 0, 0, 255}));
+    EXPECT_EQ(pixelAt({120, 241}), (eng::Color4B{0, 0, 0, 255}));
+
+    eng::GLView* view = director()->getOpenGLView();
+    view->setScissorInPoints(100, 200, 50, 40);
+    EXPECT_TRUE(view->isScissorEnabled());
+    eng::Rect read = view->getScissorRect();
+    // The box is rounded outwards to whole pixels: at most one pixel (1/1.875 point) a side.
+    const float pixel = 1 / view->getScaleX();
+    EXPECT_NEAR(read.origin.x, 100, pixel);
+    EXPECT_NEAR(read.origin.y, 200, pixel);
+    EXPECT_NEAR(read.size.width, 50, 2 * pixel);
+    EXPECT_NEAR(read.size.height, 40, 2 * pixel);
+    glDisable(GL_SCISSOR_TEST);
+    EXPECT_FALSE(view->isScissorEnabled());
+}
+
 TEST_F(GLRendererTest, PurgeRunsEveryRegisteredHandler) {
     // The handler stays registered for the rest of the process, so it owns what it counts.
     auto purged = std::make_shared<int>(0);
