@@ -26,3 +26,9 @@ pkg_check_modules(GLESV2 REQUIRED IMPORTED_TARGET glesv2)
 pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+
+# SDL2_mixer (and SDL2 through it) for the host's sound on the audio device.
+pkg_check_modules(SDL2_MIXER REQUIRED IMPORTED_TARGET SDL2_mixer)
+
+# libcurl (OpenSSL flavour): the HTTP client's network transport.
+pkg_check_modules(LIBCURL REQUIRED IMPORTED_TARGET libcurl)

@@ -60,7 +60,7 @@ std::string usageLine() {
     return "usage: app [--root DIR] [--res DIR] [--frame WxH] [--lang CODE] [--seed N] "
            "[--headless] [--frames N] [--script FILE] [--shots DIR] [--answers FILE] [--pick FILE] "
            "[--store NAME] [--offline] [--device-id ID] [--inches N] [--density N] "
-           "[--memory-total MB]";
+           "[--memory-total MB] [--audio sdl|null]";
 }
 
 HostOptionsResult parseHostOptions(const std::vector<std::string>& args) {
@@ -95,6 +95,14 @@ HostOptionsResult parseHostOptions(const std::vector<std::string>& args) {
          }},
         {"--frame",
          [&](const std::string& v) { return parseFrame(v, o.frameWidth, o.frameHeight); }},
+        {"--audio",
+         [&](const std::string& v) {
+             if (v != "sdl" && v != "null") {
+                 return false;
+             }
+             o.audio = v == "sdl" ? AudioOption::Sdl : AudioOption::Null;
+             return true;
+         }},
         {"--seed",
          [&](const std::string& v) {
              long long n = 0;

@@ -8,6 +8,10 @@
 
 namespace host {
 
+// --audio: sdl plays on the audio device, null plays nothing; by default the device is used
+// only in a window.
+enum class AudioOption { Default, Sdl, Null };
+
 struct HostOptions {
     std::string root = "run"; // the run folder
     std::string res;          // a resource root in place of the packaged one, when set
@@ -20,6 +24,7 @@ struct HostOptions {
     std::optional<int> frames;
     std::string script;
     std::string shots; // screenshot folder; <root>/shots when empty
+    AudioOption audio = AudioOption::Default;
 
     // The desktop stand-in for the Java side.
     std::string answers; // the answer script of the dialogs, one answer a line

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace eng {
 
@@ -26,10 +27,28 @@ bool GLRenderer::start() {
     glDisable(GL_DEPTH_TEST);
     Director::getInstance()->setFrameRenderer(this);
     m_started = true;
+    // By index: a handler may add another.
+    for (size_t i = 0; i < m_startHandlers.size(); ++i) {
+        m_startHandlers[i]();
+    }
     return ok;
 }
 
+void GLRenderer::addStartHandler(std::function<void()> handler) {
+    if (m_started) {
+        handler();
+    }
+    m_startHandlers.push_back(std::move(handler));
+}
+
+void GLRenderer::addStopHandler(std::function<void()> handler) {
+    m_stopHandlers.push_back(std::move(handler));
+}
+
 void GLRenderer::stop() {
+    for (size_t i = 0; i < m_stopHandlers.size(); ++i) {
+        m_stopHandlers[i]();
+    }
     ShaderCache::getInstance()->purge();
     if (Director::getInstance()->getFrameRenderer() == this) {
         Director::getInstance()->setFrameRenderer(nullptr);
@@ -39,10 +58,14 @@ void GLRenderer::stop() {
 }
 
 void GLRenderer::beginFrame() {
+    setupFrame();
+    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
+void GLRenderer::setupFrame() {
     ENG_ASSERT_MAIN_THREAD();
     Director::getInstance()->setViewport();
     glBlendEquation(GL_FUNC_ADD);
-    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 }
 
 void GLRenderer::endFrame() {

@@ -7,6 +7,9 @@
 
 #include "engine/scene/frame_renderer.h"
 
+#include <functional>
+#include <vector>
+
 namespace eng {
 
 class GLRenderer : public FrameRenderer {
@@ -20,8 +23,16 @@ public:
     // Forgets GL objects (the context is going away) and leaves the director without renderer.
     void stop();
     bool isStarted() const { return m_started; }
+    // Work tied to the context, for layers above this one: each start handler runs at the end
+    // of every start() (and at once when added to a started renderer), each stop handler at
+    // the beginning of stop(), while the context is still current; in registration order.
+    void addStartHandler(std::function<void()> handler);
+    void addStopHandler(std::function<void()> handler);
 
+    // setupFrame(), then a clear of colour and stencil.
     void beginFrame() override;
+    // The design viewport and the blend equation ADD.
+    void setupFrame() override;
     void endFrame() override;
     void applyViewport(const Rect& viewportInPixels) override;
     // Enables GL_SCISSOR_TEST with the box rounded outwards to whole pixels.
@@ -31,6 +42,8 @@ public:
 
 private:
     bool m_started = false;
+    std::vector<std::function<void()>> m_startHandlers;
+    std::vector<std::function<void()>> m_stopHandlers;
 };
 
 } // namespace eng

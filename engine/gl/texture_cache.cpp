@@ -3,9 +3,12 @@
 #include "engine/core/log.h"
 #include "engine/core/main_thread.h"
 #include "engine/gl/texture2d.h"
+#include "engine/gl/texture_loader.h"
 #include "engine/image/image.h"
 #include "engine/io/file_utils.h"
 #include "engine/scene/director.h"
+
+#include <utility>
 
 namespace eng {
 
@@ -64,6 +67,25 @@ Texture2D* TextureCache::addImage(Image* image, const std::string& key) {
     }
     m_textures.emplace(key, texture);
     return texture;
+}
+
+void TextureCache::addImageAsync(const std::string& path, Object* target, SEL_CallFuncO selector) {
+    if (!target || !selector) {
+        log("TextureCache: addImageAsync of %s without a target and selector", path.c_str());
+        return;
+    }
+    // The loader holds the target until the call, so the raw pointer stays valid.
+    addImageAsync(path, target,
+                  [target, selector](Texture2D* texture) { (target->*selector)(texture); });
+}
+
+void TextureCache::addImageAsync(const std::string& path, Object* target,
+                                 std::function<void(Texture2D*)> callback) {
+    TextureLoader::getInstance()->load(path, target, std::move(callback));
+}
+
+void TextureCache::cancelAsync(Object* target) {
+    TextureLoader::getInstance()->cancel(target);
 }
 
 Texture2D* TextureCache::textureForKey(const std::string& key) const {

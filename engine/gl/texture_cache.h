@@ -3,14 +3,19 @@
 // the caller's. The cache holds one reference to each texture; a texture it alone holds is
 // "unused" and goes with removeUnusedTextures(), which the director's purgeCachedData() runs.
 //
-// Main thread only. Loading is synchronous.
+// Main thread only. addImage loads at once; addImageAsync decodes on the loader thread and
+// completes on a later frame (texture_loader.h has the rules).
 
+#include "engine/core/selectors.h"
+
+#include <functional>
 #include <map>
 #include <string>
 
 namespace eng {
 
 class Image;
+class Object;
 class Texture2D;
 
 class TextureCache {
@@ -25,6 +30,16 @@ public:
     // Add-with-key: the texture already under `key`, else a new one made from `image` and kept
     // under the literal key. Null and a log line without an image.
     Texture2D* addImage(Image* image, const std::string& key);
+    // The texture of the image file, handed to `selector` of `target` (retained until then)
+    // on a later frame, or null when it cannot be loaded.
+    void addImageAsync(const std::string& path, Object* target, SEL_CallFuncO selector);
+    // The same with a function; `target` may be null, and only names the request for
+    // cancelAsync.
+    void addImageAsync(const std::string& path, Object* target,
+                       std::function<void(Texture2D*)> callback);
+    // No callback of a request of `target` runs any more, even when its completion is
+    // already queued; the target is released.
+    void cancelAsync(Object* target);
     // By the full path of `key` first, then by the literal key; null when absent.
     Texture2D* textureForKey(const std::string& key) const;
 

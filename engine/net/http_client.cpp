@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/main_thread.h"
+#include "engine/net/curl_transport.h"
 #include "engine/net/http_request.h"
 #include "engine/net/http_response.h"
 #include "engine/net/http_transport.h"
@@ -20,7 +21,7 @@ namespace eng {
 
 namespace {
 
-// Until a network transport is installed every request fails plainly.
+// With the transport removed every request fails plainly.
 class NoTransport : public HttpTransport {
 public:
     HttpTransportResult perform(const HttpTransportRequest&, HttpBodySink&) override {
@@ -99,7 +100,10 @@ struct HttpClient::State {
 HttpClient* HttpClient::s_instance = nullptr;
 uint64_t HttpClient::s_nextId = 0;
 
-HttpClient::HttpClient() : m_state(std::make_unique<State>()) {}
+HttpClient::HttpClient() : m_state(std::make_unique<State>()) {
+    // Made before the worker can start: libcurl's exit hook must come before the client's.
+    m_state->transport = std::make_shared<CurlTransport>();
+}
 
 HttpClient::~HttpClient() {
     stopWorker();

@@ -25,11 +25,13 @@ public:
     // Main thread. The client holds its own reference and is never released by its users.
     static HttpClient* getInstance();
     // Drops every request without delivery, stops the worker and deletes the client. The next
-    // getInstance() starts afresh: time-outs of 30 s and 60 s, no transport. Main thread.
+    // getInstance() starts afresh: time-outs of 30 s and 60 s, the libcurl transport. Main
+    // thread.
     static void destroyInstance();
 
-    // Main thread. A transfer already running finishes on the transport it started with.
-    // Without a transport every request fails with kHttpErrorFailedInit.
+    // Main thread. A new client runs on a CurlTransport; tests put an in-process one in its
+    // place. A transfer already running finishes on the transport it started with. With null
+    // every request fails with kHttpErrorFailedInit.
     void setTransport(std::shared_ptr<HttpTransport> transport);
     std::shared_ptr<HttpTransport> getTransport() const;
 

@@ -46,7 +46,7 @@ public:
     void setHeaders(const std::vector<std::string>& headers) { m_headers = headers; }
     const std::vector<std::string>& getHeaders() const { return m_headers; }
 
-    // The body of a POST.
+    // The body of a POST; a GET sends none.
     void setRequestData(const char* data, size_t size) { m_data.assign(data, data + size); }
     const std::vector<char>& getRequestData() const { return m_data; }
 
@@ -55,7 +55,8 @@ public:
     void setSaveToFile(const std::string& path) { m_saveToFile = path; }
     const std::string& getSaveToFile() const { return m_saveToFile; }
 
-    // A multipart form body; the parts are copied and sent in the order given.
+    // A multipart form body for a POST, in place of the request data; the parts are copied and
+    // sent in the order given.
     void setMultipartForm(const std::vector<HttpFormPart>& parts) { m_parts = parts; }
     const std::vector<HttpFormPart>& getMultipartForm() const { return m_parts; }
 

@@ -252,11 +252,23 @@ void Director::finishTransition(TransitionScene* transition) {
     transition->autorelease();
 }
 
-void Director::drawScene() {
+void Director::loadFrameMatrices() {
     const Size win = getWinSize();
     MatrixStack& projection = matrixStack(MatrixMode::Projection);
     projection.load(Mat4::orthographic(0, win.width, 0, win.height, -1024, 1024));
     matrixStack(MatrixMode::ModelView).loadIdentity();
+}
+
+void Director::setupFrame() {
+    ENG_ASSERT_MAIN_THREAD();
+    loadFrameMatrices();
+    if (m_renderer) {
+        m_renderer->setupFrame();
+    }
+}
+
+void Director::drawScene() {
+    loadFrameMatrices();
     if (m_renderer) {
         m_renderer->beginFrame();
     }

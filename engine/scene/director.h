@@ -35,6 +35,7 @@ class GLView;
 class KeypadDispatcher;
 class Scene;
 class Scheduler;
+class Texture2D;
 class TouchDispatcher;
 class TransitionScene;
 
@@ -71,6 +72,12 @@ public:
     // Kept for the application; no overlay is drawn.
     void setDisplayStats(bool display) { m_displayStats = display; }
     bool isDisplayStats() const { return m_displayStats; }
+    // The glyphs of a statistics display ('.', '/', '0'..'9' in 12 x 32 cells of one row),
+    // made by the text layer each time the GL renderer starts (engine/text/stats_texture.h);
+    // null until then. The text layer owns it; the director only hands it out, and keeps it
+    // through resetForTests.
+    Texture2D* getStatsTexture() const { return m_statsTexture; }
+    void setStatsTexture(Texture2D* texture) { m_statsTexture = texture; }
 
     // The view (retained); its touch entry points feed this director's dispatcher.
     void setOpenGLView(GLView* view);
@@ -81,6 +88,11 @@ public:
     FrameRenderer* getFrameRenderer() const { return m_renderer; }
     // Applies the design viewport again (code that set its own glViewport restores it so).
     void setViewport();
+    // Sets now the state a frame visits the running scene in: the projection of the win size,
+    // the model-view identity and the renderer's per-frame GL state (viewport, blend
+    // equation), without clearing or binding anything. Code that draws the running scene into
+    // a framebuffer of its own (a capture of the screen) calls it after binding that one.
+    void setupFrame();
 
     // Caches that purgeCachedData() empties (unused textures, unused sprite frames, glyph
     // caches) register here; each handler runs once per purge, in registration order.
@@ -125,6 +137,7 @@ private:
     // The transition's last step: its incoming scene becomes the running scene.
     void finishTransition(TransitionScene* transition);
     void drawScene();
+    void loadFrameMatrices();
     void purgeRunningScene();
     void installDefaultView();
 
@@ -132,6 +145,7 @@ private:
     Scene* m_nextScene = nullptr;
     GLView* m_view = nullptr;
     FrameRenderer* m_renderer = nullptr;
+    Texture2D* m_statsTexture = nullptr;
     std::vector<std::function<void()>> m_purgeHandlers;
     Scheduler* m_scheduler = nullptr;
     ActionManager* m_actionManager = nullptr;

@@ -12,6 +12,9 @@ public:
     virtual ~FrameRenderer() = default;
     // Before the running scene is visited.
     virtual void beginFrame() = 0;
+    // The per-frame state beginFrame sets, without its clear and without binding anything:
+    // for drawing the running scene into a framebuffer the caller bound.
+    virtual void setupFrame() = 0;
     // After the visit, before the view presents the frame.
     virtual void endFrame() = 0;
     // Applies the design viewport (the view's viewport rectangle, in frame pixels) again.
