@@ -13,10 +13,12 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -374,9 +376,21 @@ protected:
     }
     ~WindowedHostTest() override { setenv("PATH", m_previousPath.c_str(), 1); }
 
+    // The URLs handed to xdg-open, sorted: the launches run side by side, so the order in
+    // which they append to the file is not theirs to keep.
     std::string opened() {
         m_host->waitForOpeners();
-        return hltest::readFile(m_dir.file("opened.txt"));
+        std::istringstream lines(hltest::readFile(m_dir.file("opened.txt")));
+        std::vector<std::string> urls;
+        for (std::string line; std::getline(lines, line);) {
+            urls.push_back(line);
+        }
+        std::sort(urls.begin(), urls.end());
+        std::string joined;
+        for (const std::string& url : urls) {
+            joined += url + "\n";
+        }
+        return joined;
     }
 
     std::string m_previousPath;
@@ -393,7 +407,7 @@ TEST_F(WindowedHostTest, WebURLsReachXdgOpenOnlyInAWindow) {
     TZUtils::openURL("mailto:someone@example.com");
     TZUtils::openURLInInnerWebView("HTTPS://example.com/page", false, true);
     TZUtils::openInnerWebViewLastInstance(false, false);
-    EXPECT_EQ(opened(), "http://example.com/a?b=1&c=2\nHTTPS://example.com/page\n");
+    EXPECT_EQ(opened(), "HTTPS://example.com/page\nhttp://example.com/a?b=1&c=2\n");
     // Every one of them was logged.
     const std::string log = hltest::readFile(options.root + "/host/requests.log");
     EXPECT_NE(log.find("fire 1 \"file:///etc/passwd\""), std::string::npos);
