@@ -17,9 +17,7 @@ TEST(HostOptions, DefaultsWithoutArguments) {
     EXPECT_FALSE(r.options.seed);
     EXPECT_FALSE(r.options.frames);
     EXPECT_FALSE(r.options.headless);
-    EXPECT_FALSE(r.options.window);
     EXPECT_TRUE(r.options.script.empty());
-    EXPECT_TRUE(parseHostOptions({"--window"}).options.window);
 }
 
 TEST(HostOptions, EveryOptionInBothForms) {
@@ -65,8 +63,7 @@ TEST(HostOptions, BadArgumentsAreErrorsNamingTheProblem) {
         std::string error;
     };
     const Case cases[] = {
-        {{"--window=yes"}, "unknown option --window=yes"},
-        {{"--window", "--headless"}, "--headless and --window exclude each other"},
+        {{"--window"}, "unknown option --window"},
         {{"-x"}, "unknown option -x"},
         {{"--headless=yes"}, "unknown option --headless=yes"},
         {{"script.txt"}, "unexpected argument script.txt"},
@@ -92,7 +89,7 @@ TEST(HostOptions, BadArgumentsAreErrorsNamingTheProblem) {
 
 TEST(HostOptions, UsageNamesEveryOption) {
     for (const char* name : {"--root", "--res", "--frame", "--lang", "--seed", "--headless",
-                             "--window", "--frames", "--script", "--shots"}) {
+                             "--frames", "--script", "--shots"}) {
         EXPECT_NE(host::usageLine().find(name), std::string::npos) << name;
     }
 }
