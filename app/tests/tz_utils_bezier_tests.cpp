@@ -28,8 +28,8 @@ const Entry kEntries[] = {
 // name=points;curves with the texts of each list separated by '/'.
 constexpr const char* kWriter = R"(
 import plistlib, sys
-for spec in sys.argv[2:]:
-    name, lists = spec.split('=', 1)
+for entry in sys.argv[2:]:
+    name, lists = entry.split('=', 1)
     points, curves = lists.split(';')
     with open(sys.argv[1] + '/' + name, 'wb') as f:
         plistlib.dump({'points': points.split('/'), 'curves': curves.split('/')}, f)

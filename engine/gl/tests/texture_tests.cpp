@@ -37,8 +37,8 @@ protected:
 import os, sys
 from PIL import Image
 root = sys.argv[1]
-for spec in sys.argv[2:]:
-    name, mode, w, h, seed = spec.split(":")
+for entry in sys.argv[2:]:
+    name, mode, w, h, seed = entry.split(":")
     w, h, seed = int(w), int(h), int(seed)
     img = Image.new(mode, (w, h))
     for y in range(h):
