@@ -68,11 +68,10 @@ void LayerColor::changeWidthAndHeight(float width, float height) {
     setContentSize(Size(width, height));
 }
 
-void LayerColor::draw() {
-    Director* director = Director::getInstance();
+GLProgram* LayerColor::programForDraw(const char* className) {
     // The null renderer draws nothing, and there may be no context.
-    if (!director->getFrameRenderer()) {
-        return;
+    if (!Director::getInstance()->getFrameRenderer()) {
+        return nullptr;
     }
     auto* program = dynamic_cast<GLProgram*>(getShaderProgram());
     if (!program) {
@@ -81,7 +80,16 @@ void LayerColor::draw() {
         setShaderProgram(program);
     }
     if (!program || !program->isLinked()) {
-        log("LayerColor: no linked program, not drawn");
+        log("%s: no linked program, not drawn", className);
+        return nullptr;
+    }
+    return program;
+}
+
+void LayerColor::draw() {
+    Director* director = Director::getInstance();
+    GLProgram* program = programForDraw("LayerColor");
+    if (!program) {
         return;
     }
     const Size& size = getContentSize();

@@ -12,6 +12,8 @@
 
 namespace eng {
 
+class GLProgram;
+
 class LayerColor : public Layer {
 public:
     // Transparent black over the window.
@@ -32,6 +34,11 @@ public:
     const BlendFunc& getBlendFunc() const { return m_blendFunc; }
 
     void draw() override;
+
+protected:
+    // The position-colour program to draw with, or null (and a log line naming `className`
+    // when it did not link) when nothing should be drawn.
+    GLProgram* programForDraw(const char* className);
 
 private:
     BlendFunc m_blendFunc = kBlendAlphaNonPremultiplied;

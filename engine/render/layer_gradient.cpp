@@ -76,17 +76,8 @@ Color4F LayerGradient::cornerColor(float x, float y) const {
 void LayerGradient::draw() {
     ENG_ASSERT_MAIN_THREAD();
     Director* director = Director::getInstance();
-    if (!director->getFrameRenderer()) {
-        return;
-    }
-    auto* program = dynamic_cast<GLProgram*>(getShaderProgram());
+    GLProgram* program = programForDraw("LayerGradient");
     if (!program) {
-        // Made before the built-in programs were loaded.
-        program = ShaderCache::getInstance()->programForKey(kShaderPositionColor);
-        setShaderProgram(program);
-    }
-    if (!program || !program->isLinked()) {
-        log("LayerGradient: no linked program, not drawn");
         return;
     }
     const Size& size = getContentSize();
