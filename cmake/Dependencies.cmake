@@ -32,3 +32,8 @@ pkg_check_modules(SDL2_MIXER REQUIRED IMPORTED_TARGET SDL2_mixer)
 
 # libcurl (OpenSSL flavour): the HTTP client's network transport.
 pkg_check_modules(LIBCURL REQUIRED IMPORTED_TARGET libcurl)
+
+# SDL2 for the desktop window (video, events, message boxes); Xlib for the window tests' probe,
+# which finds and closes windows on their own Xvfb.
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)

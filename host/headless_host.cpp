@@ -116,9 +116,6 @@ int HeadlessHost::run() {
     if (!loadScript(script, code) || !applySeed(code)) {
         return code;
     }
-    if (!m_options.headless) {
-        m_out << "app: this build has no window yet; running headless" << std::endl;
-    }
 
     std::string error;
     const std::string resources = m_options.res.empty() ? packagedResources() : m_options.res;

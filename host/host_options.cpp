@@ -58,7 +58,8 @@ bool parseNonNegative(const std::string& text, double& value) {
 
 std::string usageLine() {
     return "usage: app [--root DIR] [--res DIR] [--frame WxH] [--lang CODE] [--seed N] "
-           "[--headless] [--frames N] [--script FILE] [--shots DIR] [--answers FILE] [--pick FILE] "
+           "[--headless | --window] [--frames N] [--script FILE] [--shots DIR] [--answers FILE] "
+           "[--pick FILE] "
            "[--store NAME] [--offline] [--device-id ID] [--inches N] [--density N] "
            "[--memory-total MB] [--audio sdl|null]";
 }
@@ -144,6 +145,10 @@ HostOptionsResult parseHostOptions(const std::vector<std::string>& args) {
             o.headless = true;
             continue;
         }
+        if (name == "--window" && !value) {
+            o.window = true;
+            continue;
+        }
         if (name == "--offline" && !value) {
             o.offline = true;
             continue;
@@ -162,6 +167,9 @@ HostOptionsResult parseHostOptions(const std::vector<std::string>& args) {
         if (!setter->second(*value)) {
             return fail("bad value for " + name + ": '" + *value + "'");
         }
+    }
+    if (o.headless && o.window) {
+        return fail("--headless and --window exclude each other");
     }
     return result;
 }

@@ -19,7 +19,10 @@ struct HostOptions {
     int frameHeight = 1024;
     std::string lang;
     std::optional<uint32_t> seed;
+    // --headless: the headless host; --window: the window or nothing. By default the window
+    // when it can be opened, else headless.
     bool headless = false;
+    bool window = false;
     // Frames to run after the script, or alone without one (then 60 when not given).
     std::optional<int> frames;
     std::string script;

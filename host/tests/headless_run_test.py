@@ -101,7 +101,7 @@ class HeadlessRun(unittest.TestCase):
             self.assertIn("app: ran 2 frames with the GL renderer", result.stdout)
 
     def test_bad_command_lines_exit_2_with_the_usage_line(self):
-        for args in (["--window"], ["--frames"], ["--frame", "wide"], ["extra"],
+        for args in (["--window", "--headless"], ["--frames"], ["--frame", "wide"], ["extra"],
                      ["--lang", "klingon"]):
             with self.subTest(args=args):
                 result = self.app("--root", self.root, *args)

@@ -17,7 +17,9 @@ TEST(HostOptions, DefaultsWithoutArguments) {
     EXPECT_FALSE(r.options.seed);
     EXPECT_FALSE(r.options.frames);
     EXPECT_FALSE(r.options.headless);
+    EXPECT_FALSE(r.options.window);
     EXPECT_TRUE(r.options.script.empty());
+    EXPECT_TRUE(parseHostOptions({"--window"}).options.window);
 }
 
 TEST(HostOptions, EveryOptionInBothForms) {
@@ -63,7 +65,8 @@ TEST(HostOptions, BadArgumentsAreErrorsNamingTheProblem) {
         std::string error;
     };
     const Case cases[] = {
-        {{"--window"}, "unknown option --window"},
+        {{"--window=yes"}, "unknown option --window=yes"},
+        {{"--window", "--headless"}, "--headless and --window exclude each other"},
         {{"-x"}, "unknown option -x"},
         {{"--headless=yes"}, "unknown option --headless=yes"},
         {{"script.txt"}, "unexpected argument script.txt"},
@@ -89,7 +92,7 @@ TEST(HostOptions, BadArgumentsAreErrorsNamingTheProblem) {
 
 TEST(HostOptions, UsageNamesEveryOption) {
     for (const char* name : {"--root", "--res", "--frame", "--lang", "--seed", "--headless",
-                             "--frames", "--script", "--shots"}) {
+                             "--window", "--frames", "--script", "--shots"}) {
         EXPECT_NE(host::usageLine().find(name), std::string::npos) << name;
     }
 }
