@@ -24,6 +24,14 @@
 #include <thread>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define HUELINE_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HUELINE_UNDER_ASAN 1
+#endif
+#endif
+
 namespace {
 
 class Receiver : public eng::Object {
@@ -76,6 +84,12 @@ std::vector<std::string> movedTo(const eng::Point& p) {
 class MessageBoxes : public wintest::WindowTest {
 protected:
     void SetUp() override {
+#if HUELINE_UNDER_ASAN
+        // SDL shows each box from a child forked off this many-threaded process, and the
+        // sanitizer's allocator does not survive a fork taken while another thread allocates:
+        // under load the child hangs before its box appears.
+        GTEST_SKIP() << "message boxes are not shown under AddressSanitizer";
+#endif
         WindowTest::SetUp();
         if (HasFatalFailure()) {
             return;
