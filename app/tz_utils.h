@@ -4,14 +4,22 @@
 // read as one class while every theme stays a file a reader can hold in mind.
 
 #include "app/tz_utils_bridge.h"
+#include "app/tz_utils_codec.h"
+#include "app/tz_utils_files.h"
 #include "app/tz_utils_geometry.h"
 #include "app/tz_utils_platform.h"
+#include "app/tz_utils_services.h"
+#include "app/tz_utils_sound.h"
 #include "app/tz_utils_text.h"
 
 class TZUtils : public TZUtilsText,
                 public TZUtilsGeometry,
                 public TZUtilsBridge,
-                public TZUtilsPlatform {
+                public TZUtilsPlatform,
+                public TZUtilsServices,
+                public TZUtilsFiles,
+                public TZUtilsSound,
+                public TZUtilsCodec {
 public:
     TZUtils() = delete;
 };

@@ -3,6 +3,7 @@
 #include "app/tz_utils_bridge.h"
 
 #include "app/platform_host.h"
+#include "app/tz_utils_sound.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/core/main_thread.h"
 #include "engine/core/weak_ref.h"
@@ -11,8 +12,6 @@
 #include "engine/scene/scheduler.h"
 
 #include <utility>
-
-bool TZUtilsBridge::s_bgMusicIsPlaying = false;
 
 namespace {
 
@@ -130,14 +129,14 @@ bool TZUtilsBridge::handleActionCallback(int action) {
         eng::Director::getInstance()->end();
         return true;
     case kActionPauseSound:
-        if (s_bgMusicIsPlaying) {
-            audio->pauseBackgroundMusic();
+        if (TZUtilsSound::s_bgMusicIsPlaying) {
+            TZUtilsSound::pauseBackgroundMusic();
         }
         audio->pauseAllEffects();
         return true;
     case kActionResumeSound:
-        if (s_bgMusicIsPlaying) {
-            audio->resumeBackgroundMusic();
+        if (TZUtilsSound::s_bgMusicIsPlaying) {
+            TZUtilsSound::resumeBackgroundMusic();
         }
         audio->resumeAllEffects();
         return true;
@@ -160,7 +159,7 @@ std::string TZUtilsBridge::getNativeString(int code) {
 void TZUtilsBridge::resetBridgeForTests() {
     s_receiver = Receiver();
     s_reply = PendingReply();
-    s_bgMusicIsPlaying = false;
+    TZUtilsSound::s_bgMusicIsPlaying = false;
     if (s_timer) {
         scheduler()->unschedule(schedule_selector(TZUtilsTimer::onTimer), s_timer);
     }

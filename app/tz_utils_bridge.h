@@ -59,11 +59,8 @@ public:
     // The replies that need no receiver; true when `action` is one of them, after acting.
     static bool handleActionCallback(int action);
 
-    // A background track has been started and not stopped; 54 and 55 pause and resume the
-    // music only while it is set. The sound theme keeps it.
-    static bool s_bgMusicIsPlaying;
-
-    // Empties the slot, drops a pending reply and clears the music flag (tests, between cases).
+    // Empties the slot, drops a pending reply and clears the music flag
+    // (TZUtilsSound::s_bgMusicIsPlaying, which 54 and 55 read) (tests, between cases).
     static void resetBridgeForTests();
 
 protected:

@@ -28,6 +28,8 @@ int placed(float scaled, float origin, TZAlignment alignment) {
 
 } // namespace
 
+bool TZUtilsGeometry::s_isCaptureScreen = false;
+
 int TZUtilsGeometry::design2RuntimeX(float value, TZAlignment alignment) {
     const eng::GLView& glView = view();
     return placed(glView.getScaleX() * value, glView.getViewPortRect().origin.x, alignment);

@@ -116,6 +116,10 @@ public:
     // without exactly two '|'.
     static eng::Array* readBezierActionPlist(const char* file, float duration, bool closed);
 
+    // True only while a node is drawn into an off-screen capture; the touchable layer then keeps
+    // the clipping rectangle of its last on-screen draw.
+    static bool s_isCaptureScreen;
+
 protected:
     TZUtilsGeometry() = delete;
 };

@@ -15,7 +15,6 @@
 #include "engine/scene/null_view.h"
 #include "host/egl_pbuffer_context.h"
 #include "host/headless_gl_view.h"
-#include "host/placeholder_application.h"
 #include "host/run_folder.h"
 
 #include <cstdlib>
@@ -40,8 +39,10 @@ constexpr int kDefaultFrames = 60;
 
 } // namespace
 
-HeadlessHost::HeadlessHost(const HostOptions& options, std::ostream& out, std::ostream& err)
-    : m_options(options), m_out(out), m_err(err), m_clock(eng::Clock::wallMs()) {}
+HeadlessHost::HeadlessHost(const HostOptions& options, std::ostream& out, std::ostream& err,
+                           ApplicationFactory factory)
+    : m_options(options), m_out(out), m_err(err), m_clock(eng::Clock::wallMs()),
+      m_factory(std::move(factory)) {}
 
 HeadlessHost::~HeadlessHost() {
     m_application.reset();
@@ -133,7 +134,7 @@ int HeadlessHost::run() {
 
     eng::Director* director = eng::Director::getInstance();
     startView();
-    m_application = createApplication();
+    m_application = m_factory();
     if (!m_application->applicationDidFinishLaunching()) {
         return fail(1, "the application did not launch");
     }

@@ -10,16 +10,15 @@
 // context loads when it is torn down.
 
 #include "engine/core/clock.h"
+#include "engine/scene/application.h"
+#include "host/app_wiring.h"
 #include "host/host_options.h"
 #include "host/script_runner.h"
 
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
-
-namespace eng {
-class Application;
-}
 
 namespace host {
 
@@ -27,8 +26,12 @@ class EGLPbufferContext;
 
 class HeadlessHost : public ScriptTarget {
 public:
-    // Status lines go to `out`, errors to `err`; the engine's log keeps its own sink.
-    HeadlessHost(const HostOptions& options, std::ostream& out, std::ostream& err);
+    using ApplicationFactory = std::function<std::unique_ptr<eng::Application>()>;
+
+    // Status lines go to `out`, errors to `err`; the engine's log keeps its own sink. The run
+    // launches what `factory` makes: the app's own application unless told otherwise.
+    HeadlessHost(const HostOptions& options, std::ostream& out, std::ostream& err,
+                 ApplicationFactory factory = createApplication);
     ~HeadlessHost() override;
     HeadlessHost(const HeadlessHost&) = delete;
     HeadlessHost& operator=(const HeadlessHost&) = delete;
@@ -70,6 +73,7 @@ private:
     eng::ManualClock m_clock;
     eng::ClockSource* m_previousClock = nullptr;
     bool m_clockInstalled = false;
+    ApplicationFactory m_factory;
     std::unique_ptr<eng::Application> m_application;
     // The process's context while this run draws with it; null on the null renderer.
     EGLPbufferContext* m_context = nullptr;

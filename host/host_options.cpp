@@ -61,7 +61,7 @@ std::string usageLine() {
            "[--headless | --window] [--frames N] [--script FILE] [--shots DIR] [--answers FILE] "
            "[--pick FILE] "
            "[--store NAME] [--offline] [--device-id ID] [--inches N] [--density N] "
-           "[--memory-total MB] [--audio sdl|null]";
+           "[--memory-total MB] [--audio sdl|null] [--config FILE]";
 }
 
 HostOptionsResult parseHostOptions(const std::vector<std::string>& args) {
@@ -72,6 +72,7 @@ HostOptionsResult parseHostOptions(const std::vector<std::string>& args) {
     const std::map<std::string, Setter> valued = {
         {"--root", [&](const std::string& v) { return !(o.root = v).empty(); }},
         {"--res", [&](const std::string& v) { return !(o.res = v).empty(); }},
+        {"--config", [&](const std::string& v) { return !(o.config = v).empty(); }},
         {"--lang", [&](const std::string& v) { return !(o.lang = v).empty(); }},
         {"--script", [&](const std::string& v) { return !(o.script = v).empty(); }},
         {"--shots", [&](const std::string& v) { return !(o.shots = v).empty(); }},

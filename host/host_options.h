@@ -15,6 +15,7 @@ enum class AudioOption { Default, Sdl, Null };
 struct HostOptions {
     std::string root = "run"; // the run folder
     std::string res;          // a resource root in place of the packaged one, when set
+    std::string config;       // the configuration property list in place of the packaged one
     int frameWidth = 768;
     int frameHeight = 1024;
     std::string lang;

@@ -2,6 +2,7 @@
 // can be opened, or with --headless), with the desktop stand-in for the Java side answering
 // the bridge.
 
+#include "app/app_config.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/core/main_thread.h"
 #include "host/audio/audio_setup.h"
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
     case host::HostOptionsResult::Status::Run:
         break;
     }
+    AppConfig::setFile(parsed.options.config);
     host::DesktopPlatformHost platform(parsed.options);
     std::string error;
     if (!platform.loadAnswerScript(error)) {

@@ -5,6 +5,7 @@
 #include "engine/core/clock.h"
 #include "engine/core/log.h"
 #include "engine/core/main_thread.h"
+#include "engine/io/file_utils.h"
 #include "engine/scene/director.h"
 #include "engine/scene/gl_view.h"
 #include "host/desktop/desktop_facts.h"
@@ -13,6 +14,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -198,7 +200,10 @@ void DesktopPlatformHost::callVoidCallback(int action, int tag, const std::strin
 }
 
 std::string DesktopPlatformHost::callGetString(int action, const std::string& parameter) {
-    const std::string text = answer(action);
+    std::string text;
+    if (!folderAnswer(action, parameter, text)) {
+        text = answer(action);
+    }
     logRequest(Kind::Query, action, 0, parameter, &text);
     return text;
 }
@@ -306,6 +311,54 @@ std::string DesktopPlatformHost::answer(int action) {
     default:
         // No banner, no ad size, no iOS scale, no back-key state, no SD card: empty.
         return std::string();
+    }
+}
+
+bool DesktopPlatformHost::folderAnswer(int action, const std::string& parameter,
+                                       std::string& text) {
+    std::error_code ec;
+    switch (action) {
+    case TZUtils::kActionListPackagedFolder: {
+        // "folder|suffix": the folder's plain files under the resource root whose names end with
+        // the suffix, byte-wise sorted, each followed by '|'.
+        const size_t bar = parameter.rfind('|');
+        const std::string folder = parameter.substr(0, bar);
+        const std::string suffix = bar == std::string::npos ? "" : parameter.substr(bar + 1);
+        std::vector<std::string> names;
+        const fs::path dir = fs::path(eng::FileUtils::getInstance()->getResourceRoot()) / folder;
+        for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            if (name[0] != '.' && it->is_regular_file(ec) && name.size() >= suffix.size() &&
+                name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+                names.push_back(name);
+            }
+        }
+        std::sort(names.begin(), names.end());
+        text.clear();
+        for (const std::string& name : names) {
+            text += name + "|";
+        }
+        return true;
+    }
+    case TZUtils::kActionTemporaryFolder: {
+        // Ends in '/': callers append file names directly.
+        const fs::path folder = fs::absolute(fs::path(m_options.root) / "tmp", ec);
+        fs::create_directories(folder, ec);
+        text = folder.lexically_normal().string() + "/";
+        return true;
+    }
+    case TZUtils::kActionCachesFolder: {
+        // No trailing '/': callers append "/" + file name.
+        const fs::path folder = fs::absolute(fs::path(m_options.root) / "caches" / parameter, ec);
+        fs::create_directories(folder, ec);
+        text = folder.lexically_normal().string();
+        while (text.size() > 1 && text.back() == '/') {
+            text.pop_back();
+        }
+        return true;
+    }
+    default:
+        return false;
     }
 }
 

@@ -74,6 +74,8 @@ private:
     void openURL(const std::string& url);
     void reapOpeners(bool wait);
     std::string answer(int action);
+    // The folder answers (28, 40, 44), which depend on the parameter; false for other codes.
+    bool folderAnswer(int action, const std::string& parameter, std::string& text);
     std::string deviceId();
     std::string screenInches() const;
     std::string density() const;

@@ -1,5 +1,5 @@
 #include "host/headless_host.h"
-#include "host/placeholder_application.h"
+#include "host/tests/placeholder_application.h"
 
 #include "engine/core/random.h"
 #include "engine/image/image.h"
@@ -32,7 +32,9 @@ protected:
                     {"--headless", "--root", root(), "--script", m_dir.file("script.txt")});
         host::HostOptionsResult parsed = host::parseHostOptions(args);
         EXPECT_EQ(parsed.status, host::HostOptionsResult::Status::Run) << parsed.error;
-        host::HeadlessHost headless(parsed.options, m_out, m_err);
+        // The placeholder logs the input it gets; the app's own runs are tested apart.
+        host::HeadlessHost headless(parsed.options, m_out, m_err,
+                                    host::createPlaceholderApplication);
         int code = headless.run();
         m_frames = headless.framesRun();
         return code;

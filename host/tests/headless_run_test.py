@@ -43,28 +43,29 @@ class HeadlessRun(unittest.TestCase):
         shot = os.path.join(self.root, "shots", "home.png")
         self.assertIn("app: shot home: " + shot, lines)
         self.assertRegex(lines[-1], r"^app: ran \d+ frames with the GL renderer \(OpenGL ES "
-                                    r"[^)]*\), 1 screenshot written$")
+                                    r"[^)]*\), 19 screenshots written$")
         with Image.open(shot) as image:
             self.assertEqual(image.format, "PNG")
             self.assertEqual(image.mode, "RGBA")
             self.assertEqual(image.size, (768, 1024))
             rgb = image.convert("RGB")
-            self.assertGreater(len(rgb.getcolors(maxcolors=1 << 20)), 100)
-            # The placeholder's background and its dark band (top row first).
-            self.assertEqual(rgb.getpixel((384, 1000)), (243, 243, 243))
-            self.assertEqual(rgb.getpixel((384, 10)), (34, 34, 34))
+            # The home scene's stand-in: its colour, and its number in white in the middle.
+            self.assertEqual(rgb.getpixel((384, 1000)), (217, 87, 87))
+            self.assertEqual(rgb.getpixel((20, 10)), (217, 87, 87))
+            middle = rgb.crop((284, 412, 484, 612)).getcolors(maxcolors=1 << 16)
+            self.assertTrue(any(color == (255, 255, 255) for _, color in middle))
         for folder in RUN_FOLDERS:
             self.assertTrue(os.path.isdir(os.path.join(self.root, folder)), folder)
         self.assertEqual(os.path.realpath(os.path.join(self.root, "res")),
                          os.path.realpath(os.path.join(BUILD_DIR, "res")))
         self.assertTrue(os.path.isfile(os.path.join(self.root, "res", "nil.png")))
-        # The script's input reached the scene through the dispatcher.
-        self.assertIn("placeholder: touch 0 began at (384.0, 512.0)", result.stderr)
-        self.assertIn("placeholder: back key", result.stderr)
+        # The script's taps reached the scenes through the dispatcher: each switched scenes.
+        with open(os.path.join(self.root, "host", "requests.log")) as log:
+            self.assertEqual(log.read().count('fire 1004 ""\n'), 16)
 
     def test_screenshots_have_the_frame_size(self):
         shots = os.path.join(self.dir, "shots")
-        path = self.script("frames 2\nshot a\nframes 30\nshot b\n")
+        path = self.script("frames 2\nshot a\nframes 70\nshot b\n")
         result = self.app("--root", self.root, "--headless", "--script", path, "--frame",
                           "1080x1920", "--shots", shots)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
@@ -76,7 +77,7 @@ class HeadlessRun(unittest.TestCase):
             with Image.open(shot) as image:
                 self.assertEqual(image.size, (1080, 1920))
                 frames.append(image.convert("RGB").tobytes())
-        # The spinning sprite moved between the two shots.
+        # The splash gave way to the home scene between the two shots.
         self.assertNotEqual(frames[0], frames[1])
 
     def test_without_egl_it_runs_with_the_null_renderer(self):
@@ -92,7 +93,7 @@ class HeadlessRun(unittest.TestCase):
         self.assertRegex(lines[-1], r"^app: ran \d+ frames with the null renderer: nothing is "
                                     r"drawn and no screenshot was written$")
         self.assertFalse(os.path.exists(os.path.join(self.root, "shots")))
-        self.assertIn("placeholder: back key", result.stderr)
+        self.assertIn("device arch-abi: x86_64", result.stdout + result.stderr)
 
     def test_a_second_run_reuses_the_run_folder(self):
         for _ in range(2):

@@ -6,6 +6,7 @@
 
 #include "app/tz_utils.h"
 #include "engine/core/log.h"
+#include "engine/io/file_utils.h"
 #include "tests/harness/harness.h"
 #include "tests/scene_harness/scene_harness.h"
 
@@ -114,7 +115,7 @@ TEST_F(DesktopHostTest, AnswersTable) {
         {125, ""},
         {32, ""},
         {116, ""},
-        {40, ""},
+        {40, fs::absolute(m_dir.file("run/tmp")).string() + "/"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ask(c.action), c.answer) << c.action;
@@ -430,6 +431,31 @@ TEST_F(WindowedHostTest, AWindowsDpiGivesTheScreenInchesAndDensity) {
     m_host->setDisplayDpi(0);
     EXPECT_EQ(ask(115), "5");
     EXPECT_EQ(ask(127), "1.5");
+}
+
+TEST_F(DesktopHostTest, FolderAnswersListResourcesAndMakeTheRunFolders) {
+    const fs::path res = m_dir.file("res");
+    fs::create_directories(res / "pics" / "sub.png");
+    for (const char* name : {"b.png", "a.png", ".hidden.png", "c.jpg"}) {
+        hltest::writeFile((res / "pics" / name).string(), "x");
+    }
+    eng::FileUtils::getInstance()->setResourceRoot(res.string());
+    start();
+
+    EXPECT_EQ(ask(28, "pics|.png"), "a.png|b.png|");
+    EXPECT_EQ(ask(28, "pics|"), "a.png|b.png|c.jpg|");
+    EXPECT_EQ(ask(28, "missing|.png"), "");
+    std::vector<std::string> list;
+    TZUtils::getFolderFiles("pics", list, ".png", 1);
+    EXPECT_EQ(list, (std::vector<std::string>{"pics/a.png", "pics/b.png"}));
+
+    const std::string tmp = TZUtils::getTemporaryFolderPath();
+    EXPECT_EQ(tmp, fs::absolute(m_dir.file("run/tmp")).string() + "/");
+    EXPECT_TRUE(fs::is_directory(tmp));
+    const std::string fonts = TZUtils::getCachesFolderPath("fonts");
+    EXPECT_EQ(fonts, fs::absolute(m_dir.file("run/caches/fonts")).string());
+    EXPECT_TRUE(fs::is_directory(fonts));
+    eng::FileUtils::resetForTests();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "host/window/window_host.h"
 
 #include "app/platform_host.h"
+#include "app/stand_in_scene.h"
 #include "app/tz_utils.h"
 #include "engine/core/log.h"
 #include "engine/image/image.h"
@@ -67,22 +68,29 @@ TEST_F(WindowApp, OpensTheWindowShowsTheSceneAndClosingItExitsWithZero) {
     ASSERT_TRUE(window) << "no window";
     EXPECT_EQ(window->width, 384);
     EXPECT_EQ(window->height, 512);
-    // The placeholder scene at half the design size: the dark band on top, the light
-    // background under it, the hue strip across the middle.
+    // The splash, then the home scene's stand-in: its colour all over, its number in white
+    // in the middle.
+    const eng::Color3B home = StandInScene::colorFor(1);
     const std::string path = wintest::artefactPath("screen");
     bool drawn = false;
     wintest::OwnedImage screen;
     for (int i = 0; i < 100 && !drawn; ++i) {
         screen = wintest::screenshot(path);
         drawn = screen && sameColour(hltest::pixelOf(screen.get(), window->x + 10, window->y + 300),
-                                     {243, 243, 243, 255});
+                                     {home.r, home.g, home.b, 255});
     }
     ASSERT_TRUE(drawn) << "see " << path;
-    EXPECT_TRUE(sameColour(hltest::pixelOf(screen.get(), window->x + 10, window->y + 30),
-                           {34, 34, 34, 255}))
+    EXPECT_TRUE(sameColour(hltest::pixelOf(screen.get(), window->x + 370, window->y + 20),
+                           {home.r, home.g, home.b, 255}))
         << path;
-    const eng::Color4B strip = hltest::pixelOf(screen.get(), window->x + 36, window->y + 272);
-    EXPECT_TRUE(strip.r > 200 && strip.g < 80 && strip.b < 80) << path;
+    bool white = false;
+    for (int y = 206; y < 306 && !white; ++y) {
+        for (int x = 142; x < 242 && !white; ++x) {
+            white = sameColour(hltest::pixelOf(screen.get(), window->x + x, window->y + y),
+                               {255, 255, 255, 255});
+        }
+    }
+    EXPECT_TRUE(white) << "no label in " << path;
     ASSERT_TRUE(wintest::closeWindow(window->id));
     running.join();
     EXPECT_EQ(code, 0) << output;
@@ -94,30 +102,27 @@ TEST_F(WindowApp, OpensTheWindowShowsTheSceneAndClosingItExitsWithZero) {
 }
 
 TEST_F(WindowApp, AScriptPlaysThroughTheWindowsEventQueue) {
-    hltest::writeFile(m_dir.file("script.txt"),
-                      "frames 3\ntap 384 512\ndrag 100 200 300 400 0.1\nback\n"
-                      "background 0.1\nshot home\n");
+    // Past the splash (one second of real time), a click on the home scene switches to the
+    // next one through the loading screen (0.65 s).
+    hltest::writeFile(m_dir.file("script.txt"), "frames 80\ntap 384 512\nframes 80\nshot next\n");
     std::string output;
     const int code = wintest::run(app({"--window", "--root", root(), "--frame", "384x512",
                                        "--script", m_dir.file("script.txt"), "--frames", "0"}),
                                   &output);
     EXPECT_EQ(code, 0) << output;
-    // The placeholder logs what reaches it, in design points.
-    for (const char* line :
-         {"placeholder: touch 0 began at (384.0, 512.0)",
-          "placeholder: touch 0 ended at (384.0, 512.0)",
-          "placeholder: touch 0 began at (100.0, 200.0)",
-          "placeholder: touch 0 ended at (300.0, 400.0)", "placeholder: back key"}) {
-        EXPECT_THAT(output, HasSubstr(line));
-    }
-    const std::string shot = root() + "/shots/home.png";
-    EXPECT_THAT(output, HasSubstr("app: shot home: " + shot));
+    const std::string shot = root() + "/shots/next.png";
+    EXPECT_THAT(output, HasSubstr("app: shot next: " + shot));
     eng::Image* image = new eng::Image();
     ASSERT_TRUE(image->initWithImageFile(shot)) << output;
     EXPECT_EQ(image->getWidth(), 384);
     EXPECT_EQ(image->getHeight(), 512);
-    EXPECT_TRUE(sameColour(hltest::pixelOf(image, 10, 300), {243, 243, 243, 255}));
+    const eng::Color3B next = StandInScene::colorFor(2);
+    EXPECT_TRUE(sameColour(hltest::pixelOf(image, 10, 300), {next.r, next.g, next.b, 255})) << shot;
     image->release();
+    // The switch went through the Java side's two scene-change actions once.
+    const std::string requests = hltest::readFile(root() + "/host/requests.log");
+    EXPECT_EQ(count(requests, "fire 1003 \"\"\n"), 1) << requests;
+    EXPECT_EQ(count(requests, "fire 1004 \"\"\n"), 1) << requests;
 }
 
 TEST_F(WindowApp, TheWindowWhereThereIsADisplayElseHeadlessSayingSo) {

@@ -1,4 +1,4 @@
-#include "host/placeholder_application.h"
+#include "host/tests/placeholder_application.h"
 
 #include "engine/core/log.h"
 #include "engine/gl/texture_cache.h"
@@ -202,7 +202,7 @@ void PlaceholderApplication::applicationWillEnterForeground() {
     eng::Director::getInstance()->startAnimation();
 }
 
-std::unique_ptr<eng::Application> createApplication() {
+std::unique_ptr<eng::Application> createPlaceholderApplication() {
     return std::make_unique<PlaceholderApplication>();
 }
 

@@ -1,9 +1,8 @@
 #pragma once
-// The host's placeholder application: stands in for the application object of app/ until
-// that folder provides its factory. One scene worth a screenshot (a background colour layer, a
-// band, sprites of images generated here, one of them turning, a label in the default font
-// and one in CJK) that also reports touches and the back key, so a scripted run shows that
-// input arrives.
+// The placeholder application the host tests run in place of AppShell: one scene worth a
+// screenshot (a background colour layer, a band, sprites of images generated here, one of
+// them turning, a label in the default font and one in CJK) that also reports touches and the
+// back key, so a scripted run shows that input arrives.
 
 #include "engine/input/keypad_dispatcher.h"
 #include "engine/input/touch_delegate.h"
@@ -39,7 +38,7 @@ public:
     void applicationWillEnterForeground() override;
 };
 
-// The application the host starts.
-std::unique_ptr<eng::Application> createApplication();
+// A new placeholder application.
+std::unique_ptr<eng::Application> createPlaceholderApplication();
 
 } // namespace host

@@ -1,0 +1,7 @@
+#include "anim/anim_server_gif.h"
+
+#include "app/stand_in_scene.h"
+
+eng::Scene* AnimServerGif::scene() {
+    return StandInScene::scene(12);
+}

@@ -1,0 +1,7 @@
+#include "games/color_match_home.h"
+
+#include "app/stand_in_scene.h"
+
+eng::Scene* ColorMatchHome::scene() {
+    return StandInScene::scene(6);
+}

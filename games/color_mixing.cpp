@@ -1,0 +1,7 @@
+#include "games/color_mixing.h"
+
+#include "app/stand_in_scene.h"
+
+eng::Scene* ColorMixing::scene() {
+    return StandInScene::scene(7);
+}

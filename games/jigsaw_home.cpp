@@ -1,0 +1,7 @@
+#include "games/jigsaw_home.h"
+
+#include "app/stand_in_scene.h"
+
+eng::Scene* JigsawHome::scene() {
+    return StandInScene::scene(14);
+}

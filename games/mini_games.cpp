@@ -1,0 +1,7 @@
+#include "games/mini_games.h"
+
+#include "app/stand_in_scene.h"
+
+eng::Scene* MiniGames::scene() {
+    return StandInScene::scene(5);
+}

@@ -1,0 +1,7 @@
+#include "home/first_scene.h"
+
+#include "app/stand_in_scene.h"
+
+eng::Scene* FirstScene::scene() {
+    return StandInScene::scene(1);
+}

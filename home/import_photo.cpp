@@ -1,0 +1,7 @@
+#include "home/import_photo.h"
+
+#include "app/stand_in_scene.h"
+
+eng::Scene* ImportPhoto::scene() {
+    return StandInScene::scene(4);
+}

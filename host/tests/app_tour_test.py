@@ -1,0 +1,115 @@
+"""The app tried as a new user would, headless with screenshots: the README's demo script shows
+the splash, the home scene, and clicks through all 16 scenes with the loading screen between;
+with --lang ja the loading screen's label is drawn in Japanese glyphs, not in boxes."""
+
+import colorsys
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+from PIL import Image
+
+APP = os.environ["HUELINE_APP"]
+SOURCE_DIR = os.environ["HUELINE_SOURCE_DIR"]
+DEMO = os.path.join(SOURCE_DIR, "host", "scripts", "demo.txt")
+
+
+def stand_in_colour(number):
+    """The colour of a scene number's stand-in: hues 22.5 degrees apart from red."""
+    r, g, b = colorsys.hsv_to_rgb(((number - 1) % 16) / 16.0, 0.6, 0.85)
+    return tuple(round(c * 255) for c in (r, g, b))
+
+
+def glyph_boxes(image, box, background):
+    """The (left, top, right, bottom) boxes of the ink runs between empty columns of `box`."""
+    crop = image.crop(box)
+    width, height = crop.size
+    pixels = crop.load()
+
+    def ink(x, y):
+        return sum(abs(a - b) for a, b in zip(pixels[x, y], background)) > 200
+
+    boxes, start = [], None
+    for x in range(width + 1):
+        filled = x < width and any(ink(x, y) for y in range(height))
+        if filled and start is None:
+            start = x
+        elif not filled and start is not None:
+            rows = [y for y in range(height) if any(ink(c, y) for c in range(start, x))]
+            boxes.append((start, rows[0], x, rows[-1] + 1))
+            start = None
+    return boxes
+
+
+class AppTour(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.dir = tempfile.mkdtemp()
+        cls.runs = {}
+        for lang in ("ja", "en"):
+            root = os.path.join(cls.dir, lang)
+            env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+            result = subprocess.run([APP, "--root", root, "--headless", "--script", DEMO,
+                                     "--lang", lang], capture_output=True, text=True, env=env,
+                                    timeout=120)
+            cls.runs[lang] = (root, result)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.dir)
+
+    def shot(self, lang, name):
+        root, result = self.runs[lang]
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        with Image.open(os.path.join(root, "shots", name + ".png")) as image:
+            return image.convert("RGB")
+
+    def test_splash_then_home_then_every_scene_in_turn(self):
+        self.assertEqual(self.shot("en", "splash").getcolors(), [(768 * 1024, (0, 0, 0))])
+        self.assertEqual(self.shot("en", "home").getpixel((10, 10)), stand_in_colour(1))
+        seen = set()
+        for number in range(1, 17):
+            image = self.shot("en", "scene%02d" % number)
+            # 2 and 8 are the same picture library.
+            shown = 2 if number == 8 else number
+            for corner in ((10, 10), (757, 1013)):
+                self.assertEqual(image.getpixel(corner), stand_in_colour(shown), number)
+            # The number in white in the middle.
+            middle = image.crop((234, 412, 534, 612)).getcolors(maxcolors=1 << 16)
+            self.assertTrue(any(c == (255, 255, 255) for _, c in middle), number)
+            seen.add(image.getpixel((10, 10)))
+        self.assertEqual(len(seen), 15)
+        root, _ = self.runs["en"]
+        with open(os.path.join(root, "host", "requests.log")) as log:
+            requests = log.read().splitlines()
+        self.assertEqual(requests.count('fire 14 ""'), 1)
+        self.assertEqual(requests.count('fire 1003 ""'), 16)
+        self.assertEqual(requests.count('fire 1004 ""'), 16)
+
+    def test_loading_label_is_drawn_in_japanese_glyphs(self):
+        # The first switch fades through black: a black screen with the label in white, its box
+        # ending 10 points in from the bottom-right corner.
+        boxes = {}
+        for lang in ("ja", "en"):
+            image = self.shot(lang, "loading")
+            label = (468, 934, 768, 1024)
+            outside = image.copy()
+            outside.paste((0, 0, 0), label)
+            self.assertEqual(outside.getcolors(), [(768 * 1024, (0, 0, 0))], lang)
+            boxes[lang] = glyph_boxes(image, label, (0, 0, 0))
+            self.assertTrue(boxes[lang], lang)
+            self.assertLessEqual(max(b[2] for b in boxes[lang]), 300 - 10 + 1, lang)
+            self.assertLessEqual(max(b[3] for b in boxes[lang]), 90 - 10 + 1, lang)
+        ja = boxes["ja"]
+        # ロ, ー, ド, 中 and the three dots: boxes (tofu) would all share one height; the long
+        # vowel mark is a flat bar and the dots are small.
+        heights = [b[3] - b[1] for b in ja]
+        self.assertGreaterEqual(len(ja), 5, ja)
+        self.assertGreater(max(heights), 3 * min(heights[:4]), ja)
+        self.assertNotEqual(ja, boxes["en"])
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,60 @@
+// The wiring of the application the app starts: the 16 scene numbers build the scenes of
+// their folders, and the launch's hooks reach the worker pool and the image decryptor.
+
+#include "host/app_wiring.h"
+
+#include "app/app_hooks.h"
+#include "app/app_shell.h"
+#include "app/scene_registry.h"
+#include "app/stand_in_scene.h"
+#include "app/tz_decrypt_image.h"
+#include "app/tz_utils.h"
+#include "engine/core/array.h"
+#include "engine/scene/scene.h"
+#include "paint/tz_multi_task_pool.h"
+#include "tests/scene_harness/scene_harness.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class AppWiring : public hltest::SceneTest {
+protected:
+    ~AppWiring() override {
+        SceneRegistry::clear();
+        AppHooks::resetForTests();
+    }
+
+    static int standInOf(eng::Scene* scene) {
+        if (!scene || scene->getChildrenCount() != 1) {
+            return 0;
+        }
+        auto* standIn = dynamic_cast<StandInScene*>(scene->getChildren()->objectAtIndex(0));
+        return standIn ? standIn->getNumber() : 0;
+    }
+};
+
+TEST_F(AppWiring, EveryNumberBuildsItsScene) {
+    std::unique_ptr<eng::Application> application = host::createApplication();
+    EXPECT_NE(dynamic_cast<AppShell*>(application.get()), nullptr);
+    for (int number = 1; number <= 16; ++number) {
+        // 2 and 8 are the one picture library.
+        EXPECT_EQ(standInOf(SceneRegistry::build(number)), number == 8 ? 2 : number) << number;
+    }
+}
+
+TEST_F(AppWiring, HooksReachThePoolAndTheDecryptor) {
+    host::wireApplication();
+    AppHooks::ensureWorkers(TZUtils::getDeviceCpuCoreCount());
+    EXPECT_GE(TZMultiTaskPool::sharedInstance()->workerCount(), TZUtils::getDeviceCpuCoreCount());
+
+    AppHooks::setDecryptEnabled(true, "abcdefghijklmnopqrstuvwxyz012345");
+    unsigned char expected[256];
+    TZDecryptImage::makeKeys("abcdefghijklmnopqrstuvwxyz012345", expected);
+    EXPECT_EQ(std::vector<unsigned char>(expected, expected + 256),
+              std::vector<unsigned char>(TZDecryptImage::getInstance()->getKeySchedule(),
+                                         TZDecryptImage::getInstance()->getKeySchedule() + 256));
+    AppHooks::setDecryptEnabled(false, "");
+}
+
+} // namespace

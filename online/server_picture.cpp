@@ -1,0 +1,7 @@
+#include "online/server_picture.h"
+
+#include "app/stand_in_scene.h"
+
+eng::Scene* ServerPicture::scene() {
+    return StandInScene::scene(13);
+}

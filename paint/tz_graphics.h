@@ -1,0 +1,12 @@
+#pragma once
+// TZGraphics: the painting engine's static raster toolbox, never instantiated. Each theme is a
+// base of its own in its own header, so callers write TZGraphics::floodFillBorderColor(...).
+
+#include "paint/tz_graphics_flood_fill.h"
+#include "paint/tz_graphics_mask_fill.h"
+#include "paint/tz_graphics_pixels.h"
+
+class TZGraphics : public TZGraphicsPixels, public TZGraphicsFloodFill, public TZGraphicsMaskFill {
+public:
+    TZGraphics() = delete;
+};
