@@ -221,14 +221,18 @@ const char* parseString(Json* item, const char* p) {
 
 const char* parseValue(Json* item, const char* p, int depth);
 
-const char* parseArray(Json* item, const char* p, int depth) {
+// An array or object from its opening bracket up to `close`: members separated by commas, each
+// read by parseMember(child, p) with p at its first character.
+template <typename ParseMember>
+const char* parseMembers(Json* item, const char* p, int depth, int kind, char close,
+                         ParseMember&& parseMember) {
     if (depth > kJsonMaxDepth) {
         t_error = p;
         return nullptr;
     }
-    item->valueKind = Json_Array;
+    item->valueKind = kind;
     p = skip(p + 1);
-    if (*p == ']') {
+    if (*p == close) {
         return p + 1;
     }
     Json* previous = nullptr;
@@ -244,7 +248,7 @@ const char* parseArray(Json* item, const char* p, int depth) {
             item->firstChild = child;
         }
         previous = child;
-        p = parseValue(child, skip(p), depth);
+        p = parseMember(child, skip(p));
         if (!p) {
             return nullptr;
         }
@@ -254,67 +258,38 @@ const char* parseArray(Json* item, const char* p, int depth) {
         }
         ++p;
     }
-    if (*p == ']') {
+    if (*p == close) {
         return p + 1;
     }
     t_error = p;
     return nullptr;
 }
 
+const char* parseArray(Json* item, const char* p, int depth) {
+    return parseMembers(item, p, depth, Json_Array, ']', [depth](Json* child, const char* q) {
+        return parseValue(child, q, depth);
+    });
+}
+
 const char* parseObject(Json* item, const char* p, int depth) {
-    if (depth > kJsonMaxDepth) {
-        t_error = p;
-        return nullptr;
-    }
-    item->valueKind = Json_Object;
-    p = skip(p + 1);
-    if (*p == '}') {
-        return p + 1;
-    }
-    Json* previous = nullptr;
-    for (;;) {
-        Json* child = newNode();
-        if (!child) {
-            return nullptr;
+    return parseMembers(item, p, depth, Json_Object, '}', [depth](Json* child, const char* q) {
+        if (*q != '"') {
+            t_error = q;
+            return static_cast<const char*>(nullptr);
         }
-        if (previous) {
-            previous->nextItem = child;
-            child->prevItem = previous;
-        } else {
-            item->firstChild = child;
-        }
-        previous = child;
-        p = skip(p);
-        if (*p != '"') {
-            t_error = p;
-            return nullptr;
-        }
-        p = parseString(child, p);
-        if (!p) {
-            return nullptr;
+        q = parseString(child, q);
+        if (!q) {
+            return q;
         }
         child->itemName = child->textValue;
         child->textValue = nullptr;
-        p = skip(p);
-        if (*p != ':') {
-            t_error = p;
-            return nullptr;
+        q = skip(q);
+        if (*q != ':') {
+            t_error = q;
+            return static_cast<const char*>(nullptr);
         }
-        p = parseValue(child, skip(p + 1), depth);
-        if (!p) {
-            return nullptr;
-        }
-        p = skip(p);
-        if (*p != ',') {
-            break;
-        }
-        ++p;
-    }
-    if (*p == '}') {
-        return p + 1;
-    }
-    t_error = p;
-    return nullptr;
+        return parseValue(child, skip(q + 1), depth);
+    });
 }
 
 const char* parseValue(Json* item, const char* p, int depth) {

@@ -19,7 +19,9 @@
 #include "home/select_image.h"
 #include "online/download_server_coloring.h"
 #include "online/server_picture.h"
+#include "paint/tz_graphics.h"
 #include "paint/tz_multi_task_pool.h"
+#include "toolkit/rq_modal_dialog.h"
 
 namespace host {
 
@@ -40,6 +42,9 @@ void wireApplication() {
     }
     AppHooks::ensureWorkers.install(
         [](int cores) { TZMultiTaskPool::sharedInstance()->ensureWorkers(cores); });
+    AppHooks::clearModalDialogs.install(&RQModalDialog::clearModalDialogArray);
+    // The HD canvas test's fill and frame-buffer read-back.
+    TZGraphics::installStartupHooks();
     AppHooks::setDecryptEnabled.install([](bool enabled, const std::string& key) {
         TZDecryptImage::getInstance()->setDecryptEnabled(enabled, key.c_str());
     });

@@ -3,10 +3,14 @@
 // base of its own in its own header, so callers write TZGraphics::floodFillBorderColor(...).
 
 #include "paint/tz_graphics_flood_fill.h"
+#include "paint/tz_graphics_gpu.h"
 #include "paint/tz_graphics_mask_fill.h"
 #include "paint/tz_graphics_pixels.h"
 
-class TZGraphics : public TZGraphicsPixels, public TZGraphicsFloodFill, public TZGraphicsMaskFill {
+class TZGraphics : public TZGraphicsPixels,
+                   public TZGraphicsFloodFill,
+                   public TZGraphicsMaskFill,
+                   public TZGraphicsGPU {
 public:
     TZGraphics() = delete;
 };

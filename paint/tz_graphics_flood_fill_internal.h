@@ -1,6 +1,7 @@
 #pragma once
 // What the flood fill files share: input checks, the bounding box of painted pixels, colour
-// arithmetic and the border scan that all border fills but the wide one run.
+// arithmetic, the frame of every scan and the border scan that all border fills but the wide
+// one run.
 
 #include "engine/core/color.h"
 #include "engine/core/geometry.h"
@@ -103,6 +104,38 @@ inline void paintOver(unsigned char* output, unsigned char* canvas, const eng::C
     }
 }
 
+// The frame of every scan: clears the visited map, pushes the seed and calls scanRow(point, row)
+// for each popped point not yet visited, `row` being the index of its row's first pixel.
+template <typename ScanRow>
+void scanFromSeed(TZPoint seed, int width, int height, TZStack<TZPoint>& stack,
+                  unsigned char* visited, ScanRow&& scanRow) {
+    stack.reset();
+    std::memset(visited, 0, static_cast<size_t>(width) * static_cast<size_t>(height));
+    stack.push(seed);
+    while (!stack.empty()) {
+        const TZPoint point = stack.pop();
+        const size_t row = static_cast<size_t>(point.y) * static_cast<size_t>(width);
+        if (!visited[row + static_cast<size_t>(point.x)]) {
+            scanRow(point, row);
+        }
+    }
+}
+
+// From an open pixel (x, y) at `index` of a width-wide RGBA border: pushes the open pixels
+// above and below that are not visited yet.
+inline void seedOpenNeighbours(const unsigned char* border, int width, int height, int x, int y,
+                               size_t index, const unsigned char* visited,
+                               TZStack<TZPoint>& stack) {
+    const size_t stride = static_cast<size_t>(width);
+    auto open = [border](size_t at) { return border[at * 4 + 3] <= kOpenAlpha; };
+    if (y + 1 < height && !visited[index + stride] && open(index + stride)) {
+        stack.push({x, y + 1});
+    }
+    if (y > 0 && !visited[index - stride] && open(index - stride)) {
+        stack.push({x, y - 1});
+    }
+}
+
 // The border scan: one pushed point per pixel; a run goes right from the popped pixel, then
 // left from its left neighbour, while the alpha does not fall, stopping after an opaque pixel;
 // rows above and below are seeded only from open pixels into open pixels. paint(index, x, y)
@@ -110,18 +143,9 @@ inline void paintOver(unsigned char* output, unsigned char* canvas, const eng::C
 template <typename Paint>
 void borderScan(const unsigned char* border, int width, int height, TZPoint seed,
                 TZStack<TZPoint>& stack, unsigned char* visited, Bounds& bounds, Paint&& paint) {
-    stack.reset();
-    std::memset(visited, 0, static_cast<size_t>(width) * static_cast<size_t>(height));
-    stack.push(seed);
-    const size_t stride = static_cast<size_t>(width);
     auto alphaAt = [border](size_t index) -> int { return border[index * 4 + 3]; };
-    while (!stack.empty()) {
-        const TZPoint point = stack.pop();
+    scanFromSeed(seed, width, height, stack, visited, [&](TZPoint point, size_t row) {
         const int y = point.y;
-        const size_t row = static_cast<size_t>(y) * stride;
-        if (visited[row + static_cast<size_t>(point.x)]) {
-            continue;
-        }
         int low = INT_MAX;
         int high = -1;
         auto visit = [&](int x, int alpha) {
@@ -133,13 +157,7 @@ void borderScan(const unsigned char* border, int width, int height, TZPoint seed
                 high = std::max(high, x);
             }
             if (alpha <= kOpenAlpha) {
-                if (y + 1 < height && !visited[index + stride] &&
-                    alphaAt(index + stride) <= kOpenAlpha) {
-                    stack.push({x, y + 1});
-                }
-                if (y > 0 && !visited[index - stride] && alphaAt(index - stride) <= kOpenAlpha) {
-                    stack.push({x, y - 1});
-                }
+                seedOpenNeighbours(border, width, height, x, y, index, visited, stack);
             }
         };
         int x = point.x;
@@ -176,7 +194,7 @@ void borderScan(const unsigned char* border, int width, int height, TZPoint seed
             bounds.add(low, y);
             bounds.add(high, y);
         }
-    }
+    });
 }
 
 } // namespace flood_fill_internal

@@ -32,17 +32,9 @@ void TZGraphicsFloodFill::floodFillColorTolerance(const unsigned char* source,
     };
     const eng::Color4B fill = premultiplyFloat(color);
 
-    stack.reset();
-    std::memset(visited, 0, stride * static_cast<size_t>(height));
-    stack.push(start);
     Bounds bounds;
-    while (!stack.empty()) {
-        const TZPoint point = stack.pop();
+    scanFromSeed(start, width, height, stack, visited, [&](TZPoint point, size_t row) {
         const int y = point.y;
-        const size_t row = static_cast<size_t>(y) * stride;
-        if (visited[row + static_cast<size_t>(point.x)]) {
-            continue;
-        }
         int low = INT_MAX;
         int high = -1;
         auto visit = [&](int x) {
@@ -68,6 +60,6 @@ void TZGraphicsFloodFill::floodFillColorTolerance(const unsigned char* source,
             bounds.add(low, y);
             bounds.add(high, y);
         }
-    }
+    });
     changed = bounds.rect();
 }

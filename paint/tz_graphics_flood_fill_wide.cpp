@@ -18,21 +18,12 @@ void TZGraphicsFloodFill::floodFillBorderColorWide(eng::Image* border, eng::Imag
     }
     const int width = border->getWidth();
     const int height = border->getHeight();
-    const size_t stride = static_cast<size_t>(width);
     const unsigned char* alphaData = border->getData();
     unsigned char* out = output->getData();
     auto alphaAt = [alphaData](size_t index) -> int { return alphaData[index * 4 + 3]; };
 
-    stack.reset();
-    std::memset(visited, 0, stride * static_cast<size_t>(height));
-    stack.push(start);
-    while (!stack.empty()) {
-        const TZPoint point = stack.pop();
+    scanFromSeed(start, width, height, stack, visited, [&](TZPoint point, size_t row) {
         const int y = point.y;
-        const size_t row = static_cast<size_t>(y) * stride;
-        if (visited[row + static_cast<size_t>(point.x)]) {
-            continue;
-        }
         int solid = -1;
         // Opaque pixels are only remembered: the first of them starts the half line.
         auto visit = [&](int x, int alpha) {
@@ -48,13 +39,7 @@ void TZGraphicsFloodFill::floodFillBorderColorWide(eng::Image* border, eng::Imag
                 storeColor(out + index * 4, color);
             }
             if (alpha <= kOpenAlpha) {
-                if (y + 1 < height && !visited[index + stride] &&
-                    alphaAt(index + stride) <= kOpenAlpha) {
-                    stack.push({x, y + 1});
-                }
-                if (y > 0 && !visited[index - stride] && alphaAt(index - stride) <= kOpenAlpha) {
-                    stack.push({x, y - 1});
-                }
+                seedOpenNeighbours(alphaData, width, height, x, y, index, visited, stack);
             }
         };
         auto paintUnmarked = [&](int from, int to) {
@@ -104,5 +89,5 @@ void TZGraphicsFloodFill::floodFillBorderColorWide(eng::Image* border, eng::Imag
                 alpha = next;
             }
         }
-    }
+    });
 }

@@ -11,6 +11,24 @@
 #include <cmath>
 #include <cstddef>
 
+namespace {
+
+// `step(pixel)` on every pixel of the image, `bytes` bytes each, one call per pixel from the
+// row bands' threads.
+template <class Step> void forEachPixelInBands(eng::Image* image, int bytes, const Step& step) {
+    const int width = image->getWidth();
+    unsigned char* data = image->getData();
+    TZRowBands::run(image->getHeight(), [&](int firstRow, int endRow) {
+        for (int y = firstRow; y < endRow; ++y) {
+            for (int x = 0; x < width; ++x) {
+                step(data + (static_cast<size_t>(y) * width + x) * bytes);
+            }
+        }
+    });
+}
+
+} // namespace
+
 void TZGraphicsMaskFill::convertImageToBlackLine(const eng::Image* source, eng::Image* destination,
                                                  float threshold) {
     const char* operation = "convertImageToBlackLine";
@@ -59,30 +77,22 @@ void TZGraphicsMaskFill::convertImageToGrayMode2(eng::Image* image) {
     for (int v = 0; v < 256; ++v) {
         power[v] = std::pow(static_cast<float>(v), 2.2f);
     }
-    const int width = image->getWidth();
-    const int bytes = tz_mask_fill::bytesPerPixel(*image);
-    unsigned char* data = image->getData();
-    TZRowBands::run(image->getHeight(), [&](int firstRow, int endRow) {
-        for (int y = firstRow; y < endRow; ++y) {
-            for (int x = 0; x < width; ++x) {
-                unsigned char* p = data + (static_cast<size_t>(y) * width + x) * bytes;
-                float sum = power[p[1]] * 0.7152f;
-                sum = std::fma(power[p[0]], 0.2126f, sum);
-                sum = std::fma(power[p[2]], 0.0722f, sum);
-                const float grey = std::pow(sum, 0.45454544f);
-                uint8_t value;
-                if (grey < 0) {
-                    value = 0;
-                } else if (grey > 255) {
-                    value = 255;
-                } else {
-                    value = static_cast<uint8_t>(grey);
-                }
-                p[0] = value;
-                p[1] = value;
-                p[2] = value;
-            }
+    forEachPixelInBands(image, tz_mask_fill::bytesPerPixel(*image), [&](unsigned char* p) {
+        float sum = power[p[1]] * 0.7152f;
+        sum = std::fma(power[p[0]], 0.2126f, sum);
+        sum = std::fma(power[p[2]], 0.0722f, sum);
+        const float grey = std::pow(sum, 0.45454544f);
+        uint8_t value;
+        if (grey < 0) {
+            value = 0;
+        } else if (grey > 255) {
+            value = 255;
+        } else {
+            value = static_cast<uint8_t>(grey);
         }
+        p[0] = value;
+        p[1] = value;
+        p[2] = value;
     });
 }
 
@@ -92,19 +102,12 @@ void TZGraphicsMaskFill::setImageBackgroundColor(eng::Image* image,
         return;
     }
     const int ground[3] = {background.r, background.g, background.b};
-    const int width = image->getWidth();
-    unsigned char* data = image->getData();
-    TZRowBands::run(image->getHeight(), [&](int firstRow, int endRow) {
-        for (int y = firstRow; y < endRow; ++y) {
-            for (int x = 0; x < width; ++x) {
-                unsigned char* p = data + (static_cast<size_t>(y) * width + x) * 4;
-                const int cover = 255 - p[3];
-                for (int c = 0; c < 3; ++c) {
-                    p[c] = static_cast<uint8_t>(p[c] + ground[c] * cover / 255);
-                }
-                p[3] = 255;
-            }
+    forEachPixelInBands(image, 4, [&](unsigned char* p) {
+        const int cover = 255 - p[3];
+        for (int c = 0; c < 3; ++c) {
+            p[c] = static_cast<uint8_t>(p[c] + ground[c] * cover / 255);
         }
+        p[3] = 255;
     });
 }
 
@@ -112,20 +115,12 @@ void TZGraphicsMaskFill::convertImageToGray(eng::Image* image, float factor) {
     if (!tz_mask_fill::checkImage("convertImageToGray", image, false)) {
         return;
     }
-    const int width = image->getWidth();
-    const int bytes = tz_mask_fill::bytesPerPixel(*image);
-    unsigned char* data = image->getData();
-    TZRowBands::run(image->getHeight(), [&](int firstRow, int endRow) {
-        for (int y = firstRow; y < endRow; ++y) {
-            for (int x = 0; x < width; ++x) {
-                unsigned char* p = data + (static_cast<size_t>(y) * width + x) * bytes;
-                const float luma = (0.299f * p[0] + 0.587f * p[1] + 0.114f * p[2]) * factor;
-                // A negative factor would make the cast undefined: such lumas count as black.
-                const uint8_t value = luma >= 255 ? 255 : luma > 0 ? static_cast<uint8_t>(luma) : 0;
-                p[0] = value;
-                p[1] = value;
-                p[2] = value;
-            }
-        }
+    forEachPixelInBands(image, tz_mask_fill::bytesPerPixel(*image), [&](unsigned char* p) {
+        const float luma = (0.299f * p[0] + 0.587f * p[1] + 0.114f * p[2]) * factor;
+        // A negative factor would make the cast undefined: such lumas count as black.
+        const uint8_t value = luma >= 255 ? 255 : luma > 0 ? static_cast<uint8_t>(luma) : 0;
+        p[0] = value;
+        p[1] = value;
+        p[2] = value;
     });
 }

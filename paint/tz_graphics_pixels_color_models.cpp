@@ -31,14 +31,22 @@ float hueToChannel(float p, float q, float t) {
     return p;
 }
 
-} // namespace
+// The channels scaled to 0..1, with their largest and smallest.
+struct UnitRgb {
+    float r, g, b, max, min;
+};
 
-void TZGraphicsPixels::rgb2hsl(const eng::Color3B& rgb, COLOR_HSL& hsl) {
+UnitRgb unitRgb(const eng::Color3B& rgb) {
     const float r = rgb.r / 255.0f;
     const float g = rgb.g / 255.0f;
     const float b = rgb.b / 255.0f;
-    const float max = std::max(r, std::max(g, b));
-    const float min = std::min(r, std::min(g, b));
+    return {r, g, b, std::max(r, std::max(g, b)), std::min(r, std::min(g, b))};
+}
+
+} // namespace
+
+void TZGraphicsPixels::rgb2hsl(const eng::Color3B& rgb, COLOR_HSL& hsl) {
+    const auto [r, g, b, max, min] = unitRgb(rgb);
     const float l = (max + min) / 2.0f;
     float h = 0.0f;
     float s = 0.0f;
@@ -74,11 +82,7 @@ void TZGraphicsPixels::hsl2rgb(const COLOR_HSL& hsl, eng::Color3B& rgb) {
 }
 
 void TZGraphicsPixels::rgb2hsb(const eng::Color3B& rgb, COLOR_HSB& hsb) {
-    const float r = rgb.r / 255.0f;
-    const float g = rgb.g / 255.0f;
-    const float b = rgb.b / 255.0f;
-    const float max = std::max(r, std::max(g, b));
-    const float min = std::min(r, std::min(g, b));
+    const auto [r, g, b, max, min] = unitRgb(rgb);
     const float d = max - min;
     hsb.brightness = max;
     if (d < 0.00001f) {
@@ -116,30 +120,15 @@ void TZGraphicsPixels::hsb2rgb(const COLOR_HSB& hsb, eng::Color3B& rgb) {
     const float p = v * (1.0f - s);
     const float q = v * (1.0f - s * f);
     const float t = v * (1.0f - s * (1.0f - f));
-    float r, g, b;
-    switch (i) {
-    case 0:
-        r = v, g = t, b = p;
-        break;
-    case 1:
-        r = q, g = v, b = p;
-        break;
-    case 2:
-        r = p, g = v, b = t;
-        break;
-    case 3:
-        r = p, g = q, b = v;
-        break;
-    case 4:
-        r = t, g = p, b = v;
-        break;
-    default:
-        r = v, g = p, b = q;
-        break;
-    }
-    rgb.r = toByte(r);
-    rgb.g = toByte(g);
-    rgb.b = toByte(b);
+    // Which of v, t, p, q red, green and blue take in each sector; the last sector also takes
+    // any hue outside 0..300.
+    const float values[] = {v, t, p, q};
+    static constexpr int kSectorChannels[6][3] = {{0, 1, 2}, {3, 0, 2}, {2, 0, 1},
+                                                  {2, 3, 0}, {1, 2, 0}, {0, 2, 3}};
+    const int* channels = kSectorChannels[i >= 0 && i < 5 ? i : 5];
+    rgb.r = toByte(values[channels[0]]);
+    rgb.g = toByte(values[channels[1]]);
+    rgb.b = toByte(values[channels[2]]);
 }
 
 int TZGraphicsPixels::cmyk2rgb(int cyan, int magenta, int yellow, int black) {

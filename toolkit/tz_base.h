@@ -9,7 +9,8 @@
 // What a carrier (an engine sprite, layer or label subclass that also inherits TZBase) does:
 // - nodeInstance() returns itself; tzInstanceType() returns 1 for a toolkit sprite, 2 for a
 //   toolkit layer (the -1 default leaves it out of convertToTZBase, as labels are);
-// - each engine touch callback forwards to the mixin step of the same kind:
+// - each engine touch callback forwards to the mixin step of the same kind (TZTouchForwarding,
+//   toolkit/tz_touch_forwarding.h, does it and answers nodeInstance()):
 //     bool ccTouchBegan(t, e) override { return touchBegan(t, e); }
 //     ccTouchMoved -> touchMoved, ccTouchEnded -> touchEnded, ccTouchCancelled -> touchCancelled,
 //     ccTouchesBegan -> touchesBegan, ccTouchesMoved -> touchesMoved,
@@ -311,6 +312,9 @@ public:
     // rotate-able; nothing without autoRegisterTouchDelegate. Returns whether anything was
     // registered.
     bool registerTouchDelegates(eng::TouchDelegate* delegate, int standardPriority);
+    // The same registration whatever autoRegisterTouchDelegate says, not remembered for
+    // unregisterTouchDelegates; what the sprite's and label's addTouchDelegate do.
+    bool addTouchDelegates(eng::TouchDelegate* delegate, int standardPriority);
     // Removes the delegate from the dispatcher when registerTouchDelegates registered it.
     void unregisterTouchDelegates(eng::TouchDelegate* delegate);
     bool isTouchDelegateRegistered() const { return touchDelegateRegistered; }

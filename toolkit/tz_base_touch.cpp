@@ -386,8 +386,17 @@ void TZBase::defaultClickMoveEffect() {
 }
 
 bool TZBase::registerTouchDelegates(eng::TouchDelegate* delegate, int standardPriority) {
+    if (!autoRegisterTouchDelegate) {
+        return false;
+    }
+    const bool registered = addTouchDelegates(delegate, standardPriority);
+    touchDelegateRegistered = touchDelegateRegistered || registered;
+    return registered;
+}
+
+bool TZBase::addTouchDelegates(eng::TouchDelegate* delegate, int standardPriority) {
     eng::TouchDispatcher* dispatcher = touchDispatcher();
-    if (!autoRegisterTouchDelegate || !dispatcher || !delegate) {
+    if (!dispatcher || !delegate) {
         return false;
     }
     bool registered = false;
@@ -399,7 +408,6 @@ bool TZBase::registerTouchDelegates(eng::TouchDelegate* delegate, int standardPr
         dispatcher->addStandardDelegate(delegate, standardPriority);
         registered = true;
     }
-    touchDelegateRegistered = touchDelegateRegistered || registered;
     return registered;
 }
 

@@ -17,7 +17,7 @@
 // rotation the engine layer's own all-at-once touch mode, a standard delegate at priority 0
 // whatever touchPriority says.
 
-#include "toolkit/tz_base.h"
+#include "toolkit/tz_touch_forwarding.h"
 
 #include "engine/render/layer.h"
 
@@ -26,7 +26,7 @@
 // White, what getColor2 answers for a layer without toolkit children.
 extern eng::Color3B _colorWHITE;
 
-class TZLayer : public eng::Layer, public TZBase {
+class TZLayer : public TZTouchForwarding<eng::Layer> {
 public:
     static TZLayer* create();
 
@@ -39,15 +39,6 @@ public:
     void onExit() override;
     void visit() override;
 
-    bool ccTouchBegan(eng::Touch* touch, eng::Event* event) override;
-    void ccTouchMoved(eng::Touch* touch, eng::Event* event) override;
-    void ccTouchEnded(eng::Touch* touch, eng::Event* event) override;
-    void ccTouchCancelled(eng::Touch* touch, eng::Event* event) override;
-    void ccTouchesBegan(eng::Set* touches, eng::Event* event) override;
-    void ccTouchesMoved(eng::Set* touches, eng::Event* event) override;
-    void ccTouchesEnded(eng::Set* touches, eng::Event* event) override;
-    void ccTouchesCancelled(eng::Set* touches, eng::Event* event) override;
-
     // Adds the mixin's node with the engine's addChild of the same form.
     virtual void addChild2(TZBase* child);
     virtual void addChild2(TZBase* child, int zOrder);
@@ -57,7 +48,6 @@ public:
 
     // Each toolkit child's pressed look; the layer itself has none.
     void setEffect(bool on) override;
-    eng::Node* nodeInstance() override { return this; }
     // Shows the layer, then loads each toolkit child.
     void loadSpriteTexture(bool async) override;
     // Hides the layer, then unloads each toolkit child.

@@ -2,14 +2,40 @@
 // looks, colour, opacity, enabling and fades.
 #include "toolkit/tz_layer.h"
 
+#include "toolkit/tz_fade_actions.h"
 #include "toolkit/tz_node_children.h"
 
 #include "engine/scene/action_instant.h"
 #include "engine/scene/action_interval.h"
 
-#include <vector>
+#include <functional>
 
 eng::Color3B _colorWHITE{255, 255, 255};
+
+namespace {
+
+// A fade over the layer's children: toolkit children take `toolkitStep`; plain ones, when
+// visible or showHidden, run `plainSequence()` after their clean-up with stopFirst.
+void fadeChildren(eng::Node* layer, bool showHidden, bool stopFirst,
+                  const std::function<void(TZBase*)>& toolkitStep,
+                  const std::function<eng::Sequence*()>& plainSequence) {
+    for (eng::Object* object : layer->getChildren()->snapshot()) {
+        auto* node = static_cast<eng::Node*>(object);
+        if (TZBase* child = TZBase::convertToTZBase(node)) {
+            toolkitStep(child);
+            continue;
+        }
+        if (!node->isVisible() && !showHidden) {
+            continue;
+        }
+        if (stopFirst) {
+            node->cleanup();
+        }
+        node->runAction(plainSequence());
+    }
+}
+
+} // namespace
 
 TZLayer* TZLayer::create() {
     return eng::create<TZLayer>();
@@ -108,26 +134,12 @@ void TZLayer::runActionFadeIn(float duration, float delay, bool evenIfHidden, in
     }
     // Hidden nodes are shown only `depth` levels down.
     const bool passedEvenIfHidden = depth > 0 && evenIfHidden;
-    for (eng::Object* object : getChildren()->snapshot()) {
-        auto* node = static_cast<eng::Node*>(object);
-        if (TZBase* child = convertToTZBase(node)) {
+    fadeChildren(
+        this, passedEvenIfHidden, stopFirst,
+        [&](TZBase* child) {
             child->runActionFadeIn(duration, delay, passedEvenIfHidden, depth - 1, stopFirst);
-            continue;
-        }
-        if (!node->isVisible() && !passedEvenIfHidden) {
-            continue;
-        }
-        if (stopFirst) {
-            node->cleanup();
-        }
-        std::vector<eng::FiniteTimeAction*> steps;
-        if (delay > 0) {
-            steps.push_back(eng::DelayTime::create(delay));
-        }
-        steps.push_back(eng::Show::create());
-        steps.push_back(eng::FadeIn::create(duration));
-        node->runAction(eng::Sequence::create(steps));
-    }
+        },
+        [&] { return tzFadeInSequence(duration, delay); });
 }
 
 void TZLayer::runActionFadeOut(float duration, float delay, bool hideAtEnd, int depth,
@@ -139,28 +151,12 @@ void TZLayer::runActionFadeOut(float duration, float delay, bool hideAtEnd, int 
         cleanup();
     }
     const bool passedHideAtEnd = depth > 0 && hideAtEnd;
-    for (eng::Object* object : getChildren()->snapshot()) {
-        auto* node = static_cast<eng::Node*>(object);
-        if (TZBase* child = convertToTZBase(node)) {
+    fadeChildren(
+        this, false, stopFirst,
+        [&](TZBase* child) {
             child->runActionFadeOut(duration, delay, passedHideAtEnd, depth - 1, stopFirst);
-            continue;
-        }
-        if (!node->isVisible()) {
-            continue;
-        }
-        if (stopFirst) {
-            node->cleanup();
-        }
-        std::vector<eng::FiniteTimeAction*> steps;
-        if (delay > 0) {
-            steps.push_back(eng::DelayTime::create(delay));
-        }
-        steps.push_back(eng::FadeOut::create(duration));
-        if (hideAtEnd) {
-            steps.push_back(eng::Hide::create());
-        }
-        node->runAction(eng::Sequence::create(steps));
-    }
+        },
+        [&] { return tzFadeOutSequence(duration, delay, hideAtEnd); });
     if (hideAtEnd) {
         runAction(eng::Sequence::createWithTwoActions(eng::DelayTime::create(duration + delay),
                                                       eng::Hide::create()));

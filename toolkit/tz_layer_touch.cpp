@@ -1,4 +1,4 @@
-// TZLayer: scene membership, touch registration and the engine's touch callbacks.
+// TZLayer: scene membership and touch registration.
 #include "toolkit/tz_layer.h"
 
 #include "engine/input/touch_dispatcher.h"
@@ -26,36 +26,4 @@ void TZLayer::onExit() {
         eng::Director::getInstance()->getTouchDispatcher()->removeDelegate(this);
     }
     eng::Layer::onExit();
-}
-
-bool TZLayer::ccTouchBegan(eng::Touch* touch, eng::Event* event) {
-    return touchBegan(touch, event);
-}
-
-void TZLayer::ccTouchMoved(eng::Touch* touch, eng::Event* event) {
-    touchMoved(touch, event);
-}
-
-void TZLayer::ccTouchEnded(eng::Touch* touch, eng::Event* event) {
-    touchEnded(touch, event);
-}
-
-void TZLayer::ccTouchCancelled(eng::Touch* touch, eng::Event* event) {
-    touchCancelled(touch, event);
-}
-
-void TZLayer::ccTouchesBegan(eng::Set* touches, eng::Event* event) {
-    touchesBegan(touches, event);
-}
-
-void TZLayer::ccTouchesMoved(eng::Set* touches, eng::Event* event) {
-    touchesMoved(touches, event);
-}
-
-void TZLayer::ccTouchesEnded(eng::Set* touches, eng::Event* event) {
-    touchesEnded(touches, event);
-}
-
-void TZLayer::ccTouchesCancelled(eng::Set* touches, eng::Event* event) {
-    touchesCancelled(touches, event);
 }

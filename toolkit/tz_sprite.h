@@ -19,9 +19,8 @@
 // The pressed look goes on and off in pairs: switching it on while it is on, or off while it is
 // off, changes nothing.
 
-#include "toolkit/tz_base.h"
+#include "toolkit/tz_touchable_node.h"
 
-#include "engine/input/touch_delegate.h"
 #include "engine/render/sprite.h"
 
 #include <cstdint>
@@ -33,7 +32,9 @@ class SpriteFrame;
 class Texture2D;
 } // namespace eng
 
-class TZSprite : public eng::Sprite, public eng::TouchDelegate, public TZBase {
+extern template class TZTouchableNode<eng::Sprite>;
+
+class TZSprite : public TZTouchableNode<eng::Sprite> {
 public:
     using TextureLoadedCallback = std::function<void(TZSprite*)>;
 
@@ -57,9 +58,6 @@ public:
     TZSprite();
     ~TZSprite() override;
 
-    void onEnter() override;
-    void onExit() override;
-
     // The file name is remembered (and the sprite counts as loaded) before the engine's init.
     bool initWithFile(const std::string& file);
     bool initWithFile(const std::string& file, const eng::Rect& rect);
@@ -70,17 +68,6 @@ public:
     // The placeholder when loaded; always turns child toolkit sprites into placeholders.
     virtual void loadLazySpriteTexture();
 
-    bool ccTouchBegan(eng::Touch* touch, eng::Event* event) override;
-    void ccTouchMoved(eng::Touch* touch, eng::Event* event) override;
-    void ccTouchEnded(eng::Touch* touch, eng::Event* event) override;
-    void ccTouchCancelled(eng::Touch* touch, eng::Event* event) override;
-    void ccTouchesBegan(eng::Set* touches, eng::Event* event) override;
-    void ccTouchesMoved(eng::Set* touches, eng::Event* event) override;
-    void ccTouchesEnded(eng::Set* touches, eng::Event* event) override;
-    void ccTouchesCancelled(eng::Set* touches, eng::Event* event) override;
-
-    void setEffect(bool on) override;
-    eng::Node* nodeInstance() override { return this; }
     // When not loaded: the frame named spriteFileName, or the file at once or asynchronously;
     // then, always, the same for every toolkit child.
     void loadSpriteTexture(bool async) override;
@@ -91,30 +78,12 @@ public:
     void loadSpriteTextureRemoveSuffix(const std::string& separator, bool async) override;
     // The placeholder, keeping the anchor; nothing when not loaded.
     void unloadSpriteTexture() override;
-    eng::Size getContentScaleSize() override;
-    eng::Rect getContentRectInWorld() override;
-    eng::Rect getSelfRectInWorld() override;
-    eng::Rect getContentRectNotTransform() override;
-    void setOpacity2(uint8_t opacity) override;
-    void setColor2(const eng::Color3B& color) override;
-    eng::Color3B getColor2() override;
-    // Nothing unless visible (or evenIfHidden) and loaded; depth is not used by a sprite.
-    void runActionFadeIn(float duration, float delay, bool evenIfHidden, int depth,
-                         bool stopFirst) override;
-    // Nothing unless visible and loaded; depth is not used by a sprite.
-    void runActionFadeOut(float duration, float delay, bool hideAtEnd, int depth,
-                          bool stopFirst) override;
-    // Whatever the visibility and the texture state.
-    void runActionFadeTo(float duration, uint8_t opacity, float delay, bool stopFirst) override;
     // Also swaps the disabled look (synchronously), and when recursive reaches toolkit children.
     void setEnabled(bool enabled, bool recursive) override;
     // A new sprite by this one's state (empty, frame, file, placeholder); children are not
     // cloned; clonePlainSprites is not used by a sprite.
     TZBase* clone(bool withEvents, bool clonePlainSprites) override;
     int tzInstanceType() const override { return kTZInstanceSprite; }
-
-    // Runs when a fade-in finishes; does nothing here.
-    virtual void onFadeInCallback() {}
 
     const std::string& getSpriteFileName() const { return m_spriteFileName; }
     // Replaces the name without loading.
@@ -125,13 +94,10 @@ public:
     void setOnAsyncTextureLoadedCallback(const TextureLoadedCallback& callback) {
         m_onAsyncTextureLoaded = callback;
     }
-    // Registers with the touch dispatcher: targeted at touchPriority when click- or move-able,
-    // standard at touchPriority when zoom- or rotate-able. onEnter calls it when
-    // autoRegisterTouchDelegate is set.
-    virtual void addTouchDelegate();
-    bool isTouchDelegateAdded() const { return m_touchDelegateAdded; }
 
 protected:
+    // Fade-ins and fade-outs wait for the texture to be loaded.
+    bool readyToFade() const override { return m_spriteLoaded; }
     // Applies a loaded texture in place of the current one, keeping the look's state.
     virtual void asyncLoadCallback(eng::Texture2D* texture);
 
@@ -147,14 +113,10 @@ private:
                             const LoadOrigin& origin);
     void restore(const LoadOrigin& origin);
 
-    bool m_touchDelegateAdded = false;
     std::string m_spriteFileName;
     bool m_spriteLoaded = true;
     bool m_fromSpriteFrame = false;
     TextureLoadedCallback m_onAsyncTextureLoaded;
-    uint8_t m_opacityBeforeEffect = 255;
-    eng::Color3B m_colorBeforeEffect{255, 255, 255};
-    bool m_effectOn = false;
     // The file rectangle of create(file, rect), used again by every reload.
     bool m_keepsTextureRect = false;
     eng::Rect m_textureRect;

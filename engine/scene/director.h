@@ -118,6 +118,8 @@ public:
     // Draw calls: the renderer adds them while drawing; getDrawCalls() is the last frame's.
     void addDrawCalls(unsigned count) { m_drawCallsInFrame += count; }
     unsigned getDrawCalls() const { return m_drawCalls; }
+    // The draws added so far in the frame being drawn (or since the last frame ended).
+    unsigned getDrawCallsInFrame() const { return m_drawCallsInFrame; }
 
     // Any thread: runs `function` on the main thread at the start of the next frame.
     void runOnMainThread(std::function<void()> function);

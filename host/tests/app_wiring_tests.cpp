@@ -13,6 +13,8 @@
 #include "engine/scene/scene.h"
 #include "paint/tz_multi_task_pool.h"
 #include "tests/scene_harness/scene_harness.h"
+#include "toolkit/rq_modal_dialog.h"
+#include "toolkit/tz_layer.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +57,19 @@ TEST_F(AppWiring, HooksReachThePoolAndTheDecryptor) {
               std::vector<unsigned char>(TZDecryptImage::getInstance()->getKeySchedule(),
                                          TZDecryptImage::getInstance()->getKeySchedule() + 256));
     AppHooks::setDecryptEnabled(false, "");
+    // The HD test's two measurements are the real ones (their behaviour is tested in paint/).
+    EXPECT_TRUE(AppHooks::fillSpeedTest.isInstalled());
+    EXPECT_TRUE(AppHooks::readFrameBuffer.isInstalled());
+}
+
+TEST_F(AppWiring, TheSwitchsCleanUpForgetsTheOpenDialogs) {
+    host::wireApplication();
+    RQModalDialog* dialog = RQModalDialog::create(TZLayer::create());
+    ASSERT_NE(dialog, nullptr);
+    RQModalDialog::addModalDialogToArray(dialog);
+    ASSERT_TRUE(RQModalDialog::hasDialogShowing());
+    AppHooks::clearModalDialogs();
+    EXPECT_FALSE(RQModalDialog::hasDialogShowing());
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // Shared pieces of the flood fill tests: images made from bytes, the fixtures of the Python
 // reference (paint/tests/flood_fill_reference.py) and a fill's working set.
 
-#include "engine/image/image.h"
+#include "paint/tests/raster_test_support.h"
 #include "paint/tz_point.h"
 #include "paint/tz_stack.h"
 #include "tests/harness/harness.h"
@@ -11,32 +11,15 @@
 
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <string>
-#include <vector>
 
 namespace floodtest {
 
-using Bytes = std::vector<uint8_t>;
-
-struct ImageReleaser {
-    void operator()(eng::Image* image) const { image->release(); }
-};
-using ImagePtr = std::unique_ptr<eng::Image, ImageReleaser>;
-
-inline ImagePtr makeImage(int width, int height, const Bytes& rgba) {
-    ImagePtr image(new eng::Image());
-    EXPECT_TRUE(image->initWithRawData(rgba.data(), width, height, 8, true));
-    return image;
-}
-
-inline ImagePtr blankImage(int width, int height) {
-    return makeImage(width, height, Bytes(static_cast<size_t>(width) * height * 4, 0));
-}
-
-inline Bytes bytesOf(const eng::Image& image) {
-    return Bytes(image.getData(), image.getData() + image.getDataLen());
-}
+using rastertest::blankImage;
+using rastertest::Bytes;
+using rastertest::bytesOf;
+using rastertest::ImagePtr;
+using rastertest::makeImage;
 
 inline std::string referenceScript() {
     return hltest::sourceDir() + "/paint/tests/flood_fill_reference.py";

@@ -10,15 +10,8 @@
 #include <ostream>
 #include <string>
 
+namespace masktest {
 namespace {
-
-using masktest::Bytes;
-using masktest::firstDifference;
-using masktest::ImagePtr;
-using masktest::kBandCounts;
-using masktest::kHeight;
-using masktest::kWidth;
-using masktest::makeImage;
 
 // numpy transcriptions of the mask fill rules. argv: folder, operation, width, height, then the
 // operation's own values. Inputs are map, canvas, output (and pattern, source, destination) as
@@ -490,3 +483,4 @@ TEST_F(MaskFillColor, BadInputChangesNothingAndLogsTheOperation) {
 }
 
 } // namespace
+} // namespace masktest

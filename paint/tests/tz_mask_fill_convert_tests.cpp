@@ -10,15 +10,8 @@
 #include <ostream>
 #include <string>
 
+namespace masktest {
 namespace {
-
-using masktest::Bytes;
-using masktest::firstDifference;
-using masktest::ImagePtr;
-using masktest::kBandCounts;
-using masktest::kHeight;
-using masktest::kWidth;
-using masktest::makeImage;
 
 // numpy and the C library's fmaf and powf (through ctypes) in the order the conversions use.
 // argv: folder, operation, bytes per pixel, then the operation's values; the input is 'image'.
@@ -251,3 +244,4 @@ TEST_F(MaskFillConvert, BadInputChangesNothingAndLogsTheOperation) {
 }
 
 } // namespace
+} // namespace masktest

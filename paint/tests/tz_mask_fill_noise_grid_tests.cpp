@@ -10,15 +10,8 @@
 #include <set>
 #include <string>
 
+namespace masktest {
 namespace {
-
-using masktest::Bytes;
-using masktest::firstDifference;
-using masktest::ImagePtr;
-using masktest::kBandCounts;
-using masktest::kHeight;
-using masktest::kWidth;
-using masktest::makeImage;
 
 class FilterAddNoise : public masktest::MaskFillTest {
 protected:
@@ -257,3 +250,4 @@ TEST_F(FilterMakeGridWorked, GridWithARepeatOfZeroChangesNothing) {
 }
 
 } // namespace
+} // namespace masktest

@@ -2,7 +2,7 @@
 // Shared pieces of the mask fill and conversion tests: images made from bytes, seeded random
 // pixels, and numpy references run by the harness's Python on raw files.
 
-#include "engine/image/image.h"
+#include "paint/tests/raster_test_support.h"
 #include "paint/tz_row_bands.h"
 #include "tests/harness/harness.h"
 
@@ -10,25 +10,16 @@
 
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 namespace masktest {
 
-using Bytes = std::vector<uint8_t>;
-
-struct ImageReleaser {
-    void operator()(eng::Image* image) const { image->release(); }
-};
-using ImagePtr = std::unique_ptr<eng::Image, ImageReleaser>;
-
-inline ImagePtr makeImage(int width, int height, const Bytes& rgba) {
-    ImagePtr image(new eng::Image());
-    EXPECT_TRUE(image->initWithRawData(rgba.data(), width, height, 8, true));
-    return image;
-}
+using rastertest::Bytes;
+using rastertest::bytesOf;
+using rastertest::ImagePtr;
+using rastertest::makeImage;
 
 // An RGB image: the engine makes 3-byte images only by decoding, so the bytes go through a PNG
 // without alpha.
@@ -43,10 +34,6 @@ inline ImagePtr makeRgbImage(const hltest::TempDir& dir, int width, int height, 
     EXPECT_TRUE(image->initWithImageFile(path));
     EXPECT_FALSE(image->hasAlpha());
     return image;
-}
-
-inline Bytes bytesOf(const eng::Image& image) {
-    return Bytes(image.getData(), image.getData() + image.getDataLen());
 }
 
 inline Bytes randomBytes(size_t count, uint32_t seed) {

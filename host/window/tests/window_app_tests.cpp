@@ -75,6 +75,10 @@ TEST_F(WindowApp, OpensTheWindowShowsTheSceneAndClosingItExitsWithZero) {
     bool drawn = false;
     wintest::OwnedImage screen;
     for (int i = 0; i < 100 && !drawn; ++i) {
+        // Where the window is now: it may still be placed after it first maps.
+        if (std::optional<wintest::TopLevelWindow> now = wintest::waitForWindow("Hueline", 1)) {
+            window = now;
+        }
         screen = wintest::screenshot(path);
         drawn = screen && sameColour(hltest::pixelOf(screen.get(), window->x + 10, window->y + 300),
                                      {home.r, home.g, home.b, 255});
