@@ -1,38 +1,52 @@
 #include "app/common.h"
 
-#include "app/app_globals.h"
-#include "app/app_hooks.h"
 #include "app/tz_utils.h"
 
-void Common::clearRateTimeOnAppEnter() {
-    AppCallLog::note("Common::clearRateTimeOnAppEnter");
+int Common::s_bgMusicIndex = -1;
+std::string Common::s_playingBgMusic;
+uint32_t Common::s_lastEffectId = TZUtils::kNoSound;
+bool Common::s_lastNeedRate = false;
+int64_t Common::s_lastNeedRateTime = 0;
+
+Common* Common::getInstance() {
+    static Common* instance = [] {
+        Common* common = eng::create<Common>();
+        // The extra reference keeps it past every autorelease drain, for the whole run.
+        common->retain();
+        return common;
+    }();
+    return instance;
 }
 
-void Common::updateOnlineParameters() {
-    AppCallLog::note("Common::updateOnlineParameters");
-}
-
-int Common::getRefreshOnlineParameterTime() {
-    AppCallLog::note("Common::getRefreshOnlineParameterTime");
-    return 3600;
-}
-
-std::string Common::getRateUrl() {
-    AppCallLog::note("Common::getRateUrl");
-    return "";
-}
-
-bool Common::isNeedAgreePrivacyPolicy() {
-    AppCallLog::note("Common::isNeedAgreePrivacyPolicy");
+bool Common::init() {
+    m_rateTarget = nullptr;
+    m_rateFunction = nullptr;
+    m_termsCallback = nullptr;
     return true;
 }
 
-void Common::showChartBoost(bool, bool, int) {
-    AppCallLog::note("Common::showChartBoost");
+void Common::resetForTests() {
+    getInstance()->init();
+    s_bgMusicIndex = -1;
+    s_playingBgMusic.clear();
+    s_lastEffectId = TZUtils::kNoSound;
+    s_lastNeedRate = false;
+    s_lastNeedRateTime = 0;
 }
 
-std::string Common::getTermsOfServiceUrl() {
-    const char* page = s_isChina ? "vts_termsofservice_zh.html" : "vts_termsofservice.html";
-    return std::string(page) + "?platform=android&store=" + TZUtils::getPlatformStoreName() +
-           "&rnd=" + std::to_string(TZUtils::randomInt(1000000));
+void Common::onActionCallback(int tag, const char* answer) {
+    const char first = answer ? answer[0] : '\0';
+    switch (tag) {
+    case kTagRateDialog:
+        answerRateDialog(first);
+        break;
+    case kTagUpdateDialog:
+        answerUpdateDialog(first);
+        break;
+    case kTagTermsDialog:
+        answerTermsDialog(first);
+        break;
+    default:
+        break;
+    }
 }

@@ -10,5 +10,6 @@ public:
     // Null (with the engine's log line) when the render texture cannot be made.
     static TZCanvasRender* create(int width, int height);
 
+    using eng::RenderTexture::init;
     bool init(int width, int height);
 };

@@ -33,6 +33,8 @@ inline void resetAppState() {
     TZUtils::resetBridgeForTests();
     TZUtils::resetPlatformForTests();
     TZUtils::resetSoundForTests();
+    // Before the HTTP client goes: a fetch's target gives its time-outs back to it.
+    TZUtils::resetServicesForTests();
     Loading::s_sceneFadeColor = eng::kBlack3B;
     Loading::s_nextSceneNo = 0;
     eng::NotificationCenter::getInstance()->removeAll();
@@ -92,7 +94,8 @@ protected:
     std::unique_ptr<AppShell> m_shell;
 };
 
+// The store page without a package id: these tests configure none.
 inline const std::string kRatingFire =
-    ",Your review is the best incentive to us!\nThanks for your support!,,0";
+    ",Your review is the best incentive to us!\nThanks for your support!,market://details?id=,0";
 
 } // namespace apptest

@@ -71,35 +71,44 @@ TEST_F(AppShellLifecycle, BackgroundPausesEverythingAndTellsTheScenes) {
 }
 
 TEST_F(AppShellLifecycle, ResumeTimerOnlyAfterThirtySecondsAway) {
+    // No consent needed and an interstitial due, so the resume timer shows one.
+    host.setAnswer(TZUtils::kActionStoreName, "Google");
+    host.setAnswer(TZUtils::kActionChartboostLostTime, "181");
     away(29999);
     stepSeconds(1.5);
     EXPECT_TRUE(firesOf(TZUtils::kActionCheckRating).empty());
-    EXPECT_EQ(std::count(AppCallLog::calls().begin(), AppCallLog::calls().end(),
-                         "Common::showChartBoost"),
-              0);
+    EXPECT_TRUE(firesOf(TZUtils::kActionShowChartboost).empty());
 
     away(30000);
     stepSeconds(0.95);
     EXPECT_TRUE(firesOf(TZUtils::kActionCheckRating).empty()) << "before 1 s";
-    AppCallLog::clear();
+    EXPECT_TRUE(firesOf(TZUtils::kActionShowChartboost).empty()) << "before 1 s";
     stepSeconds(0.1);
     const auto ratings = firesOf(TZUtils::kActionCheckRating);
     ASSERT_EQ(ratings.size(), 1u);
     EXPECT_EQ(ratings[0].parameter, apptest::kRatingFire);
-    EXPECT_EQ(AppCallLog::calls(),
-              (std::vector<std::string>{"Common::getRateUrl", "Common::showChartBoost"}));
+    const auto interstitials = firesOf(TZUtils::kActionShowChartboost);
+    ASSERT_EQ(interstitials.size(), 1u);
+    EXPECT_EQ(interstitials[0].parameter, "0");
 }
 
 TEST_F(AppShellLifecycle, ForegroundRefreshesStaleOnlineParameters) {
+    // No fetch has succeeded: the refresh time ("RefreshTime") is read and the three keys go.
     m_shell->simulateBackground();
     m_shell->simulateForeground();
-    EXPECT_EQ(
-        AppCallLog::calls(),
-        (std::vector<std::string>{
-            "Common::clearRateTimeOnAppEnter", "TZUtils::getUpdateOnlineParametersSuccessTime",
-            "Common::getRefreshOnlineParameterTime", "TZUtils::removePlatformKeyValue RateEnabled",
-            "TZUtils::removePlatformKeyValue RateChinaOnly",
-            "TZUtils::removePlatformKeyValue CrtServer", "Common::updateOnlineParameters"}));
+    std::vector<std::string> removed;
+    bool readRefreshTime = false;
+    for (const apptest::PlatformRequest& request : host.requests()) {
+        if (request.kind == apptest::RequestKind::Query &&
+            request.code == TZUtils::kActionRemovePlatformKeyValue) {
+            removed.push_back(request.parameter);
+        }
+        readRefreshTime =
+            readRefreshTime || (request.code == TZUtils::kActionGetPlatformKeyValue &&
+                                request.parameter == "RefreshTime" && removed.empty());
+    }
+    EXPECT_TRUE(readRefreshTime) << "before the keys are removed";
+    EXPECT_EQ(removed, (std::vector<std::string>{"RateEnabled", "RateChinaOnly", "CrtServer"}));
 }
 
 TEST_F(AppShellLifecycle, TexturePurgeWithoutARunningShellIsRefused) {

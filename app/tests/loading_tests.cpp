@@ -5,6 +5,7 @@
 #include "app/tests/app_shell_fixture.h"
 
 #include "engine/core/array.h"
+#include "engine/image/image.h"
 #include "engine/render/layer_color.h"
 #include "engine/render/transition_fade.h"
 #include "engine/scene/scene.h"
@@ -101,12 +102,21 @@ TEST_F(LoadingTest, LabelSitsTenPointsInFromTheVisibleCorner) {
 }
 
 TEST_F(LoadingTest, SwitchTimelineActionsAndCleanUps) {
+    // A store without the privacy consent and an interstitial due: entering 3 or 15 shows one.
+    host.setAnswer(TZUtils::kActionStoreName, "Google");
+    host.setAnswer(TZUtils::kActionChartboostLostTime, "181");
     for (int target : {5, 3, 15, 16}) {
         SCOPED_TRACE(target);
         AppCallLog::clear();
         bool cleanedWhileLoading = false;
-        AppHooks::clearModalDialogs.install([this, &cleanedWhileLoading] {
+        bool screenshotReleasedFirst = false;
+        auto* screenshot = new eng::Image();
+        ASSERT_TRUE(screenshot->initWithSize(2, 2));
+        TZUtils::captureScreenFromImage(screenshot, false);
+        screenshot->release();
+        AppHooks::clearModalDialogs.install([this, &cleanedWhileLoading, &screenshotReleasedFirst] {
             cleanedWhileLoading = runningLayer<Loading>() != nullptr;
+            screenshotReleasedFirst = TZUtils::getLastScreenShotImage() == nullptr;
         });
         Loading::s_sceneFadeColor = eng::kBlack3B;
         Loading::gotoScene(target);
@@ -125,6 +135,7 @@ TEST_F(LoadingTest, SwitchTimelineActionsAndCleanUps) {
         EXPECT_GE(frames, 4);
         EXPECT_LE(frames, 5);
         EXPECT_TRUE(cleanedWhileLoading);
+        EXPECT_TRUE(screenshotReleasedFirst) << "the last screenshot goes before the dialogs";
         EXPECT_EQ(Loading::s_sceneFadeColor, eng::kWhite3B);
         ASSERT_NE(dynamic_cast<eng::TransitionFade*>(director()->getRunningScene()), nullptr);
         stepSeconds(0.3);
@@ -132,10 +143,9 @@ TEST_F(LoadingTest, SwitchTimelineActionsAndCleanUps) {
 
         std::vector<std::string> expected;
         if (target == 3 || target == 15) {
-            expected.push_back("Common::showChartBoost");
+            expected.push_back("fire " + std::to_string(TZUtils::kActionShowChartboost));
         }
-        for (const char* call :
-             {"fire 1003", "TZUtils::releaseLastScreenShot", "clearModalDialogs", "fire 1004"}) {
+        for (const char* call : {"fire 1003", "clearModalDialogs", "fire 1004"}) {
             expected.push_back(call);
         }
         EXPECT_EQ(AppCallLog::calls(), expected);

@@ -1,11 +1,15 @@
 #include "host/desktop/desktop_platform_host.h"
 
 #include "app/tz_utils.h"
+#include "engine/core/array.h"
 #include "engine/core/atomic_file.h"
 #include "engine/core/clock.h"
+#include "engine/core/dictionary.h"
 #include "engine/core/log.h"
 #include "engine/core/main_thread.h"
+#include "engine/core/string_object.h"
 #include "engine/io/file_utils.h"
+#include "engine/io/plist.h"
 #include "engine/scene/director.h"
 #include "engine/scene/gl_view.h"
 #include "host/desktop/desktop_facts.h"
@@ -18,6 +22,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -116,6 +121,10 @@ void DesktopPlatformHost::setPresenter(DialogPresenter* presenter) {
     m_presenter = presenter ? presenter : &m_scripted;
 }
 
+std::string DesktopPlatformHost::keyValueStorePath() const {
+    return (fs::path(m_options.root) / "host" / "key-values.plist").string();
+}
+
 std::string DesktopPlatformHost::requestLogPath() const {
     return (fs::path(m_options.root) / "host" / "requests.log").string();
 }
@@ -201,7 +210,7 @@ void DesktopPlatformHost::callVoidCallback(int action, int tag, const std::strin
 
 std::string DesktopPlatformHost::callGetString(int action, const std::string& parameter) {
     std::string text;
-    if (!folderAnswer(action, parameter, text)) {
+    if (!folderAnswer(action, parameter, text) && !keyValueAnswer(action, parameter, text)) {
         text = answer(action);
     }
     logRequest(Kind::Query, action, 0, parameter, &text);
@@ -347,6 +356,9 @@ bool DesktopPlatformHost::folderAnswer(int action, const std::string& parameter,
         text = folder.lexically_normal().string() + "/";
         return true;
     }
+    case TZUtils::kActionAlbumFolder:
+        text = albumFolder(parameter);
+        return true;
     case TZUtils::kActionCachesFolder: {
         // No trailing '/': callers append "/" + file name.
         const fs::path folder = fs::absolute(fs::path(m_options.root) / "caches" / parameter, ec);
@@ -394,6 +406,128 @@ std::string DesktopPlatformHost::density() const {
         return decimal(m_displayDpi / kBaseDpi);
     }
     return decimal(m_options.density);
+}
+
+std::string DesktopPlatformHost::albumFolder(const std::string& name) const {
+    std::error_code ec;
+    fs::path base = fs::path(m_options.root) / "album";
+    if (m_windowed) {
+        const char* pictures = std::getenv("XDG_PICTURES_DIR");
+        const char* home = std::getenv("HOME");
+        if (pictures && *pictures) {
+            base = pictures;
+        } else if (home && *home) {
+            base = fs::path(home) / "Pictures";
+        }
+    }
+    const fs::path folder = fs::absolute(name.empty() ? base : base / name, ec);
+    fs::create_directories(folder, ec);
+    if (ec) {
+        eng::log("desktop host: cannot make the album folder %s: %s", folder.c_str(),
+                 ec.message().c_str());
+    }
+    std::string text = folder.lexically_normal().string();
+    while (text.size() > 1 && text.back() == '/') {
+        text.pop_back();
+    }
+    return text;
+}
+
+bool DesktopPlatformHost::keyValueAnswer(int action, const std::string& parameter,
+                                         std::string& text) {
+    text.clear();
+    switch (action) {
+    case TZUtils::kActionGetPlatformKeyValue: {
+        loadKeyValues();
+        auto found = m_keyValues->find(parameter);
+        if (found != m_keyValues->end()) {
+            text = found->second.value;
+        }
+        return true;
+    }
+    case TZUtils::kActionSetPlatformKeyValue: {
+        // "[$]key=value": the first '=' ends the key.
+        const size_t equals = parameter.find('=');
+        if (equals == std::string::npos) {
+            eng::log("desktop host: a key-value write without '=' is ignored: %s",
+                     parameter.c_str());
+            return true;
+        }
+        const bool marked = !parameter.empty() && parameter[0] == '$';
+        const std::string key = parameter.substr(marked ? 1 : 0, equals - (marked ? 1 : 0));
+        loadKeyValues();
+        (*m_keyValues)[key] = KeyValue{parameter.substr(equals + 1), marked};
+        saveKeyValues();
+        return true;
+    }
+    case TZUtils::kActionClearPlatformKeyValue:
+        loadKeyValues();
+        m_keyValues->clear();
+        saveKeyValues();
+        return true;
+    case TZUtils::kActionRemovePlatformKeyValue:
+        loadKeyValues();
+        if (m_keyValues->erase(parameter) > 0) {
+            saveKeyValues();
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+void DesktopPlatformHost::loadKeyValues() {
+    if (m_keyValues) {
+        return;
+    }
+    m_keyValues.emplace();
+    const std::string path = keyValueStorePath();
+    std::error_code ec;
+    if (!fs::exists(path, ec)) {
+        return;
+    }
+    auto* root = dynamic_cast<eng::Dictionary*>(eng::readPlistFile(path));
+    auto* values = root ? dynamic_cast<eng::Dictionary*>(root->objectForKey("values")) : nullptr;
+    if (!values) {
+        eng::log("desktop host: the key-value store %s is unreadable, starting empty",
+                 path.c_str());
+        return;
+    }
+    for (const std::string& key : values->keys()) {
+        if (eng::String* value = values->valueForKey(key)) {
+            (*m_keyValues)[key].value = value->getCString();
+        }
+    }
+    if (auto* marked = dynamic_cast<eng::Array*>(root->objectForKey("marked"))) {
+        for (unsigned i = 0; i < marked->count(); ++i) {
+            auto* key = dynamic_cast<eng::String*>(marked->objectAtIndex(i));
+            auto found = key ? m_keyValues->find(key->getCString()) : m_keyValues->end();
+            if (found != m_keyValues->end()) {
+                found->second.marked = true;
+            }
+        }
+    }
+}
+
+void DesktopPlatformHost::saveKeyValues() {
+    // {"values": {key: value}, "marked": [the keys written with "$"]}
+    eng::Dictionary* root = eng::Dictionary::create();
+    eng::Dictionary* values = eng::Dictionary::create();
+    eng::Array* marked = eng::Array::create();
+    for (const auto& entry : *m_keyValues) {
+        values->setObject(eng::String::create(entry.second.value), entry.first);
+        if (entry.second.marked) {
+            marked->addObject(eng::String::create(entry.first));
+        }
+    }
+    root->setObject(values, "values");
+    root->setObject(marked, "marked");
+    const std::string path = keyValueStorePath();
+    std::error_code ec;
+    fs::create_directories(fs::path(path).parent_path(), ec);
+    if (!eng::writePlistToFile(root, path)) {
+        eng::log("desktop host: cannot write the key-value store %s", path.c_str());
+    }
 }
 
 } // namespace host

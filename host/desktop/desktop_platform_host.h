@@ -2,7 +2,10 @@
 // The desktop stand-in for the Java side: answers the action codes with real desktop facts
 // where there are some and "unavailable" where there are none. Every request is logged as one
 // line in <root>/host/requests.log (written afresh each run); the per-install identifier lives
-// in <root>/host/device-id, and the pickers hand out copies in <root>/tmp/.
+// in <root>/host/device-id, and the pickers hand out copies in <root>/tmp/. The platform
+// key-value store (106, 112 to 114) is the property list <root>/host/key-values.plist, kept
+// across runs; the photo album (5) is <root>/album/<name>, or a folder of that name in the
+// user's pictures folder in a window. 17 and 34 are only logged.
 //
 // Replies always come on a later tick, through the main-thread queue and
 // TZUtils::nativeResultCallback, never inside the request. Dialogs (3, 7, 27, 124) go through
@@ -20,6 +23,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -58,6 +62,7 @@ public:
 
     std::string requestLogPath() const;
     std::string deviceIdPath() const;
+    std::string keyValueStorePath() const;
     // Blocks until every URL opener started so far has exited.
     void waitForOpeners();
 
@@ -77,6 +82,12 @@ private:
     // The folder answers (28, 40, 44), which depend on the parameter; false for other codes.
     bool folderAnswer(int action, const std::string& parameter, std::string& text);
     std::string deviceId();
+    // The key-value store's answers (106, 112, 113, 114); false for other codes.
+    bool keyValueAnswer(int action, const std::string& parameter, std::string& text);
+    void loadKeyValues();
+    void saveKeyValues();
+    // The album folder of a name, made when missing, without a trailing '/'.
+    std::string albumFolder(const std::string& name) const;
     std::string screenInches() const;
     std::string density() const;
     // 109 counts from the first request until a 31 arrives.
@@ -91,6 +102,12 @@ private:
     // eng::Clock's monotonic milliseconds at the last 31 (or the first request).
     std::optional<int64_t> m_lastInterstitialMs;
     std::vector<pid_t> m_openers;
+    struct KeyValue {
+        std::string value;
+        bool marked = false;
+    };
+    // Read from the store file at the first store request.
+    std::optional<std::map<std::string, KeyValue>> m_keyValues;
 };
 
 } // namespace host
