@@ -1,6 +1,8 @@
 // TZCanvas: creation, size, pen, scene membership, settings and handlers.
 #include "paint/tz_canvas.h"
 
+#include "paint/tz_pen_dual_brush.h"
+
 #include "app/tz_utils.h"
 
 #include "engine/core/log.h"
@@ -8,6 +10,7 @@
 #include "engine/gl/texture2d.h"
 #include "engine/input/touch_dispatcher.h"
 #include "engine/render/sprite.h"
+#include "engine/render/sprite_batch_node.h"
 #include "engine/scene/director.h"
 
 #include <algorithm>
@@ -17,6 +20,8 @@ bool TZCanvas::s_globalSimulatePencilFixBug216 = true;
 namespace {
 constexpr int kZRender = 0;
 constexpr int kZTempRender = 10;
+constexpr int kZPenRender1 = 98;
+constexpr int kZPenRender2 = 99;
 constexpr int kZPen = 100;
 } // namespace
 
@@ -32,6 +37,7 @@ TZCanvas::~TZCanvas() {
     eng::safeRelease(blendTexture);
     eng::safeRelease(dualBrushTexture);
     eng::safeRelease(savedSpriteShader);
+    eng::safeRelease(bezierMarkerBatch);
 }
 
 bool TZCanvas::init() {
@@ -49,9 +55,17 @@ void TZCanvas::onEnter() {
             this, touchDrawPriority, touchDrawSwallowsTouches);
         m_touchDrawRegistered = true;
     }
+    if (!bezierMarkerFile.empty()) {
+        scheduleUpdate();
+        m_markerUpdateScheduled = true;
+    }
 }
 
 void TZCanvas::onExit() {
+    if (m_markerUpdateScheduled) {
+        unscheduleUpdate();
+        m_markerUpdateScheduled = false;
+    }
     if (m_touchDrawRegistered) {
         eng::Director::getInstance()->getTouchDispatcher()->removeDelegate(this);
         m_touchDrawRegistered = false;
@@ -98,6 +112,12 @@ void TZCanvas::setCanvasSize(int width, int height, bool /*flag*/) {
         removeChild(tempRender, true);
         tempRender = nullptr;
     }
+    for (TZCanvasRender** slot : {&penRender1, &penRender2}) {
+        if (*slot) {
+            removeChild(*slot, true);
+            *slot = nullptr;
+        }
+    }
     render = _createRender();
     if (!render) {
         eng::log("TZCanvas: no render texture of %d x %d", width, height);
@@ -107,6 +127,13 @@ void TZCanvas::setCanvasSize(int width, int height, bool /*flag*/) {
     if (canvasBlendMode != kCanvasBlendNone) {
         setCanvasBlendTexture(canvasBlendMode, blendTexture, dualBrushTexture, blendParam1,
                               blendParam2, blendParamColor);
+    }
+    // A dual brush drew into the old render: it moves to the new one with a render of the new
+    // size and sets its blend shader up again.
+    if (pen && pen->isDualBrush()) {
+        if (auto* dual = dynamic_cast<TZPenDualBrush*>(pen)) {
+            dual->initDualBrushRender();
+        }
     }
 }
 
@@ -150,7 +177,11 @@ void TZCanvas::setPen(TZPen* newPen) {
         pen->release();
     }
     // A dual brush sets the blend mode it needs itself; a plain pen shows the canvas as is.
-    if ((!pen || !pen->isDualBrush()) && canvasBlendMode != kCanvasBlendNone) {
+    if (pen && pen->isDualBrush()) {
+        if (auto* dual = dynamic_cast<TZPenDualBrush*>(pen)) {
+            dual->initDualBrushRender();
+        }
+    } else if (canvasBlendMode != kCanvasBlendNone) {
         setCanvasBlendTexture(kCanvasBlendNone, nullptr, nullptr, blendParam1, blendParam2,
                               blendParamColor);
     }
@@ -177,6 +208,36 @@ void TZCanvas::recreateTempRender() {
         tempRender = nullptr;
     }
     createTempRender();
+}
+
+void TZCanvas::createPenRender() {
+    if (penRender1 || canvasWidth <= 0 || canvasHeight <= 0) {
+        return;
+    }
+    TZCanvasRender* first = TZCanvasRender::create(canvasWidth, canvasHeight);
+    TZCanvasRender* second = TZCanvasRender::create(canvasWidth, canvasHeight);
+    if (!first || !second) {
+        eng::log("TZCanvas: no double-pen renders of %d x %d", canvasWidth, canvasHeight);
+        return;
+    }
+    penRender1 = first;
+    penRender2 = second;
+    centreRender(penRender1);
+    centreRender(penRender2);
+    penRender1->setVisible(false);
+    penRender2->setVisible(false);
+    addChild(penRender1, kZPenRender1);
+    addChild(penRender2, kZPenRender2);
+}
+
+void TZCanvas::recreatePenRender() {
+    for (TZCanvasRender** slot : {&penRender1, &penRender2}) {
+        if (*slot) {
+            removeChild(*slot, true);
+            *slot = nullptr;
+        }
+    }
+    createPenRender();
 }
 
 void TZCanvas::setTouchDrawEnabled(bool enabled, bool inTempRender, bool smooth, bool clickOnly) {

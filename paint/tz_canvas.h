@@ -12,12 +12,18 @@
 // (through a pixel buffer object when the owner gives one) and take images in place of or
 // into its texture.
 //
-// Dual-brush and double pens, the bezier modes and the undo history are not part of this
-// class yet: every pen is drawn as a plain stamp brush.
+// A dual brush (TZPenDualBrush) draws into the canvas's render and its own dual-brush render
+// itself, so passes bind nothing for it and clears reach its render too. A double pen
+// (TZPenDouble) draws a continuous line into penRender1 and penRender2 (z 98 and 99), merged
+// through tempRender. In the bezier modes each touch places or grabs one point of a path,
+// and the whole path is drawn again after every change, with markers on the canvas's parent.
+//
+// The undo history is not part of this class yet.
 //
 // Main (GL) thread only.
 
 #include "paint/tz_canvas_cc_touch.h"
+#include "paint/tz_canvas_history.h"
 #include "paint/tz_canvas_render.h"
 #include "paint/tz_pen.h"
 #include "toolkit/tz_layer.h"
@@ -35,6 +41,7 @@ namespace eng {
 class GLProgram;
 class Image;
 class Sprite;
+class SpriteBatchNode;
 class Texture2D;
 } // namespace eng
 
@@ -60,7 +67,7 @@ extern const char* const canvas_shader_subtract_darken_frag;
 extern const char* const canvas_shader_subtract_linearheight_frag;
 extern const char* const canvas_shader_salixleaf_solid_frag;
 
-class TZCanvas : public TZLayer {
+class TZCanvas : public TZLayer, public TZCanvasHistory {
 public:
     enum CanvasBlendTextureMode : int32_t {
         kCanvasBlendNone = 0,
@@ -93,9 +100,12 @@ public:
     // The toolkit layer's init, then TZUtils::randomize(). No render texture until
     // setCanvasSize.
     bool init() override;
-    // Registers the canvas's own targeted delegate when handlesTouchDraw.
+    // Registers the canvas's own targeted delegate when handlesTouchDraw, and schedules the
+    // bezier marker update when a marker file is set.
     void onEnter() override;
     void onExit() override;
+    // Refreshes the bezier markers.
+    void update(float dt) override;
 
     // With handlesTouchDraw off, all four behave as the toolkit layer's.
     bool ccTouchBegan(eng::Touch* touch, eng::Event* event) override;
@@ -114,8 +124,8 @@ public:
     // size when next needed) and a new `render` is made. The flag has no effect.
     virtual void setCanvasSize(int width, int height, bool flag = false);
     eng::Size getCanvasSize() const;
-    int getCanvasWidth() const { return canvasWidth; }
-    int getCanvasHeight() const { return canvasHeight; }
+    int getCanvasWidth() const override { return canvasWidth; }
+    int getCanvasHeight() const override { return canvasHeight; }
     // The main render texture and its sprite; null before the size is set.
     TZCanvasRender* getRender() const { return render; }
     eng::Sprite* getCanvasSprite() const;
@@ -127,7 +137,8 @@ public:
     bool saveToFile(const std::string& path);
 
     // Pen.
-    // The old pen leaves the tree; the new one (or null) becomes a child at z 100. A plain pen
+    // The old pen leaves the tree; the new one (or null) becomes a child at z 100. A dual
+    // brush then gets its dual-brush render and sets the blend shader itself; a plain pen
     // takes the canvas's blend shader away.
     void setPen(TZPen* newPen);
     TZPen* getPen() const { return pen; }
@@ -136,7 +147,8 @@ public:
     void beginDraw();
     void endDraw();
     void beginDrawWithClear(float r, float g, float b, float a);
-    // Colours are floats 0..1, premultiplied as the texture holds them.
+    // Colours are floats 0..1, premultiplied as the texture holds them. A dual brush's render
+    // is cleared the same way.
     void clear(float r, float g, float b, float a);
     // As clear, by drawing one solid quad over the target with blending off.
     void clearByDraw(float r, float g, float b, float a);
@@ -169,13 +181,58 @@ public:
                           int endWeight);
     void drawBezierCCDraw(const TZBezierPoint* points, int count);
 
-    // Continuous lines. With the flag false or continuousLineInTempRender set, the line is
-    // drawn into tempRender (cleared and shown) and merged into `render` at its end.
+    // Continuous lines. With a double pen, the flag false or continuousLineInTempRender set,
+    // the line is drawn into tempRender (cleared and shown) and merged into `render` at its
+    // end; a double pen draws into the two pen renders (cleared), which each pass merges into
+    // tempRender.
     void beginContinuousLine(const eng::Point& point, bool flag);
-    // flag true with continuousLineInTempRender: tempRender is hidden without merging.
+    // flag true with continuousLineInTempRender: tempRender is hidden without merging. A
+    // double pen gives its renders back at the end.
     void endContinuousLine(bool flag);
     void createTempRender();
     void recreateTempRender();
+    // The two renders of a double pen (hidden, z 98 and 99), made once.
+    void createPenRender();
+    void recreatePenRender();
+    TZCanvasRender* getPenRender1() const { return penRender1; }
+    TZCanvasRender* getPenRender2() const { return penRender2; }
+
+    // Bezier modes: 1 a curve of cubic segments through the points, 2 a polyline.
+    // On: both point lists emptied and mode 1 (curve) or 2; off: free drawing, the lists kept.
+    void setTouchDrawBezier(bool on, bool curve);
+    bool isTouchDrawBezier(bool curve) const;
+    bool isTouchDrawBezier() const;
+    // A bezier mode with at least one point.
+    bool isTouchDrawBezierBegan() const;
+    // Move the last point to the redo list (or back) and draw the path again with the pen;
+    // false outside a bezier mode or when there is nothing to move.
+    bool undoBezierPoint();
+    bool redoBezierPoint();
+    void clearBezierRedo() { bezierRedoPoints.clear(); }
+    bool isRedoBezierAble() const;
+    // -1 (automatic tangents) .. 10 (tension 1.0), clamped.
+    void setTouchDrawBezierCurvature(int curvature);
+    int getTouchDrawBezierCurvature() const { return bezierCurvature; }
+    // At least 2.
+    void setTouchDrawBezierSelectPointRadius(int radius);
+    int getTouchDrawBezierSelectPointRadius() const { return bezierSelectRadius; }
+    // The marker image and z-order; shows the markers. The update that draws them is
+    // scheduled when the canvas enters the scene with a marker file set, or at once when the
+    // canvas is already in one.
+    void setTouchDrawBezierShowPoint(const std::string& file, int zOrder);
+    // Only while a marker file is set.
+    void setTouchDrawBezierShowPointEnabled(bool on);
+    bool isTouchDrawBezierShowPointEnabled() const { return bezierShowMarkers; }
+    void setTouchDrawBezierPointOffset(const eng::Point& offset) { bezierPointOffset = offset; }
+    const eng::Point& getTouchDrawBezierPointOffset() const { return bezierPointOffset; }
+    const std::vector<TZBezierPoint>& getBezierPoints() const { return bezierPoints; }
+    const std::vector<TZBezierPoint>& getBezierRedoPoints() const { return bezierRedoPoints; }
+    int getBezierSelectedIndex() const { return bezierSelectedIndex; }
+    // Null until the first update with a path.
+    eng::SpriteBatchNode* getBezierMarkerBatch() const { return bezierMarkerBatch; }
+    // Clears the canvas and draws the whole path: with the pen, or (usePen false, never for a
+    // dual brush) with the primitives.
+    void drawCurrentTouchBezier(bool usePen);
 
     // Touch settings.
     // Also resets the mode to free drawing.
@@ -238,7 +295,7 @@ public:
     virtual void setTouchDrawBezierFirstPointDrawLine(bool on) { bezierFirstPointDrawLine = on; }
     virtual bool getTouchDrawBezierSupportSimulatePencil() const { return bezierSimulatePencil; }
     virtual void setTouchDrawBezierSupportSimulatePencil(bool on) { bezierSimulatePencil = on; }
-    virtual bool getUseOldUndoRedoLogic() const { return useOldUndoRedoLogic; }
+    bool getUseOldUndoRedoLogic() const override { return useOldUndoRedoLogic; }
     virtual void setUseOldUndoRedoLogic(bool old) { useOldUndoRedoLogic = old; }
 
     // The fitted points of the current stroke (for the pencil taper).
@@ -256,7 +313,7 @@ public:
     // Called with the canvas whenever the GL texture behind `render` is replaced.
     virtual void setOnCanvasTextureSwap(std::function<void(eng::Node*)> handler);
     virtual const std::function<void(eng::Node*)>& getOnCanvasTextureSwap() const;
-    virtual void doEventUndoChanged(int kind);
+    void doEventUndoChanged(int kind) override;
 
     // Blend shaders. Modes 1 to 4 and 6 show the canvas texture through their program with
     // the blend texture on unit 2 and the dual-brush texture on unit 3; 0 (or above 6) gives
@@ -279,7 +336,7 @@ public:
     // pixel buffer object, through it; otherwise, or when that fails, glReadPixels. The first
     // flag has no effect. False without a render texture.
     bool readCanvasImage(unsigned char* pixels, bool flag, bool usePixelBuffer, int x = 0,
-                         int y = 0, int w = 0, int h = 0);
+                         int y = 0, int w = 0, int h = 0) override;
     // Into the image's pixel data, which must hold the rectangle.
     bool readCanvasImage(eng::Image* image, bool flag, bool usePixelBuffer, int x = 0, int y = 0,
                          int w = 0, int h = 0);
@@ -291,7 +348,11 @@ public:
     // Image replacement. The render texture's texture becomes one made of the RGBA pixels,
     // its frame buffer is attached to it again and onCanvasTextureSwap is called. The flag has
     // no effect. False (and a log line) for an impossible size or without a render texture.
-    bool replaceWithImage(const unsigned char* pixels, int width, int height, bool flag = false);
+    bool replaceWithImage(const unsigned char* pixels, int width, int height,
+                          bool flag = false) override;
+    // The undo history's buffer forms of the read-back and the replacement.
+    using TZCanvasHistory::readCanvasImage;
+    using TZCanvasHistory::replaceWithImage;
     bool replaceWithImage(eng::Image* image, bool flag = false);
     // Uploads RGBA pixels into (x, y, w, h) of the texture through the texture unit, from the
     // pixel buffer object `pixelBuffer` when not 0. With swapFirst and a render texture that
@@ -299,7 +360,7 @@ public:
     // onCanvasTextureSwap. flagA and flagB have no effect.
     bool updateWithImageData(const unsigned char* pixels, int x, int y, int w, int h,
                              GLuint textureUnit, bool flagA, GLuint pixelBuffer, bool swapFirst,
-                             bool flagB);
+                             bool flagB) override;
 
     // The pixel buffer object for read-back, set by the owner (0 = none).
     GLuint pixelBufferObject = 0;
@@ -331,8 +392,17 @@ protected:
     void drawCurrentTouchCircle(const eng::Point& q, bool final);
     void clearForShape();
 
+    // Bezier touches with the canvas point p.
+    void doTouchBeganBezier(eng::Touch* touch, const eng::Point& p);
+    void doTouchMovedBezier(const eng::Point& p);
+    TZBezierPoint newBezierPoint(const eng::Point& p) const;
+    // Control points of the interior points from their neighbours.
+    void computeBezierControls();
+
     // The render texture beginDraw binds for the pen now.
     TZCanvasRender* passTarget() const;
+    // A double pen is drawing a continuous line (into the two pen renders).
+    bool doublePenInLine() const;
     // Anchor at the centre, placed at the canvas centre.
     void centreRender(TZCanvasRender* target) const;
     void callTouchHandler(SEL_TZCanvasTouch handler, eng::Touch* touch, int value);
@@ -345,6 +415,8 @@ protected:
     int32_t canvasHeight = 0;
     TZCanvasRender* render = nullptr;
     TZCanvasRender* tempRender = nullptr;
+    TZCanvasRender* penRender1 = nullptr;
+    TZCanvasRender* penRender2 = nullptr;
     TZPen* pen = nullptr;
     bool touchDrawing = false;
     bool touchDrawEnabled = false;
@@ -373,6 +445,16 @@ protected:
     int32_t smoothKeepCount = 2;
     int32_t smoothRingCount = 0;
     bool fittingStarted = false;
+    std::vector<TZBezierPoint> bezierPoints;
+    std::vector<TZBezierPoint> bezierRedoPoints;
+    int32_t bezierSelectRadius = 10;
+    int32_t bezierSelectedIndex = -1;
+    int32_t bezierCurvature = 3;
+    eng::Point bezierPointOffset;
+    eng::SpriteBatchNode* bezierMarkerBatch = nullptr;
+    int32_t bezierMarkerZOrder = 0;
+    std::string bezierMarkerFile;
+    bool bezierShowMarkers = false;
     bool handlesTouchDraw = true;
     int32_t touchDrawPriority = 0;
     bool touchDrawSwallowsTouches = true;
@@ -403,4 +485,6 @@ private:
     std::vector<TZCanvasRender*> m_passRenders;
     // The delegate this canvas registered in onEnter.
     bool m_touchDrawRegistered = false;
+    // The marker update this canvas scheduled in onEnter.
+    bool m_markerUpdateScheduled = false;
 };

@@ -1,9 +1,25 @@
 // TZCanvas: drawing passes, render visits, continuous lines and the forwarded pen calls.
 #include "paint/tz_canvas.h"
 
+#include "paint/tz_pen_double.h"
+#include "paint/tz_pen_dual_brush.h"
+
+namespace {
+
+TZPenDualBrush* asDualBrush(TZPen* pen) {
+    return pen && pen->isDualBrush() ? dynamic_cast<TZPenDualBrush*>(pen) : nullptr;
+}
+
+} // namespace
+
+bool TZCanvas::doublePenInLine() const {
+    return pen && pen->isDoublePen() && pen->isDrawContinuousLine();
+}
+
 TZCanvasRender* TZCanvas::passTarget() const {
-    // A dual brush draws into its own render: the pass binds nothing.
-    if (!pen || pen->isDualBrush()) {
+    // A dual brush draws into its own renders and a double pen inside a line into the two pen
+    // renders: the pass binds nothing.
+    if (!pen || pen->isDualBrush() || doublePenInLine()) {
         return nullptr;
     }
     if (continuousLineInTempRender && pen->isDrawContinuousLine() && tempRender) {
@@ -15,6 +31,10 @@ TZCanvasRender* TZCanvas::passTarget() const {
 void TZCanvas::beginDraw() {
     if (!pen) {
         return;
+    }
+    if (doublePenInLine() && penRender1 && penRender2) {
+        penRender1->setVisible(true);
+        penRender2->setVisible(true);
     }
     TZCanvasRender* target = passTarget();
     if (target) {
@@ -32,6 +52,15 @@ void TZCanvas::endDraw() {
     if (target) {
         target->end();
     }
+    if (doublePenInLine() && tempRender && penRender1 && penRender2) {
+        tempRender->clear(0, 0, 0, 0);
+        tempRender->begin();
+        penRender1->visit();
+        penRender2->visit();
+        tempRender->end();
+        penRender1->setVisible(false);
+        penRender2->setVisible(false);
+    }
 }
 
 void TZCanvas::beginDrawWithClear(float r, float g, float b, float a) {
@@ -43,11 +72,17 @@ void TZCanvas::clear(float r, float g, float b, float a) {
     if (render) {
         render->clear(r, g, b, a);
     }
+    if (TZPenDualBrush* dual = asDualBrush(pen)) {
+        dual->clearDualBrushRender(r, g, b, a, false);
+    }
 }
 
 void TZCanvas::clearByDraw(float r, float g, float b, float a) {
     if (render) {
         render->clearByDraw(r, g, b, a);
+    }
+    if (TZPenDualBrush* dual = asDualBrush(pen)) {
+        dual->clearDualBrushRender(r, g, b, a, true);
     }
 }
 
@@ -108,7 +143,16 @@ void TZCanvas::drawBezier(const TZBezierPoint* points, int count) {
 }
 
 void TZCanvas::beginContinuousLine(const eng::Point& point, bool flag) {
-    if (!flag || continuousLineInTempRender) {
+    auto* doublePen = pen && pen->isDoublePen() ? dynamic_cast<TZPenDouble*>(pen) : nullptr;
+    if (doublePen) {
+        createPenRender();
+        if (penRender1 && penRender2) {
+            penRender1->clear(0, 0, 0, 0);
+            penRender2->clear(0, 0, 0, 0);
+        }
+        doublePen->setPenRender(penRender1, penRender2);
+    }
+    if (doublePen || !flag || continuousLineInTempRender) {
         createTempRender();
         if (tempRender) {
             tempRender->clear(0, 0, 0, 0);
@@ -138,5 +182,10 @@ void TZCanvas::endContinuousLine(bool flag) {
         endDraw();
     } else {
         pen->endDrawContinuousLine();
+    }
+    if (pen->isDoublePen()) {
+        if (auto* doublePen = dynamic_cast<TZPenDouble*>(pen)) {
+            doublePen->setPenRender(nullptr, nullptr);
+        }
     }
 }

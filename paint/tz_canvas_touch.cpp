@@ -110,6 +110,10 @@ void TZCanvas::doTouchBegan(eng::Touch* touch) {
     touchDrawing = true;
     const eng::Point p = touchPoint(touch, true);
     callTouchHandler(touchDrawBeganHandler, touch, 0);
+    // The whole canvas as it was before this stroke goes into the history; redo is cleared.
+    if (getUndoArray()) {
+        pushUndo(nullptr, true);
+    }
     touchStartPoint = p;
     lastTouchDrawingPoint = p;
     if (touchDrawMode == kModeFree) {
@@ -130,8 +134,10 @@ void TZCanvas::doTouchBegan(eng::Touch* touch) {
         }
     } else {
         pen->setContinuousLineStartPoint(p);
-        if (touchDrawMode == kModeStraightLine || touchDrawMode == kModeRect ||
-            touchDrawMode == kModeCircle) {
+        if (isTouchDrawBezier()) {
+            doTouchBeganBezier(touch, p);
+        } else if (touchDrawMode == kModeStraightLine || touchDrawMode == kModeRect ||
+                   touchDrawMode == kModeCircle) {
             if (oneTouchDrawOnce) {
                 pen->prepareBatchDrawManual();
             }
@@ -176,6 +182,10 @@ bool TZCanvas::doTouchMoved(eng::Touch* touch, bool isEnd) {
         } else {
             addSmoothPoint(p, dt);
         }
+        break;
+    case kModeBezierCurve:
+    case kModeBezierPolyline:
+        doTouchMovedBezier(p);
         break;
     case kModeStraightLine:
         drawCurrentTouchStraightLine(p, false);
@@ -223,9 +233,11 @@ void TZCanvas::doTouchEnded(eng::Touch* touch) {
             }
         }
         endContinuousLine(true);
-    } else if (touchDrawMode == kModeStraightLine || touchDrawMode == kModeRect ||
-               touchDrawMode == kModeCircle) {
-        if (touchDrawMode == kModeStraightLine) {
+    } else if (isTouchDrawBezier() || touchDrawMode == kModeStraightLine ||
+               touchDrawMode == kModeRect || touchDrawMode == kModeCircle) {
+        if (isTouchDrawBezier()) {
+            drawCurrentTouchBezier(true);
+        } else if (touchDrawMode == kModeStraightLine) {
             drawCurrentTouchStraightLine(lastTouchDrawingPoint, true);
         } else if (touchDrawMode == kModeRect) {
             drawCurrentTouchRect(lastTouchDrawingPoint, true);

@@ -25,6 +25,7 @@
 #include "engine/core/object.h"
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace eng {
@@ -116,7 +117,15 @@ public:
     KeypadDispatcher* getKeypadDispatcher() const { return m_keypadDispatcher; }
 
     // Draw calls: the renderer adds them while drawing; getDrawCalls() is the last frame's.
-    void addDrawCalls(unsigned count) { m_drawCallsInFrame += count; }
+    void addDrawCalls(unsigned count) {
+        m_drawCallsInFrame += count;
+        if (m_drawObserver) {
+            m_drawObserver();
+        }
+    }
+    // Runs right after every draw the renderer counts, with the draw's GL state still bound
+    // (the GL draw checks use it); an empty function stops it.
+    void setDrawObserver(std::function<void()> observer) { m_drawObserver = std::move(observer); }
     unsigned getDrawCalls() const { return m_drawCalls; }
     // The draws added so far in the frame being drawn (or since the last frame ended).
     unsigned getDrawCallsInFrame() const { return m_drawCallsInFrame; }
@@ -164,6 +173,7 @@ private:
     unsigned long m_totalFrames = 0;
     unsigned m_drawCallsInFrame = 0;
     unsigned m_drawCalls = 0;
+    std::function<void()> m_drawObserver;
     // For mainLoop: the clock reading of the previous frame, or negative to take dt 0.
     double m_lastFrameTime = -1;
 };

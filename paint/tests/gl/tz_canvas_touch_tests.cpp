@@ -407,3 +407,34 @@ TEST_F(CanvasTouchTest, ANullTargetKeepsTheOneAlreadySet) {
 }
 
 } // namespace
+
+namespace {
+
+// A stroke on a canvas with an undo history first puts the canvas as it was into the history
+// and forgets what could be redone; without a history nothing is taken.
+TEST_F(CanvasTouchTest, TouchBeganTakesTheWholeCanvasIntoTheHistory) {
+    eng::Array* undo = new eng::Array();
+    eng::Array* cache = new eng::Array();
+    eng::Array* redo = new eng::Array();
+    begin(10, 10, 0);
+    end(10, 10, 10);
+    EXPECT_EQ(undo->count(), 0u);
+
+    ASSERT_TRUE(canvas->enableUndo(true, 4, undo, cache, redo));
+    begin(20, 20, 100);
+    end(30, 20, 120);
+    ASSERT_EQ(undo->count(), 1u);
+    ASSERT_TRUE(canvas->undo(true, false, nullptr, nullptr, true, true));
+    EXPECT_TRUE(canvas->isRedoAble());
+    begin(40, 40, 200);
+    end(40, 40, 210);
+    EXPECT_EQ(undo->count(), 1u);
+    EXPECT_FALSE(canvas->isRedoAble()) << "a new stroke forgets the redo";
+
+    canvas->releaseAllUndoImages();
+    undo->release();
+    cache->release();
+    redo->release();
+}
+
+} // namespace
