@@ -16,6 +16,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -64,8 +65,20 @@ TEST_F(WindowApp, OpensTheWindowShowsTheSceneAndClosingItExitsWithZero) {
     std::thread running([&] {
         code = wintest::run(app({"--window", "--root", root(), "--frame", "384x512"}), &output);
     });
-    std::optional<wintest::TopLevelWindow> window = wintest::waitForWindow("Hueline", 30);
-    ASSERT_TRUE(window) << "no window";
+    // Asked again and again rather than once for 30 s: a probe that cannot reach the display
+    // for a moment (the machine busy with other servers) must not end the wait.
+    std::optional<wintest::TopLevelWindow> window;
+    for (int i = 0; i < 60 && !window; ++i) {
+        window = wintest::waitForWindow("Hueline", 1);
+        if (!window) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    if (!window) {
+        // The app goes with the display when this process ends.
+        running.detach();
+        FAIL() << "no window";
+    }
     EXPECT_EQ(window->width, 384);
     EXPECT_EQ(window->height, 512);
     // The splash, then the home scene's stand-in: its colour all over, its number in white
