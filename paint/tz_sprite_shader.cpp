@@ -7,7 +7,6 @@
 #include "engine/scene/director.h"
 
 #include <algorithm>
-#include <cstddef>
 
 TZSpriteShader::~TZSpriteShader() {
     eng::safeRelease(maskTexture);
@@ -55,16 +54,7 @@ void TZSpriteShader::draw() {
         eng::gl::bindTexture2DN(1, maskTexture->getName());
     }
     eng::gl::bindTexture2DN(0, getTexture() ? getTexture()->getName() : 0);
-    eng::gl::enableVertexAttribs(eng::kVertexAttribFlagPosColorTex);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    const auto* base = reinterpret_cast<const unsigned char*>(&getQuad());
-    constexpr GLsizei kStride = sizeof(eng::V3F_C4B_T2F);
-    glVertexAttribPointer(eng::kVertexAttribPosition, 3, GL_FLOAT, GL_FALSE, kStride,
-                          base + offsetof(eng::V3F_C4B_T2F, vertices));
-    glVertexAttribPointer(eng::kVertexAttribColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, kStride,
-                          base + offsetof(eng::V3F_C4B_T2F, colors));
-    glVertexAttribPointer(eng::kVertexAttribTexCoords, 2, GL_FLOAT, GL_FALSE, kStride,
-                          base + offsetof(eng::V3F_C4B_T2F, texCoords));
+    eng::gl::texturedVertexPointers(&getQuad().bl);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     eng::Director::getInstance()->addDrawCalls(1);
 }

@@ -8,8 +8,6 @@
 #include "engine/render/sprite.h"
 #include "engine/scene/director.h"
 
-#include <cstddef>
-
 TZVisitTexture* TZVisitTexture::create(eng::Texture2D* texture) {
     return eng::create<TZVisitTexture>(texture);
 }
@@ -152,16 +150,7 @@ void TZVisitTexture::draw() {
     eng::gl::blendFunc(blendFunc.src, blendFunc.dst);
     onBeforeDraw();
     eng::gl::bindTexture2DN(0, texture ? texture->getName() : 0);
-    eng::gl::enableVertexAttribs(eng::kVertexAttribFlagPosColorTex);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    const auto* base = reinterpret_cast<const unsigned char*>(&quad);
-    constexpr GLsizei kStride = sizeof(eng::V3F_C4B_T2F);
-    glVertexAttribPointer(eng::kVertexAttribPosition, 3, GL_FLOAT, GL_FALSE, kStride,
-                          base + offsetof(eng::V3F_C4B_T2F, vertices));
-    glVertexAttribPointer(eng::kVertexAttribColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, kStride,
-                          base + offsetof(eng::V3F_C4B_T2F, colors));
-    glVertexAttribPointer(eng::kVertexAttribTexCoords, 2, GL_FLOAT, GL_FALSE, kStride,
-                          base + offsetof(eng::V3F_C4B_T2F, texCoords));
+    eng::gl::texturedVertexPointers(&quad.bl);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     eng::Director::getInstance()->addDrawCalls(1);
 }

@@ -1,5 +1,7 @@
 #include "engine/gl/gl_state.h"
 
+#include <cstddef>
+
 #include "engine/core/main_thread.h"
 #include "engine/gl/gl_caps.h"
 
@@ -57,6 +59,20 @@ void unbindBuffers() {
         glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
         glBindVertexArray(0);
     }
+}
+
+void texturedVertexPointers(const V3F_C4B_T2F* vertices) {
+    enableVertexAttribs(kVertexAttribFlagPosColorTex);
+    // Client-side arrays: nothing may be bound to ARRAY_BUFFER while the pointers are set.
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    const auto* base = reinterpret_cast<const unsigned char*>(vertices);
+    constexpr GLsizei kStride = sizeof(V3F_C4B_T2F);
+    glVertexAttribPointer(kVertexAttribPosition, 3, GL_FLOAT, GL_FALSE, kStride,
+                          base + offsetof(V3F_C4B_T2F, vertices));
+    glVertexAttribPointer(kVertexAttribColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, kStride,
+                          base + offsetof(V3F_C4B_T2F, colors));
+    glVertexAttribPointer(kVertexAttribTexCoords, 2, GL_FLOAT, GL_FALSE, kStride,
+                          base + offsetof(V3F_C4B_T2F, texCoords));
 }
 
 } // namespace eng::gl

@@ -9,7 +9,6 @@
 #include "engine/render/sprite_frame_cache.h"
 #include "engine/scene/director.h"
 
-#include <cstddef>
 #include <utility>
 
 namespace eng {
@@ -326,17 +325,7 @@ void Sprite::draw() {
     gl::blendFunc(m_blendFunc.src, m_blendFunc.dst);
     onBeforeDraw();
     gl::bindTexture2DN(0, m_texture ? m_texture->getName() : 0);
-    gl::enableVertexAttribs(kVertexAttribFlagPosColorTex);
-    // Client-side arrays: nothing may be bound to ARRAY_BUFFER while the pointers are set.
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    const auto* base = reinterpret_cast<const unsigned char*>(&m_quad);
-    constexpr GLsizei kStride = sizeof(V3F_C4B_T2F);
-    glVertexAttribPointer(kVertexAttribPosition, 3, GL_FLOAT, GL_FALSE, kStride,
-                          base + offsetof(V3F_C4B_T2F, vertices));
-    glVertexAttribPointer(kVertexAttribColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, kStride,
-                          base + offsetof(V3F_C4B_T2F, colors));
-    glVertexAttribPointer(kVertexAttribTexCoords, 2, GL_FLOAT, GL_FALSE, kStride,
-                          base + offsetof(V3F_C4B_T2F, texCoords));
+    gl::texturedVertexPointers(&m_quad.bl);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     Director::getInstance()->addDrawCalls(1);
 }

@@ -6,7 +6,6 @@
 #include "engine/scene/director.h"
 
 #include <cmath>
-#include <cstddef>
 
 namespace eng {
 
@@ -20,18 +19,9 @@ bool drawTexturedVertices(GLProgram* program, const BlendFunc& blend, const Text
     program->setUniformsForBuiltins();
     gl::blendFunc(blend.src, blend.dst);
     gl::bindTexture2DN(0, texture ? texture->getName() : 0);
-    gl::enableVertexAttribs(kVertexAttribFlagPosColorTex);
-    // Client-side arrays and indices: no buffer may be bound while they are read.
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    gl::texturedVertexPointers(vertices);
+    // Client-side indices: no buffer may be bound to ELEMENT_ARRAY_BUFFER while they are read.
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    const auto* base = reinterpret_cast<const unsigned char*>(vertices);
-    constexpr GLsizei kStride = sizeof(V3F_C4B_T2F);
-    glVertexAttribPointer(kVertexAttribPosition, 3, GL_FLOAT, GL_FALSE, kStride,
-                          base + offsetof(V3F_C4B_T2F, vertices));
-    glVertexAttribPointer(kVertexAttribColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, kStride,
-                          base + offsetof(V3F_C4B_T2F, colors));
-    glVertexAttribPointer(kVertexAttribTexCoords, 2, GL_FLOAT, GL_FALSE, kStride,
-                          base + offsetof(V3F_C4B_T2F, texCoords));
     if (indices) {
         glDrawElements(mode, count, GL_UNSIGNED_SHORT, indices);
     } else {
