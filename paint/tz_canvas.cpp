@@ -279,45 +279,27 @@ void TZCanvas::setOneTouchDrawOnce(bool once) {
 }
 
 void TZCanvas::setOnTouchDrawAble(eng::Object* target, SEL_TZCanvasDrawAble handler) {
-    if (target) {
-        callbackTarget = target;
-    }
-    touchDrawAbleHandler = handler;
+    setHandler(target, touchDrawAbleHandler, handler);
 }
 
 void TZCanvas::setOnTouchDrawBegan(eng::Object* target, SEL_TZCanvasTouch handler) {
-    if (target) {
-        callbackTarget = target;
-    }
-    touchDrawBeganHandler = handler;
+    setHandler(target, touchDrawBeganHandler, handler);
 }
 
 void TZCanvas::setOnTouchDrawBeganAfter(eng::Object* target, SEL_TZCanvasTouch handler) {
-    if (target) {
-        callbackTarget = target;
-    }
-    touchDrawBeganAfterHandler = handler;
+    setHandler(target, touchDrawBeganAfterHandler, handler);
 }
 
 void TZCanvas::setOnTouchDrawEnd(eng::Object* target, SEL_TZCanvasTouch handler) {
-    if (target) {
-        callbackTarget = target;
-    }
-    touchDrawEndHandler = handler;
+    setHandler(target, touchDrawEndHandler, handler);
 }
 
 void TZCanvas::setOnTouchDrawing(eng::Object* target, SEL_TZCanvasTouch handler) {
-    if (target) {
-        callbackTarget = target;
-    }
-    touchDrawingHandler = handler;
+    setHandler(target, touchDrawingHandler, handler);
 }
 
 void TZCanvas::setOnUndoChanged(eng::Object* target, SEL_TZCanvasUndo handler) {
-    if (target) {
-        callbackTarget = target;
-    }
-    undoChangedHandler = handler;
+    setHandler(target, undoChangedHandler, handler);
 }
 
 void TZCanvas::setOnCanvasTextureSwap(std::function<void(eng::Node*)> handler) {

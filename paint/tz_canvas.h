@@ -481,6 +481,14 @@ protected:
     int32_t shakePointCount = 0;
 
 private:
+    // A non-null target replaces callbackTarget; the handler goes into its slot.
+    template <class Handler> void setHandler(eng::Object* target, Handler& slot, Handler handler) {
+        if (target) {
+            callbackTarget = target;
+        }
+        slot = handler;
+    }
+
     // The render textures open passes began (null: none), so each endDraw ends its own.
     std::vector<TZCanvasRender*> m_passRenders;
     // The delegate this canvas registered in onEnter.

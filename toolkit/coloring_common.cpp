@@ -149,9 +149,9 @@ struct MenuButton {
 
 void addButtons(TZLayerPList* menu, std::initializer_list<MenuButton> buttons, bool white,
                 uint8_t opacity) {
-    for (const MenuButton& spec : buttons) {
+    for (const MenuButton& entry : buttons) {
         if (TZSprite* button =
-                ColoringCommon::addMenuButton(menu, spec.name, spec.file, spec.x, spec.y,
+                ColoringCommon::addMenuButton(menu, entry.name, entry.file, entry.x, entry.y,
                                               ColoringCommon::kMenuButtonScale, white)) {
             button->setOpacity(opacity);
         }

@@ -2,6 +2,7 @@
 // uploads checked byte for byte. The canvases here carry the history as a second base class and
 // forward its hooks to their TZCanvas members.
 
+#include "paint/tests/gl/tz_canvas_test_support.h"
 #include "paint/tz_canvas.h"
 #include "paint/tz_canvas_history.h"
 
@@ -17,18 +18,10 @@ namespace {
 constexpr int kWidth = 12;
 constexpr int kHeight = 7;
 
-using Bytes = std::vector<unsigned char>;
+using canvastest::Bytes;
 
 Bytes pattern(int seed) {
-    Bytes out(kWidth * kHeight * 4);
-    for (size_t i = 0; i < out.size(); i += 4) {
-        const auto n = static_cast<int>(i / 4);
-        out[i] = static_cast<unsigned char>(n * 5 + seed);
-        out[i + 1] = static_cast<unsigned char>(n * 3);
-        out[i + 2] = static_cast<unsigned char>(seed);
-        out[i + 3] = 255;
-    }
-    return out;
+    return canvastest::pattern(kWidth, kHeight, seed);
 }
 
 class HistoryCanvas : public TZCanvas {

@@ -1,6 +1,7 @@
 // Reading the canvas back, with and without a pixel buffer object, and putting images in
 // place of or into its texture, with the texture-swap callback counted.
 
+#include "paint/tests/gl/tz_canvas_test_support.h"
 #include "paint/tz_canvas.h"
 
 #include "engine/gl/gl.h"
@@ -18,18 +19,10 @@ namespace {
 constexpr int kWidth = 12;
 constexpr int kHeight = 7;
 
-using Bytes = std::vector<unsigned char>;
+using canvastest::Bytes;
 
 Bytes pattern(int seed) {
-    Bytes out(kWidth * kHeight * 4);
-    for (size_t i = 0; i < out.size(); i += 4) {
-        const auto n = static_cast<int>(i / 4);
-        out[i] = static_cast<unsigned char>(n * 3 + seed);
-        out[i + 1] = static_cast<unsigned char>(n * 7);
-        out[i + 2] = static_cast<unsigned char>(seed);
-        out[i + 3] = 255;
-    }
-    return out;
+    return canvastest::pattern(kWidth, kHeight, seed);
 }
 
 Bytes flippedRows(const Bytes& pixels, int width, int height) {

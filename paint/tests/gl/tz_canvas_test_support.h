@@ -16,6 +16,21 @@
 
 namespace canvastest {
 
+using Bytes = std::vector<unsigned char>;
+
+// width x height opaque RGBA pixels that differ from pixel to pixel and from seed to seed.
+inline Bytes pattern(int width, int height, int seed) {
+    Bytes out(static_cast<size_t>(width) * height * 4);
+    for (size_t i = 0; i < out.size(); i += 4) {
+        const auto n = static_cast<int>(i / 4);
+        out[i] = static_cast<unsigned char>(n * 3 + seed);
+        out[i + 1] = static_cast<unsigned char>(n * 7);
+        out[i + 2] = static_cast<unsigned char>(seed);
+        out[i + 3] = 255;
+    }
+    return out;
+}
+
 // A side x side opaque white tip, cached under its key.
 inline std::string makeTip(int side = 3) {
     const std::string key = "canvas-test-tip-" + std::to_string(side) + ".png";
