@@ -1,9 +1,9 @@
 // The worker pool's hand-out and wait against starting and joining one thread per task, and a
 // banded clear of a 2048 x 2048 RGBA image against one memset on the calling thread.
 
-#include "app/tz_utils_text.h"
-#include "paint/tz_multi_task_pool.h"
-#include "paint/tz_row_bands.h"
+#include "app/utils/tz_utils_text.h"
+#include "paint/pool/tz_multi_task_pool.h"
+#include "paint/pool/tz_row_bands.h"
 
 #include <benchmark/benchmark.h>
 

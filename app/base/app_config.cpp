@@ -1,4 +1,4 @@
-#include "app/app_config.h"
+#include "app/base/app_config.h"
 
 #include "engine/core/dictionary.h"
 #include "engine/core/log.h"

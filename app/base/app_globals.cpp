@@ -1,4 +1,4 @@
-#include "app/app_globals.h"
+#include "app/base/app_globals.h"
 
 float TO_SCALE_WIDTH = 1.0f;
 float TO_SCALE_HEIGHT = 1.0f;

@@ -1,4 +1,4 @@
-#include "app/platform_host.h"
+#include "app/base/platform_host.h"
 
 namespace {
 

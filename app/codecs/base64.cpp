@@ -1,4 +1,4 @@
-#include "app/base64.h"
+#include "app/codecs/base64.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "app/image_size.h"
+#include "app/codecs/image_size.h"
 
 #include "engine/image/image.h"
 #include "engine/io/file_utils.h"

@@ -1,4 +1,4 @@
-#include "app/json.h"
+#include "app/codecs/json.h"
 
 #include "engine/core/log.h"
 #include "engine/io/file_utils.h"

@@ -1,4 +1,4 @@
-#include "app/tz_decrypt_image.h"
+#include "app/codecs/tz_decrypt_image.h"
 
 #include "engine/image/image.h"
 

@@ -1,13 +1,13 @@
 #pragma once
 // TZDecryptImage: deciphers enciphered image files as the engine's image loader reads them.
-// An enciphered file is the image bytes XORed with a position keystream (app/image_cipher.h)
+// An enciphered file is the image bytes XORed with a position keystream (app/codecs/image_cipher.h)
 // and followed by the trailer BB 2D 2D; files without the trailer load as they are. This hides
 // the packaged pictures from casual copying only; it protects no secret.
 //
 // The schedule is written when decryption is switched on at start-up and only read afterwards,
 // so the hook may run on any decoding thread without a lock.
 
-#include "app/image_cipher.h"
+#include "app/codecs/image_cipher.h"
 #include "engine/core/object.h"
 
 #include <cstddef>

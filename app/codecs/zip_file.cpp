@@ -1,4 +1,4 @@
-#include "app/zip_file.h"
+#include "app/codecs/zip_file.h"
 
 #include "engine/core/atomic_file.h"
 #include "engine/core/log.h"

@@ -1,6 +1,6 @@
-#include "app/common.h"
+#include "app/services/common.h"
 
-#include "app/tz_utils.h"
+#include "app/utils/tz_utils.h"
 
 int Common::s_bgMusicIndex = -1;
 std::string Common::s_playingBgMusic;

@@ -9,7 +9,7 @@
 // CommonToolkit (toolkit/common_toolkit.h, the bottom bars) and CommonPaint
 // (paint/common_paint.h, the blank tests and the skin from an image).
 
-#include "app/tz_utils_bridge.h"
+#include "app/utils/tz_utils_bridge.h"
 
 #include "engine/core/color.h"
 #include "engine/core/geometry.h"

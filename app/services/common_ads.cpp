@@ -1,8 +1,8 @@
 // Common's banner and interstitial pacing.
 
-#include "app/app_config.h"
-#include "app/common.h"
-#include "app/tz_utils.h"
+#include "app/base/app_config.h"
+#include "app/services/common.h"
+#include "app/utils/tz_utils.h"
 
 namespace {
 

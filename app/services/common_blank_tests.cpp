@@ -1,7 +1,7 @@
 // Common's blank-picture thresholds: online parameters in percent.
 
-#include "app/common.h"
-#include "app/tz_utils.h"
+#include "app/services/common.h"
+#include "app/utils/tz_utils.h"
 
 namespace {
 

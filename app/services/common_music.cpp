@@ -1,8 +1,8 @@
 // Common's music, effects and small forwards.
 
-#include "app/app_shell.h"
-#include "app/common.h"
-#include "app/tz_utils.h"
+#include "app/services/common.h"
+#include "app/shell/app_shell.h"
+#include "app/utils/tz_utils.h"
 
 #include "engine/scene/director.h"
 #include "engine/scene/gl_view.h"

@@ -1,9 +1,9 @@
 // Common's terms-of-service dialog and the privacy consent.
 
-#include "app/app_config.h"
-#include "app/app_globals.h"
-#include "app/common.h"
-#include "app/tz_utils.h"
+#include "app/base/app_config.h"
+#include "app/base/app_globals.h"
+#include "app/services/common.h"
+#include "app/utils/tz_utils.h"
 
 #include "engine/core/log.h"
 #include "engine/io/user_default.h"

@@ -1,7 +1,7 @@
 // Common's tip bubble.
 
-#include "app/app_globals.h"
-#include "app/common.h"
+#include "app/base/app_globals.h"
+#include "app/services/common.h"
 
 #include "engine/core/log.h"
 #include "engine/render/sprite.h"

@@ -1,8 +1,8 @@
 // Common's gallery ids, saved-picture markers, tool skin and dialog images.
 
-#include "app/app_globals.h"
-#include "app/common.h"
-#include "app/tz_utils.h"
+#include "app/base/app_globals.h"
+#include "app/services/common.h"
+#include "app/utils/tz_utils.h"
 
 #include "engine/core/dictionary.h"
 #include "engine/core/locale.h"

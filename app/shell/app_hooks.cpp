@@ -1,4 +1,4 @@
-#include "app/app_hooks.h"
+#include "app/shell/app_hooks.h"
 
 namespace {
 

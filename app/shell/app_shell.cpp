@@ -1,11 +1,11 @@
-#include "app/app_shell.h"
+#include "app/shell/app_shell.h"
 
-#include "app/app_config.h"
-#include "app/app_globals.h"
-#include "app/app_hooks.h"
-#include "app/common.h"
-#include "app/default_scene.h"
-#include "app/tz_utils.h"
+#include "app/base/app_config.h"
+#include "app/base/app_globals.h"
+#include "app/services/common.h"
+#include "app/shell/app_hooks.h"
+#include "app/shell/default_scene.h"
+#include "app/utils/tz_utils.h"
 
 #include "engine/audio/audio_engine.h"
 #include "engine/core/log.h"

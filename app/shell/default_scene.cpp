@@ -1,7 +1,7 @@
-#include "app/default_scene.h"
+#include "app/shell/default_scene.h"
 
-#include "app/scene_registry.h"
-#include "app/tz_utils.h"
+#include "app/shell/scene_registry.h"
+#include "app/utils/tz_utils.h"
 
 #include "engine/core/log.h"
 #include "engine/scene/director.h"

@@ -1,11 +1,11 @@
-#include "app/loading.h"
+#include "app/shell/loading.h"
 
-#include "app/app_globals.h"
-#include "app/app_hooks.h"
-#include "app/common.h"
-#include "app/scene_registry.h"
-#include "app/tz_actions.h"
-#include "app/tz_utils.h"
+#include "app/base/app_globals.h"
+#include "app/services/common.h"
+#include "app/shell/app_hooks.h"
+#include "app/shell/scene_registry.h"
+#include "app/utils/tz_actions.h"
+#include "app/utils/tz_utils.h"
 
 #include "engine/core/log.h"
 #include "engine/render/layer_color.h"

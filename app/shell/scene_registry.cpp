@@ -1,4 +1,4 @@
-#include "app/scene_registry.h"
+#include "app/shell/scene_registry.h"
 
 #include <array>
 

@@ -1,7 +1,7 @@
-#include "app/stand_in_scene.h"
+#include "app/shell/stand_in_scene.h"
 
-#include "app/loading.h"
-#include "app/scene_registry.h"
+#include "app/shell/loading.h"
+#include "app/shell/scene_registry.h"
 
 #include "engine/core/log.h"
 #include "engine/scene/director.h"

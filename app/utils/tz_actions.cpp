@@ -1,8 +1,8 @@
 // The instant actions and the random delay.
 
-#include "app/tz_actions.h"
+#include "app/utils/tz_actions.h"
 
-#include "app/tz_utils.h"
+#include "app/utils/tz_utils.h"
 #include "engine/scene/node.h"
 
 CallLambda* CallLambda::create(const std::function<void()>& function) {

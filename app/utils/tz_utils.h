@@ -3,14 +3,14 @@
 // its own, declared in its own header, so `TZUtils::split`, `TZUtils::showScene` and the rest
 // read as one class while every theme stays a file a reader can hold in mind.
 
-#include "app/tz_utils_bridge.h"
-#include "app/tz_utils_codec.h"
-#include "app/tz_utils_files.h"
-#include "app/tz_utils_geometry.h"
-#include "app/tz_utils_platform.h"
-#include "app/tz_utils_services.h"
-#include "app/tz_utils_sound.h"
-#include "app/tz_utils_text.h"
+#include "app/utils/tz_utils_bridge.h"
+#include "app/utils/tz_utils_codec.h"
+#include "app/utils/tz_utils_files.h"
+#include "app/utils/tz_utils_geometry.h"
+#include "app/utils/tz_utils_platform.h"
+#include "app/utils/tz_utils_services.h"
+#include "app/utils/tz_utils_sound.h"
+#include "app/utils/tz_utils_text.h"
 
 class TZUtils : public TZUtilsText,
                 public TZUtilsGeometry,

@@ -1,7 +1,7 @@
 // Banner and full-screen ads, the interstitial pacing and the more-games panel.
 
-#include "app/platform_format.h"
-#include "app/tz_utils.h"
+#include "app/base/platform_format.h"
+#include "app/utils/tz_utils.h"
 
 #include "engine/core/locale.h"
 #include "engine/core/log.h"

@@ -1,7 +1,7 @@
 // The bezier-path reader of TZUtilsGeometry.
 
-#include "app/tz_utils_geometry.h"
-#include "app/tz_utils_text.h"
+#include "app/utils/tz_utils_geometry.h"
+#include "app/utils/tz_utils_text.h"
 
 #include "engine/core/array.h"
 #include "engine/core/dictionary.h"

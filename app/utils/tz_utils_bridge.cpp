@@ -1,9 +1,9 @@
 // The bridge state, the reply handling and the delivery timer of TZUtilsBridge.
 
-#include "app/tz_utils_bridge.h"
+#include "app/utils/tz_utils_bridge.h"
 
-#include "app/platform_host.h"
-#include "app/tz_utils_sound.h"
+#include "app/base/platform_host.h"
+#include "app/utils/tz_utils_sound.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/core/main_thread.h"
 #include "engine/core/weak_ref.h"

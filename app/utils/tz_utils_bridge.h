@@ -1,6 +1,6 @@
 #pragma once
 // The bridge to the Java side: requests by action code with one text parameter, carried by the
-// registered PlatformHost (app/platform_host.h), and the replies that come back later.
+// registered PlatformHost (app/base/platform_host.h), and the replies that come back later.
 //
 // Replies: tag 15 purges the unused textures and goes no further; actions 16 (end the
 // director), 54 and 55 (pause or resume the sound) are handled here and never delivered. Every

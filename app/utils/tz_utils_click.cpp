@@ -1,7 +1,7 @@
 // The click debounce of TZUtilsGeometry: one recorded time per key for the whole run.
 
-#include "app/tz_utils_geometry.h"
-#include "app/tz_utils_text.h"
+#include "app/utils/tz_utils_geometry.h"
+#include "app/utils/tz_utils_text.h"
 
 #include <cstdint>
 #include <map>

@@ -1,9 +1,9 @@
-#include "app/tz_utils_codec.h"
+#include "app/utils/tz_utils_codec.h"
 
-#include "app/app_config.h"
-#include "app/base64.h"
-#include "app/tz_utils_platform.h"
-#include "app/tz_utils_text.h"
+#include "app/base/app_config.h"
+#include "app/codecs/base64.h"
+#include "app/utils/tz_utils_platform.h"
+#include "app/utils/tz_utils_text.h"
 
 #include "engine/core/log.h"
 #include "engine/io/user_default.h"

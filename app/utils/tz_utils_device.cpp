@@ -1,8 +1,8 @@
 // Device and application facts asked of the Java side, the answers that need no bridge, and
 // the stored facts they share.
 
-#include "app/platform_format.h"
-#include "app/tz_utils.h"
+#include "app/base/platform_format.h"
+#include "app/utils/tz_utils.h"
 
 #include "engine/core/locale.h"
 #include "engine/scene/director.h"

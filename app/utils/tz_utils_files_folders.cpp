@@ -1,8 +1,8 @@
 // Folders and single files of TZUtilsFiles: existence, the writable and Java-side folders,
 // removal, renaming, copying and sizes.
 
-#include "app/tz_utils_bridge.h"
-#include "app/tz_utils_files.h"
+#include "app/utils/tz_utils_bridge.h"
+#include "app/utils/tz_utils_files.h"
 #include "engine/core/log.h"
 #include "engine/io/file_utils.h"
 

@@ -1,7 +1,7 @@
 // Folder listings and list conversions of TZUtilsFiles.
 
-#include "app/tz_utils_bridge.h"
-#include "app/tz_utils_files.h"
+#include "app/utils/tz_utils_bridge.h"
+#include "app/utils/tz_utils_files.h"
 
 #include <algorithm>
 #include <dirent.h>

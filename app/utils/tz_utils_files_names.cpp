@@ -1,6 +1,6 @@
 // Generated file names of TZUtilsFiles.
 
-#include "app/tz_utils_files.h"
+#include "app/utils/tz_utils_files.h"
 #include "engine/core/log.h"
 
 #include <algorithm>

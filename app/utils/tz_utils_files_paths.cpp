@@ -1,7 +1,7 @@
 // Path parts and file-name arithmetic of TZUtilsFiles. Only '/' separates; nothing is
 // normalised.
 
-#include "app/tz_utils_files.h"
+#include "app/utils/tz_utils_files.h"
 
 #include <cstdlib>
 

@@ -1,7 +1,7 @@
 // Formatted numbers, hexadecimal digits, URL encoding, and the position and colour strings of
 // TZUtilsText.
 
-#include "app/tz_utils_text.h"
+#include "app/utils/tz_utils_text.h"
 
 #include "engine/core/locale.h"
 #include "engine/core/log.h"

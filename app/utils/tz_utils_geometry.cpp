@@ -1,6 +1,6 @@
 // Design-to-pixel conversions, angles, rectangles and world-space boxes of TZUtilsGeometry.
 
-#include "app/tz_utils_geometry.h"
+#include "app/utils/tz_utils_geometry.h"
 
 #include "engine/scene/director.h"
 #include "engine/scene/gl_view.h"

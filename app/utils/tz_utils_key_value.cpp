@@ -1,6 +1,6 @@
-#include "app/tz_utils_services.h"
+#include "app/utils/tz_utils_services.h"
 
-#include "app/tz_utils_bridge.h"
+#include "app/utils/tz_utils_bridge.h"
 
 #include <climits>
 #include <cstdlib>

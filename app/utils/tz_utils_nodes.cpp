@@ -1,7 +1,7 @@
 // Anchor changes that keep a node in place, visibility up the tree and the point lists of
 // TZUtilsGeometry.
 
-#include "app/tz_utils_geometry.h"
+#include "app/utils/tz_utils_geometry.h"
 
 #include "engine/core/log.h"
 #include "engine/scene/node.h"

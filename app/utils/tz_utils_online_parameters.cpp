@@ -1,5 +1,5 @@
-#include "app/online_parameters_response_target.h"
-#include "app/tz_utils.h"
+#include "app/utils/online_parameters_response_target.h"
+#include "app/utils/tz_utils.h"
 
 #include "engine/core/log.h"
 #include "engine/net/http_client.h"

@@ -1,8 +1,8 @@
 // Dialogs, pickers, URLs, sharing, files, rating, analytics, voice, notifications and screen
 // recording: the wrappers that only write their parameter and send it.
 
-#include "app/platform_format.h"
-#include "app/tz_utils.h"
+#include "app/base/platform_format.h"
+#include "app/utils/tz_utils.h"
 
 #include "engine/core/log.h"
 #include "engine/io/file_utils.h"

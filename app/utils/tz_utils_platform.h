@@ -7,7 +7,7 @@
 // or reply does nothing and a query answers "", which the wrappers read as false, 0, an empty
 // text or a zero size.
 
-#include "app/tz_utils_bridge.h"
+#include "app/utils/tz_utils_bridge.h"
 #include "engine/core/geometry.h"
 
 #include <string>

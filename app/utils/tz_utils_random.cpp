@@ -1,7 +1,7 @@
 // The two random sources of TZUtilsText: randomInt's own minimal-standard generator, and rand()
 // over the engine's seedable source.
 
-#include "app/tz_utils_text.h"
+#include "app/utils/tz_utils_text.h"
 
 #include "engine/core/log.h"
 #include "engine/core/random.h"

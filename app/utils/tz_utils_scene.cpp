@@ -1,6 +1,6 @@
 // Scene changes of TZUtilsGeometry, without the scene switcher.
 
-#include "app/tz_utils_geometry.h"
+#include "app/utils/tz_utils_geometry.h"
 
 #include "engine/core/log.h"
 #include "engine/render/transition_fade.h"

@@ -1,6 +1,6 @@
 // Background music and keyed sound effects of TZUtilsSound.
 
-#include "app/tz_utils_sound.h"
+#include "app/utils/tz_utils_sound.h"
 
 #include "engine/audio/audio_engine.h"
 #include "engine/io/user_default.h"

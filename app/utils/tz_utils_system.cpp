@@ -1,14 +1,12 @@
 // Device facts of TZUtilsText: the processor count and the language name.
 
-#include "app/tz_utils_text.h"
+#include "app/utils/tz_utils_text.h"
 
+#include "engine/core/processors.h"
 #include "engine/scene/application.h"
 
-#include <unistd.h>
-
 int TZUtilsText::getDeviceCpuCoreCount() {
-    const long count = ::sysconf(_SC_NPROCESSORS_ONLN);
-    return count > 0 ? static_cast<int>(count) : 4;
+    return eng::onlineProcessorCount();
 }
 
 std::string TZUtilsText::getDeviceLangName() {

@@ -1,6 +1,6 @@
 // Text tests, edits, splitting and the list parsers of TZUtilsText.
 
-#include "app/tz_utils_text.h"
+#include "app/utils/tz_utils_text.h"
 
 #include "engine/core/locale.h"
 #include "engine/core/log.h"

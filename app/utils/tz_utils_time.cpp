@@ -1,6 +1,6 @@
 // Clock readings and local-time texts of TZUtilsText, all from eng::Clock.
 
-#include "app/tz_utils_text.h"
+#include "app/utils/tz_utils_text.h"
 
 #include "engine/core/clock.h"
 

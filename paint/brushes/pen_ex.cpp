@@ -1,8 +1,8 @@
-#include "paint/pen_ex.h"
+#include "paint/brushes/pen_ex.h"
 
-#include "paint/tz_shader_sources.h"
+#include "paint/gpu/tz_shader_sources.h"
 
-#include "app/tz_utils.h"
+#include "app/utils/tz_utils.h"
 #include "engine/core/array.h"
 #include "engine/core/log.h"
 #include "engine/gl/gl_program.h"

@@ -8,7 +8,7 @@
 // Preset values are multiplied by s_retinaScale (read when the preset is made) and recorded
 // with saveCurrentProperties as the 100 % values of the size slider. Main (GL) thread only.
 
-#include "paint/tz_pen_dual_brush.h"
+#include "paint/brushes/tz_pen_dual_brush.h"
 
 #include "engine/gl/gl.h"
 

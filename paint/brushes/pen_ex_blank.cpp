@@ -1,4 +1,4 @@
-#include "paint/pen_ex_blank.h"
+#include "paint/brushes/pen_ex_blank.h"
 
 PenExBlank* PenExBlank::create() {
     auto* pen = new PenExBlank();

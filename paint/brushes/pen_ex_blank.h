@@ -2,7 +2,7 @@
 // PenExBlank: the brush of the layer bucket (brush id 19). It paints nothing and records no
 // dirty rectangle; the colouring scene performs the fill itself when the stroke ends.
 
-#include "paint/pen_ex.h"
+#include "paint/brushes/pen_ex.h"
 
 class PenExBlank : public PenEx {
 public:

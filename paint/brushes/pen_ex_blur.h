@@ -2,7 +2,7 @@
 // PenExBlur: the soft blur dab (brush id 1), an alpha-only round dab drawn at low default
 // opacity so that strokes build up gently.
 
-#include "paint/pen_ex.h"
+#include "paint/brushes/pen_ex.h"
 
 class PenExBlur : public PenEx {
 public:

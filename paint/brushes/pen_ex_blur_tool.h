@@ -5,7 +5,7 @@
 // layer's texture with updateImgaeToTexture. A stamp stages its rectangle through a block
 // preallocated for the largest disc, so no stamp allocates. Main (GL) thread only.
 
-#include "paint/pen_ex.h"
+#include "paint/brushes/pen_ex.h"
 
 #include "engine/core/geometry.h"
 

@@ -1,6 +1,6 @@
-#include "paint/pen_ex_cc_draw.h"
+#include "paint/brushes/pen_ex_cc_draw.h"
 
-#include "app/app_globals.h"
+#include "app/base/app_globals.h"
 #include "engine/gl/gl_state.h"
 #include "engine/render/draw_primitives.h"
 

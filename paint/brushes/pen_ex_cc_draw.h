@@ -5,7 +5,7 @@
 // the retina scale). Widths beyond what the GL context reports are drawn at its maximum.
 // Main (GL) thread only.
 
-#include "paint/pen_ex.h"
+#include "paint/brushes/pen_ex.h"
 
 class PenExCCDraw : public PenEx {
 public:

@@ -1,6 +1,6 @@
-#include "paint/pen_ex_drag_shape.h"
+#include "paint/brushes/pen_ex_drag_shape.h"
 
-#include "paint/tz_canvas.h"
+#include "paint/canvas/tz_canvas.h"
 
 void PenExDragShape::drawLine(const eng::Point&, const eng::Point& to) {
     lastDrawPoint = to;

@@ -3,7 +3,7 @@
 // replaces the stroke canvas's content with one figure from the touch start to the current
 // point, so the figure follows the finger until the stroke ends. Main (GL) thread only.
 
-#include "paint/pen_ex.h"
+#include "paint/brushes/pen_ex.h"
 
 class PenExDragShape : public PenEx {
 public:

@@ -1,18 +1,18 @@
 // PenEx::createPen: brush id to configured brush.
 
-#include "paint/pen_ex.h"
-#include "paint/pen_ex_blank.h"
-#include "paint/pen_ex_blur.h"
-#include "paint/pen_ex_blur_tool.h"
-#include "paint/pen_ex_cc_draw.h"
-#include "paint/pen_ex_filled_rect.h"
-#include "paint/pen_ex_flower_brush.h"
-#include "paint/pen_ex_glow.h"
-#include "paint/pen_ex_hollow.h"
-#include "paint/pen_ex_normal.h"
-#include "paint/pen_ex_normal_x.h"
-#include "paint/pen_ex_salix_leaf.h"
-#include "paint/pen_ex_water_color.h"
+#include "paint/brushes/pen_ex.h"
+#include "paint/brushes/pen_ex_blank.h"
+#include "paint/brushes/pen_ex_blur.h"
+#include "paint/brushes/pen_ex_blur_tool.h"
+#include "paint/brushes/pen_ex_cc_draw.h"
+#include "paint/brushes/pen_ex_filled_rect.h"
+#include "paint/brushes/pen_ex_flower_brush.h"
+#include "paint/brushes/pen_ex_glow.h"
+#include "paint/brushes/pen_ex_hollow.h"
+#include "paint/brushes/pen_ex_normal.h"
+#include "paint/brushes/pen_ex_normal_x.h"
+#include "paint/brushes/pen_ex_salix_leaf.h"
+#include "paint/brushes/pen_ex_water_color.h"
 
 namespace {
 

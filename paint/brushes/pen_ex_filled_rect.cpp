@@ -1,4 +1,4 @@
-#include "paint/pen_ex_filled_rect.h"
+#include "paint/brushes/pen_ex_filled_rect.h"
 
 #include "engine/gl/gl_state.h"
 #include "engine/render/draw_primitives.h"

@@ -2,7 +2,7 @@
 // PenExFilledRect: the filled rectangle (brush id 254): one solid rectangle in the pen colour
 // and opacity from the touch start to the current point. Main (GL) thread only.
 
-#include "paint/pen_ex_drag_shape.h"
+#include "paint/brushes/pen_ex_drag_shape.h"
 
 class PenExFilledRect : public PenExDragShape {
 public:

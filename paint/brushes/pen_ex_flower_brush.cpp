@@ -1,6 +1,6 @@
-#include "paint/pen_ex_flower_brush.h"
+#include "paint/brushes/pen_ex_flower_brush.h"
 
-#include "app/app_globals.h"
+#include "app/base/app_globals.h"
 
 PenExFlowerBrush* PenExFlowerBrush::create() {
     auto* pen = new PenExFlowerBrush();

@@ -2,7 +2,7 @@
 // PenExFlowerBrush: the flower stamp (brush id 1002). The visible flower is at most 160
 // pixels across in its image, so the drawing size is taken from that, not from the image.
 
-#include "paint/pen_ex.h"
+#include "paint/brushes/pen_ex.h"
 
 class PenExFlowerBrush : public PenEx {
 public:

@@ -1,6 +1,6 @@
-#include "paint/pen_ex_glow.h"
+#include "paint/brushes/pen_ex_glow.h"
 
-#include "app/app_globals.h"
+#include "app/base/app_globals.h"
 
 #include <cmath>
 

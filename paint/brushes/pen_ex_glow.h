@@ -2,7 +2,7 @@
 // PenExGlow: the glow shape (brush id 8): one glow stamp stretched from the touch start to the
 // current point. Main (GL) thread only.
 
-#include "paint/pen_ex_drag_shape.h"
+#include "paint/brushes/pen_ex_drag_shape.h"
 
 class PenExGlow : public PenExDragShape {
 public:

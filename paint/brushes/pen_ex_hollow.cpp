@@ -1,7 +1,7 @@
-#include "paint/pen_ex_hollow.h"
+#include "paint/brushes/pen_ex_hollow.h"
 
-#include "paint/tz_canvas.h"
-#include "paint/tz_visit_texture.h"
+#include "paint/canvas/tz_canvas.h"
+#include "paint/gpu/tz_visit_texture.h"
 
 #include "engine/gl/texture2d.h"
 #include "engine/render/sprite.h"

@@ -7,7 +7,7 @@
 // render of their own and cut out of every later stroke, so crossing strokes leave them open.
 // Main (GL) thread only.
 
-#include "paint/pen_ex_normal.h"
+#include "paint/brushes/pen_ex_normal.h"
 
 class PenExHollow : public PenExNormal {
 public:

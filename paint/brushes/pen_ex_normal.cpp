@@ -1,6 +1,6 @@
-#include "paint/pen_ex_normal.h"
+#include "paint/brushes/pen_ex_normal.h"
 
-#include "app/app_globals.h"
+#include "app/base/app_globals.h"
 #include "engine/core/log.h"
 #include "engine/gl/texture2d.h"
 #include "engine/render/sprite_frame.h"

@@ -4,7 +4,7 @@
 // the spacing follows it, trunc(n / 10 * r). With s_useTextureNew the newer sheet is drawn
 // alpha-only and blended by maximum, so overlapping stamps of one stroke never build up.
 
-#include "paint/pen_ex.h"
+#include "paint/brushes/pen_ex.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
-#include "paint/pen_ex_normal_x.h"
+#include "paint/brushes/pen_ex_normal_x.h"
 
-#include "app/app_globals.h"
-#include "app/tz_utils.h"
+#include "app/base/app_globals.h"
+#include "app/utils/tz_utils.h"
 #include "engine/core/log.h"
 #include "engine/gl/gl_state.h"
 #include "engine/gl/shader_cache.h"

@@ -7,7 +7,7 @@
 // edge points; a sharper turn starts a new piece with its own start cap. Size 1 on a normal
 // canvas draws 1-pixel GL lines instead. Main (GL) thread only.
 
-#include "paint/pen_ex.h"
+#include "paint/brushes/pen_ex.h"
 
 #include "engine/core/color.h"
 #include "engine/core/vertex.h"

@@ -2,9 +2,9 @@
 // the stamp shader and the settings, the 100 % values recorded (and, for a scaled preset,
 // rescaled and recorded again), the tip smoothed, then the pencil flags and the switches.
 
-#include "paint/pen_ex.h"
+#include "paint/brushes/pen_ex.h"
 
-#include "app/app_globals.h"
+#include "app/base/app_globals.h"
 #include "engine/core/array.h"
 #include "engine/core/log.h"
 #include "engine/gl/texture_cache.h"

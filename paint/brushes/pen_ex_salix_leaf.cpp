@@ -1,11 +1,11 @@
-#include "paint/pen_ex_salix_leaf.h"
+#include "paint/brushes/pen_ex_salix_leaf.h"
 
-#include "paint/pen_ex_normal_x.h"
-#include "paint/tz_canvas.h"
-#include "paint/tz_visit_texture.h"
+#include "paint/brushes/pen_ex_normal_x.h"
+#include "paint/canvas/tz_canvas.h"
+#include "paint/gpu/tz_visit_texture.h"
 
-#include "app/app_globals.h"
-#include "app/tz_utils.h"
+#include "app/base/app_globals.h"
+#include "app/utils/tz_utils.h"
 #include "engine/core/log.h"
 #include "engine/gl/gl_state.h"
 #include "engine/gl/shader_cache.h"

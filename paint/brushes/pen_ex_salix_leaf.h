@@ -11,7 +11,7 @@
 // 1; for the final composite the canvas sprite is drawn through the "myBlurGLP" blur, which
 // softens the edge. Main (GL) thread only.
 
-#include "paint/pen_ex.h"
+#include "paint/brushes/pen_ex.h"
 
 #include "engine/core/geometry.h"
 

@@ -1,6 +1,6 @@
 // The stamp programs of PenEx: alpha-only flat colour (type 1) and the HSV jitter (type 2).
 
-#include "paint/pen_ex.h"
+#include "paint/brushes/pen_ex.h"
 
 #define PEN_EX_FRAGMENT_HEADER                                                                     \
     "#ifdef GL_FRAGMENT_PRECISION_HIGH\n"                                                          \

@@ -1,8 +1,8 @@
-#include "paint/pen_ex_water_color.h"
+#include "paint/brushes/pen_ex_water_color.h"
 
-#include "paint/tz_canvas.h"
+#include "paint/canvas/tz_canvas.h"
 
-#include "app/app_globals.h"
+#include "app/base/app_globals.h"
 #include "engine/core/log.h"
 #include "engine/gl/texture2d.h"
 #include "engine/gl/texture_cache.h"

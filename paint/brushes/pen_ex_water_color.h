@@ -4,7 +4,7 @@
 // render; the canvas shows the two through its subtracting blend shader over the paper-grain
 // texture "newbrush/waterColor_tex.png", whose red channel is the amount erased.
 
-#include "paint/pen_ex.h"
+#include "paint/brushes/pen_ex.h"
 
 namespace eng {
 class Texture2D;

@@ -1,6 +1,6 @@
-#include "paint/tz_pen_dual_brush.h"
+#include "paint/brushes/tz_pen_dual_brush.h"
 
-#include "paint/tz_canvas.h"
+#include "paint/canvas/tz_canvas.h"
 
 #include "engine/core/log.h"
 #include "engine/render/sprite.h"

@@ -12,7 +12,7 @@
 //
 // Main (GL) thread only.
 
-#include "paint/tz_pen.h"
+#include "paint/pen/tz_pen.h"
 
 #include "engine/render/render_texture.h"
 

@@ -1,9 +1,9 @@
 // TZCanvas: creation, size, pen, scene membership, settings and handlers.
-#include "paint/tz_canvas.h"
+#include "paint/canvas/tz_canvas.h"
 
-#include "paint/tz_pen_dual_brush.h"
+#include "paint/brushes/tz_pen_dual_brush.h"
 
-#include "app/tz_utils.h"
+#include "app/utils/tz_utils.h"
 
 #include "engine/core/log.h"
 #include "engine/gl/gl_program.h"

@@ -22,10 +22,10 @@
 //
 // Main (GL) thread only.
 
-#include "paint/tz_canvas_cc_touch.h"
-#include "paint/tz_canvas_history.h"
-#include "paint/tz_canvas_render.h"
-#include "paint/tz_pen.h"
+#include "paint/canvas/tz_canvas_cc_touch.h"
+#include "paint/canvas/tz_canvas_history.h"
+#include "paint/canvas/tz_canvas_render.h"
+#include "paint/pen/tz_pen.h"
 #include "toolkit/tz_layer.h"
 
 #include "engine/core/color.h"

@@ -1,6 +1,6 @@
 // TZCanvas: the bezier touch modes (1 curve, 2 polyline): placing, grabbing and moving path
 // points, point undo and redo, drawing the whole path, and the per-frame markers.
-#include "paint/tz_canvas.h"
+#include "paint/canvas/tz_canvas.h"
 
 #include "engine/core/array.h"
 #include "engine/render/sprite.h"

@@ -1,5 +1,5 @@
 // TZCanvas: the blend shaders the canvas sprite can be drawn through.
-#include "paint/tz_canvas.h"
+#include "paint/canvas/tz_canvas.h"
 
 #include "engine/core/log.h"
 #include "engine/gl/gl_program.h"

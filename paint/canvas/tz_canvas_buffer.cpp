@@ -1,8 +1,8 @@
 // TZCanvasBuffer: the pixel block of one undo or redo image.
-#include "paint/tz_canvas_buffer.h"
+#include "paint/canvas/tz_canvas_buffer.h"
 
-#include "paint/tz_canvas.h"
-#include "paint/tz_canvas_history.h"
+#include "paint/canvas/tz_canvas.h"
+#include "paint/canvas/tz_canvas_history.h"
 
 #include "engine/core/log.h"
 

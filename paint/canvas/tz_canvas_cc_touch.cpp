@@ -1,4 +1,4 @@
-#include "paint/tz_canvas_cc_touch.h"
+#include "paint/canvas/tz_canvas_cc_touch.h"
 
 TZCanvasCCTouch* TZCanvasCCTouch::create() {
     return eng::create<TZCanvasCCTouch>();

@@ -1,5 +1,5 @@
 // TZCanvasHistory: the shared undo, redo and cache arrays of a picture's canvases.
-#include "paint/tz_canvas_history.h"
+#include "paint/canvas/tz_canvas_history.h"
 
 #include "engine/core/log.h"
 

@@ -25,7 +25,7 @@
 //
 // Main (GL) thread only.
 
-#include "paint/tz_canvas_buffer.h"
+#include "paint/canvas/tz_canvas_buffer.h"
 
 #include "engine/core/array.h"
 #include "engine/core/geometry.h"

@@ -1,8 +1,8 @@
 // TZCanvas: drawing passes, render visits, continuous lines and the forwarded pen calls.
-#include "paint/tz_canvas.h"
+#include "paint/canvas/tz_canvas.h"
 
-#include "paint/tz_pen_double.h"
-#include "paint/tz_pen_dual_brush.h"
+#include "paint/brushes/tz_pen_dual_brush.h"
+#include "paint/pen/tz_pen_double.h"
 
 namespace {
 

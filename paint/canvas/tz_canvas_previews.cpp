@@ -1,6 +1,6 @@
 // TZCanvas: thin previews with the engine's line primitives, and the straight line, rectangle
 // and ellipse tools.
-#include "paint/tz_canvas.h"
+#include "paint/canvas/tz_canvas.h"
 
 #include "engine/gl/gl_state.h"
 #include "engine/render/draw_primitives.h"

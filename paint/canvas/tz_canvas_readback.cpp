@@ -1,8 +1,8 @@
 // TZCanvas: reading the canvas back into memory.
-#include "paint/tz_canvas.h"
+#include "paint/canvas/tz_canvas.h"
 
+#include "paint/gpu/tz_graphics_gpu.h"
 #include "paint/tz_graphics.h"
-#include "paint/tz_graphics_gpu.h"
 
 #include "engine/core/log.h"
 #include "engine/image/image.h"

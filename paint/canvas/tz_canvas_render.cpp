@@ -1,4 +1,4 @@
-#include "paint/tz_canvas_render.h"
+#include "paint/canvas/tz_canvas_render.h"
 
 TZCanvasRender* TZCanvasRender::create(int width, int height) {
     return eng::create<TZCanvasRender>(width, height);

@@ -1,5 +1,5 @@
 // TZCanvas: putting images in place of, or into, the canvas texture.
-#include "paint/tz_canvas.h"
+#include "paint/canvas/tz_canvas.h"
 
 #include "engine/core/log.h"
 #include "engine/image/image.h"

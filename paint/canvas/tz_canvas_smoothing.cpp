@@ -1,6 +1,6 @@
 // TZCanvas: the smoothing window, curve fitting, shake correction, the stroke record and the
 // pencil taper at the end of a stroke.
-#include "paint/tz_canvas.h"
+#include "paint/canvas/tz_canvas.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // TZCanvas: the touch-to-stroke pipeline: acceptance, touch points, began, moved and ended
 // processing for free drawing and the shape tools.
-#include "paint/tz_canvas.h"
+#include "paint/canvas/tz_canvas.h"
 
 #include <cmath>
 

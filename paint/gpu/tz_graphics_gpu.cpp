@@ -1,11 +1,11 @@
-#include "paint/tz_graphics_gpu.h"
+#include "paint/gpu/tz_graphics_gpu.h"
 
-#include "paint/tz_graphics_mask_fill.h"
-#include "paint/tz_graphics_pixels.h"
-#include "paint/tz_sprite_shader.h"
+#include "paint/gpu/tz_sprite_shader.h"
+#include "paint/raster/tz_graphics_mask_fill.h"
+#include "paint/raster/tz_graphics_pixels.h"
 
-#include "app/app_hooks.h"
-#include "app/tz_utils.h"
+#include "app/shell/app_hooks.h"
+#include "app/utils/tz_utils.h"
 #include "engine/core/log.h"
 #include "engine/gl/gl_caps.h"
 #include "engine/gl/gl_state.h"

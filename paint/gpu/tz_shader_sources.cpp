@@ -1,4 +1,4 @@
-#include "paint/tz_shader_sources.h"
+#include "paint/gpu/tz_shader_sources.h"
 
 #include "engine/core/log.h"
 #include "engine/gl/gl_program.h"

@@ -1,6 +1,6 @@
-#include "paint/tz_sprite_shader.h"
+#include "paint/gpu/tz_sprite_shader.h"
 
-#include "paint/tz_shader_sources.h"
+#include "paint/gpu/tz_shader_sources.h"
 
 #include "engine/gl/gl_state.h"
 #include "engine/gl/shaders.h"

@@ -1,6 +1,6 @@
-#include "paint/tz_visit_texture.h"
+#include "paint/gpu/tz_visit_texture.h"
 
-#include "paint/tz_shader_sources.h"
+#include "paint/gpu/tz_shader_sources.h"
 
 #include "engine/core/log.h"
 #include "engine/gl/gl_state.h"

@@ -1,4 +1,4 @@
-#include "paint/tz_pen.h"
+#include "paint/pen/tz_pen.h"
 
 #include "engine/core/log.h"
 #include "engine/gl/texture_cache.h"

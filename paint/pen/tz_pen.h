@@ -12,8 +12,8 @@
 // Random draws: "rand()" below is TZUtils::rand() (the seedable process source, 31 bits) and
 // randomInt is TZUtils::randomInt. Main (GL) thread only.
 
-#include "paint/tz_bezier_point.h"
-#include "paint/tz_pen_sprite.h"
+#include "paint/pen/tz_bezier_point.h"
+#include "paint/pen/tz_pen_sprite.h"
 
 #include "engine/core/array.h"
 #include "engine/core/color.h"

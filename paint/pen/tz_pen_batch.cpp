@@ -1,6 +1,6 @@
 // The quad atlas that collects a pass's (or a manual batch's) stamps for one draw call.
 
-#include "paint/tz_pen.h"
+#include "paint/pen/tz_pen.h"
 
 #include "engine/core/log.h"
 #include "engine/gl/gl_state.h"

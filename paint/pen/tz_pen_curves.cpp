@@ -1,8 +1,8 @@
 // Points, polylines and bezier curves, each stamped inside its own drawing pass.
 
-#include "paint/tz_pen.h"
+#include "paint/pen/tz_pen.h"
 
-#include "app/tz_utils.h"
+#include "app/utils/tz_utils.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // The rectangle the pen has stamped into, which the colouring scene reads back.
 
-#include "paint/tz_pen.h"
+#include "paint/pen/tz_pen.h"
 
 #include <algorithm>
 

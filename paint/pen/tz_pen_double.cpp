@@ -1,6 +1,6 @@
-#include "paint/tz_pen_double.h"
+#include "paint/pen/tz_pen_double.h"
 
-#include "app/tz_utils.h"
+#include "app/utils/tz_utils.h"
 
 #include "engine/core/random.h"
 

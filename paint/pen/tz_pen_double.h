@@ -6,7 +6,7 @@
 //
 // Main (GL) thread only.
 
-#include "paint/tz_pen.h"
+#include "paint/pen/tz_pen.h"
 
 #include <cstdint>
 #include <string>

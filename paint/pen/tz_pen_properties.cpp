@@ -1,6 +1,6 @@
 // Settings, preset scaling, copying and cloning.
 
-#include "paint/tz_pen.h"
+#include "paint/pen/tz_pen.h"
 
 #include <algorithm>
 #include <cmath>

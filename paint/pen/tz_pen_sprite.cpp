@@ -1,4 +1,4 @@
-#include "paint/tz_pen_sprite.h"
+#include "paint/pen/tz_pen_sprite.h"
 
 #include "engine/gl/gl_state.h"
 #include "engine/scene/director.h"

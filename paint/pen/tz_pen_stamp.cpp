@@ -1,8 +1,8 @@
 // Stamp spacing along a segment and the single stamp.
 
-#include "paint/tz_pen.h"
+#include "paint/pen/tz_pen.h"
 
-#include "app/tz_utils.h"
+#include "app/utils/tz_utils.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
-#include "paint/tz_row_bands.h"
+#include "paint/pool/tz_row_bands.h"
 
-#include "app/tz_utils_text.h"
-#include "paint/tz_multi_task_pool.h"
+#include "engine/core/processors.h"
+#include "paint/pool/tz_multi_task_pool.h"
 
 namespace {
 
@@ -21,8 +21,8 @@ void TZRowBands::run(int rows, const std::function<void(int firstRow, int endRow
     if (rows < kSingleBandRows) {
         pool->addTask([&band, rows] { band(0, rows); });
     } else {
-        const int cores = s_coreCountForTesting > 0 ? s_coreCountForTesting
-                                                    : TZUtilsText::getDeviceCpuCoreCount();
+        const int cores =
+            s_coreCountForTesting > 0 ? s_coreCountForTesting : eng::onlineProcessorCount();
         const int perBand = rows / cores;
         for (int i = 0; i < cores; ++i) {
             const int first = i * perBand;

@@ -11,6 +11,6 @@ public:
     static void run(int rows, const std::function<void(int firstRow, int endRow)>& band);
 
     // The core count the rule divides by. Tests set it to run one operation with 1, 3, 4 or 7
-    // bands; 0 goes back to TZUtils::getDeviceCpuCoreCount().
+    // bands; 0 goes back to eng::onlineProcessorCount().
     static void setCoreCountForTesting(int cores);
 };

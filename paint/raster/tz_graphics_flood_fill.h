@@ -19,8 +19,8 @@
 
 #include "engine/core/color.h"
 #include "engine/core/geometry.h"
-#include "paint/tz_point.h"
-#include "paint/tz_stack.h"
+#include "paint/raster/tz_point.h"
+#include "paint/raster/tz_stack.h"
 
 #include <cstdint>
 #include <vector>

@@ -2,8 +2,8 @@
 
 #include "engine/core/log.h"
 #include "engine/image/image.h"
-#include "paint/tz_graphics_flood_fill.h"
-#include "paint/tz_graphics_flood_fill_internal.h"
+#include "paint/raster/tz_graphics_flood_fill.h"
+#include "paint/raster/tz_graphics_flood_fill_internal.h"
 
 namespace flood_fill_internal {
 

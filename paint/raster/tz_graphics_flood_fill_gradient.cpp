@@ -1,8 +1,8 @@
 // The border fill with a radial gradient.
 
 #include "engine/image/image.h"
-#include "paint/tz_graphics_flood_fill.h"
-#include "paint/tz_graphics_flood_fill_internal.h"
+#include "paint/raster/tz_graphics_flood_fill.h"
+#include "paint/raster/tz_graphics_flood_fill_internal.h"
 
 #include <cmath>
 

@@ -6,8 +6,8 @@
 #include "engine/core/color.h"
 #include "engine/core/geometry.h"
 #include "engine/image/image.h"
-#include "paint/tz_point.h"
-#include "paint/tz_stack.h"
+#include "paint/raster/tz_point.h"
+#include "paint/raster/tz_stack.h"
 
 #include <algorithm>
 #include <climits>

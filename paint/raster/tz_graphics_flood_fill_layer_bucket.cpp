@@ -1,10 +1,9 @@
 // The layer-bucket fills: along rows, along columns, and both at once on two pool workers.
 
-#include "app/tz_utils.h"
 #include "engine/core/log.h"
-#include "paint/tz_graphics_flood_fill.h"
-#include "paint/tz_graphics_flood_fill_internal.h"
-#include "paint/tz_multi_task_pool.h"
+#include "paint/pool/tz_multi_task_pool.h"
+#include "paint/raster/tz_graphics_flood_fill.h"
+#include "paint/raster/tz_graphics_flood_fill_internal.h"
 
 #include <cstdint>
 #include <memory>
@@ -218,10 +217,6 @@ void TZGraphicsFloodFill::floodFillBorderColorLayerBucketHV(
     }
     changed = horizontal.rect();
     if (!vertical.empty()) {
-        const eng::Rect other = vertical.rect();
-        TZUtils::rectAdd(changed, other.getMinX(), other.getMinY());
-        TZUtils::rectAdd(changed, other.getMaxX(), other.getMinY());
-        TZUtils::rectAdd(changed, other.getMinX(), other.getMaxY());
-        TZUtils::rectAdd(changed, other.getMaxX(), other.getMaxY());
+        changed = changed.unionWithRect(vertical.rect());
     }
 }

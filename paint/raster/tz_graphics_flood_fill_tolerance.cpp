@@ -1,7 +1,7 @@
 // The layer fill over the pixels within a tolerance of the seed's colour.
 
-#include "paint/tz_graphics_flood_fill.h"
-#include "paint/tz_graphics_flood_fill_internal.h"
+#include "paint/raster/tz_graphics_flood_fill.h"
+#include "paint/raster/tz_graphics_flood_fill_internal.h"
 
 #include <cstdlib>
 

@@ -1,8 +1,8 @@
 // The border fill that meets its neighbour in the middle of a solid line.
 
 #include "engine/image/image.h"
-#include "paint/tz_graphics_flood_fill.h"
-#include "paint/tz_graphics_flood_fill_internal.h"
+#include "paint/raster/tz_graphics_flood_fill.h"
+#include "paint/raster/tz_graphics_flood_fill_internal.h"
 
 using namespace flood_fill_internal;
 

@@ -1,9 +1,9 @@
 // The gradient mode of the layer bucket: a radial gradient over the pixels a bucket fill marked.
 
-#include "paint/tz_graphics_mask_fill.h"
+#include "paint/raster/tz_graphics_mask_fill.h"
 
 #include "engine/core/log.h"
-#include "paint/tz_row_bands.h"
+#include "paint/pool/tz_row_bands.h"
 
 #include <algorithm>
 #include <cstddef>

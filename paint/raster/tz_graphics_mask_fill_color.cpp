@@ -1,9 +1,9 @@
 // Fills of a region map's region: a plain colour, a radial gradient and a tiled pattern.
 
-#include "paint/tz_graphics_mask_fill.h"
+#include "paint/raster/tz_graphics_mask_fill.h"
 
-#include "paint/tz_graphics_mask_fill_checks.h"
-#include "paint/tz_row_bands.h"
+#include "paint/pool/tz_row_bands.h"
+#include "paint/raster/tz_graphics_mask_fill_checks.h"
 
 #include <cmath>
 #include <cstddef>

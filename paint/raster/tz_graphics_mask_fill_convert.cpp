@@ -3,10 +3,10 @@
 // multiply-add is wanted and contraction off elsewhere, so every compiler and CPU gives the same
 // bytes.
 
-#include "paint/tz_graphics_mask_fill.h"
+#include "paint/raster/tz_graphics_mask_fill.h"
 
-#include "paint/tz_graphics_mask_fill_checks.h"
-#include "paint/tz_row_bands.h"
+#include "paint/pool/tz_row_bands.h"
+#include "paint/raster/tz_graphics_mask_fill_checks.h"
 
 #include <cmath>
 #include <cstddef>

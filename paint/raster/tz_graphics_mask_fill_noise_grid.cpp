@@ -1,10 +1,10 @@
 // The grain filter's noise and the grid filter's lines.
 
-#include "paint/tz_graphics_mask_fill.h"
+#include "paint/raster/tz_graphics_mask_fill.h"
 
 #include "engine/core/clock.h"
-#include "paint/tz_graphics_mask_fill_checks.h"
-#include "paint/tz_row_bands.h"
+#include "paint/pool/tz_row_bands.h"
+#include "paint/raster/tz_graphics_mask_fill_checks.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,7 +1,7 @@
 // Premultiplying, opacity and compositing of RGBA images.
 
-#include "paint/tz_graphics_pixels.h"
-#include "paint/tz_graphics_pixels_internal.h"
+#include "paint/raster/tz_graphics_pixels.h"
+#include "paint/raster/tz_graphics_pixels_internal.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // RGB to and from HSL, HSB and CMYK, in single precision.
 
-#include "paint/tz_graphics_pixels.h"
+#include "paint/raster/tz_graphics_pixels.h"
 
 #include <algorithm>
 

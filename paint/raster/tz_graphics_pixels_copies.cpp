@@ -1,7 +1,7 @@
 // Creating, copying, cropping and flipping images and raw buffers.
 
-#include "paint/tz_graphics_pixels.h"
-#include "paint/tz_graphics_pixels_internal.h"
+#include "paint/raster/tz_graphics_pixels.h"
+#include "paint/raster/tz_graphics_pixels_internal.h"
 
 #include <algorithm>
 #include <cstring>

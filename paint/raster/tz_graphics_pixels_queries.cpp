@@ -1,7 +1,7 @@
 // Reading and writing single pixels, and measuring how blank or transparent an image is.
 
-#include "paint/tz_graphics_pixels.h"
-#include "paint/tz_graphics_pixels_internal.h"
+#include "paint/raster/tz_graphics_pixels.h"
+#include "paint/raster/tz_graphics_pixels_internal.h"
 
 #include <cstdlib>
 

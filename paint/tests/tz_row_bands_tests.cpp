@@ -1,6 +1,6 @@
-#include "paint/tz_row_bands.h"
+#include "paint/pool/tz_row_bands.h"
 
-#include "app/tz_utils_text.h"
+#include "app/utils/tz_utils_text.h"
 
 #include <gtest/gtest.h>
 
