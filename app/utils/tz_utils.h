@@ -8,11 +8,17 @@
 #include "app/utils/tz_utils_files.h"
 #include "app/utils/tz_utils_geometry.h"
 #include "app/utils/tz_utils_platform.h"
+#include "app/utils/tz_utils_random.h"
 #include "app/utils/tz_utils_services.h"
 #include "app/utils/tz_utils_sound.h"
+#include "app/utils/tz_utils_system.h"
 #include "app/utils/tz_utils_text.h"
+#include "app/utils/tz_utils_time.h"
 
 class TZUtils : public TZUtilsText,
+                public TZUtilsTime,
+                public TZUtilsRandom,
+                public TZUtilsSystem,
                 public TZUtilsGeometry,
                 public TZUtilsBridge,
                 public TZUtilsPlatform,

@@ -1,7 +1,7 @@
 // The click debounce of TZUtilsGeometry: one recorded time per key for the whole run.
 
 #include "app/utils/tz_utils_geometry.h"
-#include "app/utils/tz_utils_text.h"
+#include "app/utils/tz_utils_time.h"
 
 #include <cstdint>
 #include <map>
@@ -17,7 +17,7 @@ std::map<std::string, int64_t>& lastClicks() {
 } // namespace
 
 bool TZUtilsGeometry::canClick(const char* key, long milliseconds) {
-    const int64_t now = TZUtilsText::millisecond();
+    const int64_t now = TZUtilsTime::millisecond();
     auto& clicks = lastClicks();
     const std::string name = key ? key : "";
     auto found = clicks.find(name);

@@ -3,7 +3,8 @@
 #include "app/base/app_config.h"
 #include "app/codecs/base64.h"
 #include "app/utils/tz_utils_platform.h"
-#include "app/utils/tz_utils_text.h"
+#include "app/utils/tz_utils_random.h"
+#include "app/utils/tz_utils_time.h"
 
 #include "engine/core/log.h"
 #include "engine/io/user_default.h"
@@ -33,7 +34,7 @@ uint32_t systemEntropy() {
         if (got < 0 && errno != EINTR) {
             // getrandom exists on every kernel the program runs on; this keeps a number coming.
             eng::log("getMyUUID: getrandom failed (%d)", errno);
-            return static_cast<uint32_t>(TZUtilsText::nextRandomIntRaw());
+            return static_cast<uint32_t>(TZUtilsRandom::nextRandomIntRaw());
         }
     }
 }
@@ -95,7 +96,7 @@ bool isDigits(const std::string& text, size_t from, size_t count) {
 
 std::string makeUserIdentifier() {
     const std::string identifier =
-        TZUtilsText::getSystemYMDHMS() + "-" + std::to_string(identifierNumber());
+        TZUtilsTime::getSystemYMDHMS() + "-" + std::to_string(identifierNumber());
     const std::string key = AppConfig::getString("identifierKey");
     eng::UserDefault* defaults = eng::UserDefault::getInstance();
     defaults->setStringForKey(TZUtilsCodec::kUUIDDefaultsKey,

@@ -1,7 +1,9 @@
-// The two random sources of TZUtilsText: randomInt's own minimal-standard generator, and rand()
+// The two random sources of TZUtilsRandom: randomInt's own minimal-standard generator, and rand()
 // over the engine's seedable source.
 
-#include "app/utils/tz_utils_text.h"
+#include "app/utils/tz_utils_random.h"
+
+#include "app/utils/tz_utils_time.h"
 
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -27,15 +29,15 @@ uint32_t step(uint32_t state) {
 
 } // namespace
 
-void TZUtilsText::seedRandomInt(int64_t seed) {
+void TZUtilsRandom::seedRandomInt(int64_t seed) {
     s_state.store(seedValue(seed));
 }
 
-uint32_t TZUtilsText::nextRandomIntRaw() {
+uint32_t TZUtilsRandom::nextRandomIntRaw() {
     uint32_t state = s_state.load();
     if (state == 0) {
         // Concurrent first draws race to seed; only one seed is ever installed.
-        const uint32_t seeded = seedValue(getSystemSeconds());
+        const uint32_t seeded = seedValue(TZUtilsTime::getSystemSeconds());
         if (s_state.compare_exchange_strong(state, seeded)) {
             state = seeded;
         }
@@ -48,7 +50,7 @@ uint32_t TZUtilsText::nextRandomIntRaw() {
     return next;
 }
 
-int TZUtilsText::randomInt(int n) {
+int TZUtilsRandom::randomInt(int n) {
     if (n < 1) {
         eng::log("TZUtils::randomInt: %d is below 1, 0 given", n);
         return 0;
@@ -71,12 +73,12 @@ int TZUtilsText::randomInt(int n) {
     }
 }
 
-void TZUtilsText::randomize() {
+void TZUtilsRandom::randomize() {
     eng::Random& random = eng::Random::instance();
-    random.seed(static_cast<uint32_t>(getSystemSeconds()));
+    random.seed(static_cast<uint32_t>(TZUtilsTime::getSystemSeconds()));
     random.applySeedOverride();
 }
 
-int TZUtilsText::rand() {
+int TZUtilsRandom::rand() {
     return static_cast<int>(eng::Random::instance().nextU32() >> 1);
 }

@@ -1,21 +1,21 @@
-// Device facts of TZUtilsText: the processor count and the language name.
+// Device facts of TZUtilsSystem: the processor count and the language name.
 
-#include "app/utils/tz_utils_text.h"
+#include "app/utils/tz_utils_system.h"
 
 #include "engine/core/processors.h"
 #include "engine/scene/application.h"
 
-int TZUtilsText::getDeviceCpuCoreCount() {
+int TZUtilsSystem::getDeviceCpuCoreCount() {
     return eng::onlineProcessorCount();
 }
 
-std::string TZUtilsText::getDeviceLangName() {
+std::string TZUtilsSystem::getDeviceLangName() {
     const eng::Application* application = eng::Application::getInstance();
     return getDeviceLangName(application ? application->getCurrentLanguage()
                                          : eng::kLanguageEnglish);
 }
 
-std::string TZUtilsText::getDeviceLangName(int code) {
+std::string TZUtilsSystem::getDeviceLangName(int code) {
     static const char* const kNames[] = {
         "English", "Chinese", "French",   "Italian",   "German",     "Spanish",
         "Russian", "Korean",  "Japanese", "Hungarian", "Portuguese", "Arabic",

@@ -1,9 +1,8 @@
 #pragma once
-// Text, numbers, time, random numbers and two device facts of TZUtils.
+// Text and numbers of TZUtils: tests and edits, formatted text, points and colours as text.
 //
 // Texts are byte strings compared byte for byte. A null const char* text reads as an empty
-// one. Every clock reading goes through eng::Clock, so a test's ManualClock fixes dates and
-// intervals; dates are local time (TZ).
+// one.
 
 #include "engine/core/color.h"
 #include "engine/core/geometry.h"
@@ -96,45 +95,6 @@ public:
     static eng::Color3B** cloneColorArray(const eng::Color3B* colors, int count);
     // Deletes the colours and the array; null does nothing.
     static void deleteColorArray(eng::Color3B** colors, int count);
-
-    // Time.
-    // Wall-clock milliseconds since 1970 (UTC).
-    static int64_t millisecond();
-    static long getSystemSeconds();
-    // The local time through strftime, cut at kSystemTimeMax characters.
-    static constexpr size_t kSystemTimeMax = 31;
-    static std::string getSystemTime(const char* format);
-    // "%Y-%m-%d %H:%M:%S"
-    static std::string getSystemTimeDisplay();
-    // "%Y%m%d%H%M%S"
-    static std::string getSystemYMDHMS();
-    // "%Y%m%d"
-    static std::string getSystemYMD();
-
-    // Random numbers. Two sources: randomInt's own minimal-standard generator, and rand(), the
-    // process's seedable source (eng::Random) that stands in for the C library's rand().
-    // Seeds eng::Random from the clock's seconds, then applies its seed override (--seed N,
-    // ENGINE_SEED) when one is set, so a seeded run draws alike after every randomize.
-    static void randomize();
-    // A 31-bit draw (0..kRandMax) from eng::Random; main thread, like eng::Random.
-    static constexpr int kRandMax = 2147483647;
-    static int rand();
-    // Uniform in 0..n - 1 from the minimal-standard generator (x = x * 16807 mod 2147483647),
-    // seeded on first use from the clock's seconds. Any thread; n below 1 gives 0 and a log
-    // line.
-    static int randomInt(int n);
-    // Seeds randomInt's generator (mod 2147483647, 0 becoming 1); tests repeat sequences so.
-    static void seedRandomInt(int64_t seed);
-    // The generator's next raw value, 1..2147483646 (randomInt maps these).
-    static uint32_t nextRandomIntRaw();
-
-    // Device facts.
-    // Processors online, 4 when the system reports none.
-    static int getDeviceCpuCoreCount();
-    // The English name of the current language (English without an application object).
-    static std::string getDeviceLangName();
-    // Codes 0..11 ("English", "Chinese", ...), "Unknown" for any other.
-    static std::string getDeviceLangName(int code);
 
 protected:
     TZUtilsText() = delete;

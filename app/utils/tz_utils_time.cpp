@@ -1,23 +1,23 @@
-// Clock readings and local-time texts of TZUtilsText, all from eng::Clock.
+// Clock readings and local-time texts of TZUtilsTime, all from eng::Clock.
 
-#include "app/utils/tz_utils_text.h"
+#include "app/utils/tz_utils_time.h"
 
 #include "engine/core/clock.h"
 
 #include <algorithm>
 #include <ctime>
 
-int64_t TZUtilsText::millisecond() {
+int64_t TZUtilsTime::millisecond() {
     return eng::Clock::wallMs();
 }
 
-long TZUtilsText::getSystemSeconds() {
+long TZUtilsTime::getSystemSeconds() {
     const int64_t ms = eng::Clock::wallMs();
     // Floor, so an instant before 1970 is not rounded towards it.
     return static_cast<long>(ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000));
 }
 
-std::string TZUtilsText::getSystemTime(const char* format) {
+std::string TZUtilsTime::getSystemTime(const char* format) {
     if (!format || !*format) {
         return std::string();
     }
@@ -40,14 +40,14 @@ std::string TZUtilsText::getSystemTime(const char* format) {
     return std::string();
 }
 
-std::string TZUtilsText::getSystemTimeDisplay() {
+std::string TZUtilsTime::getSystemTimeDisplay() {
     return getSystemTime("%Y-%m-%d %H:%M:%S");
 }
 
-std::string TZUtilsText::getSystemYMDHMS() {
+std::string TZUtilsTime::getSystemYMDHMS() {
     return getSystemTime("%Y%m%d%H%M%S");
 }
 
-std::string TZUtilsText::getSystemYMD() {
+std::string TZUtilsTime::getSystemYMD() {
     return getSystemTime("%Y%m%d");
 }
