@@ -59,7 +59,8 @@ public:
     static void playEffectByKey(int key);
     // Effects are registered by the scenes that use them: nothing to load here.
     static void loadEffect() {}
-    // Purges the unused textures after 1 s.
+    // Purges the unused textures after 1 s. Defined with the shell (app/shell/app_shell.cpp),
+    // whose timer runs the purge.
     static void removeUnusedTextureDelay();
     static std::string getAppVersionName();
     static int getAppVersionNameAsNumber();

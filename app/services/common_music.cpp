@@ -1,7 +1,6 @@
 // Common's music, effects and small forwards.
 
 #include "app/services/common.h"
-#include "app/shell/app_shell.h"
 #include "app/utils/tz_utils.h"
 
 #include "engine/scene/director.h"
@@ -9,7 +8,6 @@
 
 namespace {
 
-constexpr float kTexturePurgeDelay = 1.0f;
 constexpr float kThumbWidth = 192;
 constexpr float kThumbHeight = 256;
 constexpr char kBannerType = '5';
@@ -45,10 +43,6 @@ void Common::stopBgMusic() {
 void Common::playEffectByKey(int key) {
     TZUtils::stopEffect(s_lastEffectId);
     s_lastEffectId = TZUtils::playEffect(TZUtils::stringFormat("%03d", key), false);
-}
-
-void Common::removeUnusedTextureDelay() {
-    AppShell::removeUnusedTextureDelay(kTexturePurgeDelay);
 }
 
 std::string Common::getAppVersionName() {

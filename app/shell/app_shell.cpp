@@ -302,6 +302,11 @@ void AppShell::removeUnusedTextureDelay(float seconds) {
     shell->getTimer().removeUnusedTextureDelay(seconds);
 }
 
+void Common::removeUnusedTextureDelay() {
+    constexpr float kTexturePurgeDelay = 1.0f;
+    AppShell::removeUnusedTextureDelay(kTexturePurgeDelay);
+}
+
 void AppShell::applicationDidEnterBackground() {
     eng::Director* director = eng::Director::getInstance();
     director->stopAnimation();

@@ -37,10 +37,10 @@ public:
     // Makes or keeps the dual-brush render at the parent canvas's size, points this pen at the
     // canvas's main render texture and the dual-brush pen at the dual-brush render, then
     // initDualBrushCanvas(). Nothing without a parent canvas.
-    virtual void initDualBrushRender();
+    void initDualBrushRender() override;
     // Clears the dual-brush render (when there is one) to the colour: by drawing a covering
     // quad with blending off when byDraw, else with the render texture's clear.
-    virtual void clearDualBrushRender(float r, float g, float b, float a, bool byDraw);
+    void clearDualBrushRender(float r, float g, float b, float a, bool byDraw) override;
 
     // The slot keeps a render whose sprite has exactly the parent canvas's content size
     // (false). Otherwise the old one is released and a new one of trunc(width) x

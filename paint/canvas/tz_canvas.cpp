@@ -1,8 +1,6 @@
 // TZCanvas: creation, size, pen, scene membership, settings and handlers.
 #include "paint/canvas/tz_canvas.h"
 
-#include "paint/brushes/tz_pen_dual_brush.h"
-
 #include "app/utils/tz_utils.h"
 
 #include "engine/core/log.h"
@@ -131,9 +129,7 @@ void TZCanvas::setCanvasSize(int width, int height, bool /*flag*/) {
     // A dual brush drew into the old render: it moves to the new one with a render of the new
     // size and sets its blend shader up again.
     if (pen && pen->isDualBrush()) {
-        if (auto* dual = dynamic_cast<TZPenDualBrush*>(pen)) {
-            dual->initDualBrushRender();
-        }
+        pen->initDualBrushRender();
     }
 }
 
@@ -178,9 +174,7 @@ void TZCanvas::setPen(TZPen* newPen) {
     }
     // A dual brush sets the blend mode it needs itself; a plain pen shows the canvas as is.
     if (pen && pen->isDualBrush()) {
-        if (auto* dual = dynamic_cast<TZPenDualBrush*>(pen)) {
-            dual->initDualBrushRender();
-        }
+        pen->initDualBrushRender();
     } else if (canvasBlendMode != kCanvasBlendNone) {
         setCanvasBlendTexture(kCanvasBlendNone, nullptr, nullptr, blendParam1, blendParam2,
                               blendParamColor);

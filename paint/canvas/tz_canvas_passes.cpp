@@ -1,16 +1,7 @@
 // TZCanvas: drawing passes, render visits, continuous lines and the forwarded pen calls.
 #include "paint/canvas/tz_canvas.h"
 
-#include "paint/brushes/tz_pen_dual_brush.h"
 #include "paint/pen/tz_pen_double.h"
-
-namespace {
-
-TZPenDualBrush* asDualBrush(TZPen* pen) {
-    return pen && pen->isDualBrush() ? dynamic_cast<TZPenDualBrush*>(pen) : nullptr;
-}
-
-} // namespace
 
 bool TZCanvas::doublePenInLine() const {
     return pen && pen->isDoublePen() && pen->isDrawContinuousLine();
@@ -72,8 +63,8 @@ void TZCanvas::clear(float r, float g, float b, float a) {
     if (render) {
         render->clear(r, g, b, a);
     }
-    if (TZPenDualBrush* dual = asDualBrush(pen)) {
-        dual->clearDualBrushRender(r, g, b, a, false);
+    if (pen && pen->isDualBrush()) {
+        pen->clearDualBrushRender(r, g, b, a, false);
     }
 }
 
@@ -81,8 +72,8 @@ void TZCanvas::clearByDraw(float r, float g, float b, float a) {
     if (render) {
         render->clearByDraw(r, g, b, a);
     }
-    if (TZPenDualBrush* dual = asDualBrush(pen)) {
-        dual->clearDualBrushRender(r, g, b, a, true);
+    if (pen && pen->isDualBrush()) {
+        pen->clearDualBrushRender(r, g, b, a, true);
     }
 }
 

@@ -2,7 +2,7 @@
 #include "paint/canvas/tz_canvas.h"
 
 #include "paint/gpu/tz_graphics_gpu.h"
-#include "paint/tz_graphics.h"
+#include "paint/raster/tz_graphics_pixels.h"
 
 #include "engine/core/log.h"
 #include "engine/image/image.h"
@@ -59,7 +59,7 @@ eng::Image* TZCanvas::getCanvasImageNew(bool flipY, bool /*flag*/) {
     if (!render) {
         return nullptr;
     }
-    eng::Image* image = TZGraphics::createNewImage(canvasWidth, canvasHeight, 0);
+    eng::Image* image = TZGraphicsPixels::createNewImage(canvasWidth, canvasHeight, 0);
     if (!image) {
         return nullptr;
     }
@@ -67,9 +67,10 @@ eng::Image* TZCanvas::getCanvasImageNew(bool flipY, bool /*flag*/) {
     if (!flipY) {
         return image;
     }
-    eng::Image* flipped = TZGraphics::createNewImage(canvasWidth, canvasHeight, 0);
+    eng::Image* flipped = TZGraphicsPixels::createNewImage(canvasWidth, canvasHeight, 0);
     if (flipped) {
-        TZGraphics::copyImageFlipY(flipped->getData(), image->getData(), canvasWidth, canvasHeight);
+        TZGraphicsPixels::copyImageFlipY(flipped->getData(), image->getData(), canvasWidth,
+                                         canvasHeight);
     }
     image->release();
     return flipped;

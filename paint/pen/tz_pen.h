@@ -79,6 +79,11 @@ public:
 
     virtual bool isDoublePen() const { return false; }
     virtual bool isDualBrush() const { return false; }
+    // The dual-brush render a dual brush keeps beside the canvas's own (TZPenDualBrush): the
+    // canvas makes it at attachment and clears it (r, g, b, a, byDraw) with its render. A plain pen
+    // has none.
+    virtual void initDualBrushRender() {}
+    virtual void clearDualBrushRender(float, float, float, float, bool) {}
 
     using eng::Node::init;
     // Loads the tip through the texture cache; false (logged with the file name) when it does
