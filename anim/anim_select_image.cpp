@@ -1,6 +1,6 @@
 #include "anim/anim_select_image.h"
 
-#include "app/stand_in_scene.h"
+#include "app/shell/stand_in_scene.h"
 
 eng::Scene* AnimSelectImage::scene() {
     return StandInScene::scene(10);

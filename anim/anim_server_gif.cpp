@@ -1,6 +1,6 @@
 #include "anim/anim_server_gif.h"
 
-#include "app/stand_in_scene.h"
+#include "app/shell/stand_in_scene.h"
 
 eng::Scene* AnimServerGif::scene() {
     return StandInScene::scene(12);

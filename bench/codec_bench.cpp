@@ -1,8 +1,8 @@
 // The image decryption hook against memcpy of the same 12 MB, and the zip facade's write and
 // save of PNG layers against zlib's compress2 at level 9 on the same bytes.
 
-#include "app/tz_decrypt_image.h"
-#include "app/zip_file.h"
+#include "app/codecs/tz_decrypt_image.h"
+#include "app/codecs/zip_file.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>

@@ -3,10 +3,10 @@
 // copy of the 16 MiB image as the floor any per-pixel pass is measured against.
 
 #include "engine/image/image.h"
+#include "paint/pool/tz_multi_task_pool.h"
 #include "paint/tz_graphics.h"
-#include "paint/tz_multi_task_pool.h"
 
-#include "app/tz_utils.h"
+#include "app/utils/tz_utils.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,8 +7,8 @@
 // 2000-pixel line every 2 pixels with a 16 x 16 tip into a render texture, batched (one draw
 // a pass) and one draw per stamp. Nothing here gates anything.
 
+#include "paint/pen/tz_pen.h"
 #include "paint/tz_graphics.h"
-#include "paint/tz_pen.h"
 
 #include "engine/core/autorelease_pool.h"
 #include "engine/core/main_thread.h"

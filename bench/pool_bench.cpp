@@ -1,9 +1,9 @@
 // The worker pool's hand-out and wait against starting and joining one thread per task, and a
 // banded clear of a 2048 x 2048 RGBA image against one memset on the calling thread.
 
-#include "app/tz_utils_text.h"
-#include "paint/tz_multi_task_pool.h"
-#include "paint/tz_row_bands.h"
+#include "app/utils/tz_utils_system.h"
+#include "paint/pool/tz_multi_task_pool.h"
+#include "paint/pool/tz_row_bands.h"
 
 #include <benchmark/benchmark.h>
 
@@ -46,7 +46,7 @@ BENCHMARK(BM_ThreadPerTask)->Arg(1)->Arg(4)->Arg(8);
 void BM_BandedClear(benchmark::State& state) {
     std::vector<unsigned char> pixels(static_cast<size_t>(kSide) * kSide * 4);
     const size_t stride = static_cast<size_t>(kSide) * 4;
-    TZMultiTaskPool::sharedInstance()->ensureWorkers(TZUtilsText::getDeviceCpuCoreCount());
+    TZMultiTaskPool::sharedInstance()->ensureWorkers(TZUtilsSystem::getDeviceCpuCoreCount());
     int fill = 0;
     for (auto _ : state) {
         ++fill;

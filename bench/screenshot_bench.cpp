@@ -3,7 +3,7 @@
 // frame buffer and render buffers, the scene's draw, the image allocation and the bindings
 // kept for the caller. Runs on its own headless ES context.
 
-#include "app/tz_utils.h"
+#include "app/utils/tz_utils.h"
 #include "engine/core/autorelease_pool.h"
 #include "engine/core/main_thread.h"
 #include "engine/gl/gl.h"

@@ -31,12 +31,17 @@ endfunction()
 
 # hueline_library(name DEPS dep... [PRIVATE_DEPS dep...])
 # A static, position-independent library of every .cpp under the calling folder except its
-# tests/, fuzz/ and bench/ folders; headers are included from the repository root
-# ("engine/core/object.h").
+# tests/, fuzz/ and bench/ folders and the sub-folders with a CMakeLists.txt of their own (each
+# its own library); headers are included from the repository root ("engine/core/object.h").
 function(hueline_library name)
     cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     list(FILTER sources EXCLUDE REGEX "/(tests|fuzz|bench)/")
+    file(GLOB_RECURSE own_lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+    foreach(own_list ${own_lists})
+        get_filename_component(own_dir ${own_list} DIRECTORY)
+        list(FILTER sources EXCLUDE REGEX "^${own_dir}/")
+    endforeach()
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})

@@ -1,6 +1,6 @@
 #include "games/color_mixing.h"
 
-#include "app/stand_in_scene.h"
+#include "app/shell/stand_in_scene.h"
 
 eng::Scene* ColorMixing::scene() {
     return StandInScene::scene(7);

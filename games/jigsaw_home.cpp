@@ -1,6 +1,6 @@
 #include "games/jigsaw_home.h"
 
-#include "app/stand_in_scene.h"
+#include "app/shell/stand_in_scene.h"
 
 eng::Scene* JigsawHome::scene() {
     return StandInScene::scene(14);

@@ -1,6 +1,6 @@
 #include "games/mini_games.h"
 
-#include "app/stand_in_scene.h"
+#include "app/shell/stand_in_scene.h"
 
 eng::Scene* MiniGames::scene() {
     return StandInScene::scene(5);

@@ -1,6 +1,6 @@
 #include "home/import_photo.h"
 
-#include "app/stand_in_scene.h"
+#include "app/shell/stand_in_scene.h"
 
 eng::Scene* ImportPhoto::scene() {
     return StandInScene::scene(4);

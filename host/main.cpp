@@ -2,7 +2,7 @@
 // can be opened, or with --headless), with the desktop stand-in for the Java side answering
 // the bridge.
 
-#include "app/app_config.h"
+#include "app/base/app_config.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/core/main_thread.h"
 #include "host/audio/audio_setup.h"

@@ -3,7 +3,7 @@
 // into its layer; the owner composites this canvas's texture onto the layer, so the node tree
 // never draws it.
 
-#include "paint/tz_canvas.h"
+#include "paint/canvas/tz_canvas.h"
 
 class ColoringCanvasDrawingRender;
 

@@ -2,7 +2,7 @@
 // ColoringCanvasDrawingRender: the stroke canvas's render texture, whose sprite is a
 // ColoringCanvasDrawingRenderSprite.
 
-#include "paint/tz_canvas_render.h"
+#include "paint/canvas/tz_canvas_render.h"
 
 class ColoringCanvasDrawingRender : public TZCanvasRender {
 public:

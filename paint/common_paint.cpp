@@ -1,6 +1,6 @@
 #include "paint/common_paint.h"
 
-#include "app/common.h"
+#include "app/services/common.h"
 #include "paint/tz_graphics.h"
 
 #include "engine/core/log.h"

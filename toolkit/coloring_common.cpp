@@ -1,9 +1,9 @@
 // ColoringCommon: the medium panel and the main menu panels.
 #include "toolkit/coloring_common.h"
 
-#include "app/app_globals.h"
-#include "app/common.h"
-#include "app/tz_utils.h"
+#include "app/base/app_globals.h"
+#include "app/services/common.h"
+#include "app/utils/tz_utils.h"
 #include "engine/core/log.h"
 #include "engine/input/touch.h"
 #include "engine/render/scale9_sprite.h"

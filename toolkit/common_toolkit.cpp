@@ -1,6 +1,6 @@
 #include "toolkit/common_toolkit.h"
 
-#include "app/tz_utils.h"
+#include "app/utils/tz_utils.h"
 #include "toolkit/tz_layer.h"
 #include "toolkit/tz_sprite.h"
 

@@ -3,8 +3,8 @@
 
 #include "toolkit/tz_sprite.h"
 
-#include "app/app_globals.h"
-#include "app/tz_utils.h"
+#include "app/base/app_globals.h"
+#include "app/utils/tz_utils.h"
 #include "engine/render/progress_timer.h"
 #include "engine/text/label_ttf.h"
 

@@ -1,6 +1,6 @@
 #include "toolkit/my_switch.h"
 
-#include "app/tz_actions.h"
+#include "app/utils/tz_actions.h"
 #include "engine/core/log.h"
 #include "engine/render/sprite.h"
 #include "engine/scene/action_interval.h"

@@ -3,7 +3,7 @@
 
 #include "toolkit/tz_node_children.h"
 
-#include "app/tz_actions.h"
+#include "app/utils/tz_actions.h"
 #include "engine/render/layer_color.h"
 #include "engine/scene/action_ease.h"
 #include "engine/scene/action_instant.h"

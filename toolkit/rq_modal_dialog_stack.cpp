@@ -1,7 +1,7 @@
 // RQModalDialog: the stack of open dialogs and the back key.
 #include "toolkit/rq_modal_dialog.h"
 
-#include "app/tz_utils.h"
+#include "app/utils/tz_utils.h"
 #include "engine/core/array.h"
 
 eng::Array* RQModalDialog::s_modalDialogArray = nullptr;

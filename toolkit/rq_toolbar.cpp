@@ -4,7 +4,7 @@
 #include "toolkit/rq_modal_dialog.h"
 #include "toolkit/tz_sprite.h"
 
-#include "app/tz_utils.h"
+#include "app/utils/tz_utils.h"
 #include "engine/core/log.h"
 #include "engine/render/menu.h"
 #include "engine/render/menu_item.h"

@@ -1,6 +1,6 @@
 // Common engine actions run on the mixin's node.
 
-#include "app/tz_actions.h"
+#include "app/utils/tz_actions.h"
 #include "engine/scene/action_instant.h"
 #include "engine/scene/action_interval.h"
 #include "engine/scene/node.h"

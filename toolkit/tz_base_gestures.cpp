@@ -2,7 +2,7 @@
 // the one touchBegan accepted; its location is lastWorldPoint / lastParentPoint, which the
 // targeted touchMoved keeps current before the standard callbacks of the same event run.
 
-#include "app/tz_utils.h"
+#include "app/utils/tz_utils.h"
 #include "engine/core/set.h"
 #include "engine/input/touch.h"
 #include "engine/scene/director.h"

@@ -1,7 +1,7 @@
 // The single-touch pipeline: hit test, begin, drag, release, cancel, selection, and the
 // settings and registration operations around it.
 
-#include "app/tz_utils.h"
+#include "app/utils/tz_utils.h"
 #include "engine/input/touch.h"
 #include "engine/input/touch_dispatcher.h"
 #include "engine/scene/director.h"

@@ -1,6 +1,6 @@
 #include "toolkit/tz_button.h"
 
-#include "app/tz_utils.h"
+#include "app/utils/tz_utils.h"
 #include "engine/core/log.h"
 #include "engine/scene/action_interval.h"
 #include "engine/text/label_ttf.h"

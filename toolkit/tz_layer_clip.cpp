@@ -1,7 +1,7 @@
 // TZLayer: clipping its drawing to a rectangle with the GL scissor test.
 #include "toolkit/tz_layer.h"
 
-#include "app/tz_utils.h"
+#include "app/utils/tz_utils.h"
 #include "engine/gl/gl.h"
 #include "engine/scene/director.h"
 #include "engine/scene/gl_view.h"

@@ -3,7 +3,7 @@
 
 #include "toolkit/tz_sprite.h"
 
-#include "app/tz_utils.h"
+#include "app/utils/tz_utils.h"
 #include "engine/core/dictionary.h"
 #include "engine/core/log.h"
 #include "engine/core/string_object.h"

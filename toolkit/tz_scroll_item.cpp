@@ -1,7 +1,7 @@
 // TZScrollItem: the cell record and the factories that make items from files, folders and nodes.
 #include "toolkit/tz_scroll_item.h"
 
-#include "app/tz_utils.h"
+#include "app/utils/tz_utils.h"
 #include "engine/core/array.h"
 #include "engine/core/log.h"
 #include "engine/scene/node.h"

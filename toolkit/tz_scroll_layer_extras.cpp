@@ -2,7 +2,7 @@
 // backgrounds and the hard drag limits.
 #include "toolkit/tz_scroll_layer.h"
 
-#include "app/tz_utils.h"
+#include "app/utils/tz_utils.h"
 #include "engine/core/array.h"
 #include "engine/core/log.h"
 #include "engine/render/layer_gradient.h"

@@ -3,7 +3,7 @@
 
 #include "toolkit/tz_node_children.h"
 
-#include "app/tz_utils.h"
+#include "app/utils/tz_utils.h"
 #include "engine/core/log.h"
 #include "engine/gl/texture_cache.h"
 #include "engine/render/sprite_frame_cache.h"

@@ -1,5 +1,5 @@
 // Enciphers packaged image resources with the image resource key, as TZDecryptImage deciphers
-// them at run time (app/tz_decrypt_image.h).
+// them at run time (app/codecs/tz_decrypt_image.h).
 //
 //     encipher_resources CONFIG_PLIST RESOURCE_DIR PLAIN_DIR FILE...
 //
@@ -10,8 +10,8 @@
 // back and compared with its plain bytes before it is written. Exit status 1 names each file
 // that failed.
 
-#include "app/image_cipher.h"
-#include "app/tz_decrypt_image.h"
+#include "app/codecs/image_cipher.h"
+#include "app/codecs/tz_decrypt_image.h"
 
 #include "engine/core/atomic_file.h"
 #include "engine/core/dictionary.h"

@@ -1,8 +1,8 @@
 // Base64 on arbitrary bytes: decoding never writes past its buffer, and encoding then decoding
 // gives the bytes back.
 
-#include "app/base64.h"
-#include "app/tz_utils_codec.h"
+#include "app/codecs/base64.h"
+#include "app/utils/tz_utils_codec.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The JSON reader on arbitrary bytes: parsing, every getter on every node, and disposal must
 // neither crash, read past the text nor leak.
 
-#include "app/json.h"
+#include "app/codecs/json.h"
 
 #include <cstddef>
 #include <cstdint>

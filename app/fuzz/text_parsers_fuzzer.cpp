@@ -1,7 +1,7 @@
 // The text parsers of TZUtils on arbitrary bytes: none may crash, read out of bounds or hang,
 // and URL decoding must undo URL encoding.
 
-#include "app/tz_utils_text.h"
+#include "app/utils/tz_utils_text.h"
 
 #include "engine/core/log.h"
 

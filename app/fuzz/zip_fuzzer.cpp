@@ -2,7 +2,7 @@
 // crash nor write anything outside it. An input starting with "entries\n" is a listing of
 // name=content lines that the facade itself packs first, so text seeds reach the entry checks.
 
-#include "app/zip_file.h"
+#include "app/codecs/zip_file.h"
 
 #include "engine/core/log.h"
 

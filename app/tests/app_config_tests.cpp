@@ -1,7 +1,7 @@
 // The configuration property list: the packaged file, a file named in its place, and files
 // that are missing or not a dictionary.
 
-#include "app/app_config.h"
+#include "app/base/app_config.h"
 
 #include "engine/io/file_utils.h"
 #include "tests/harness/harness.h"

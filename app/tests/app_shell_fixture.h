@@ -3,14 +3,14 @@
 // scripted Java side, every app global and hook at its load value, and the 16 scene numbers
 // built as stand-ins.
 
-#include "app/app_globals.h"
-#include "app/app_hooks.h"
-#include "app/app_shell.h"
-#include "app/loading.h"
-#include "app/scene_registry.h"
-#include "app/stand_in_scene.h"
+#include "app/base/app_globals.h"
+#include "app/shell/app_hooks.h"
+#include "app/shell/app_shell.h"
+#include "app/shell/loading.h"
+#include "app/shell/scene_registry.h"
+#include "app/shell/stand_in_scene.h"
 #include "app/tests/scripted_platform_host.h"
-#include "app/tz_utils.h"
+#include "app/utils/tz_utils.h"
 
 #include "engine/io/file_utils.h"
 #include "engine/io/notification_center.h"

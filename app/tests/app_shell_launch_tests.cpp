@@ -2,8 +2,8 @@
 // scale globals, device lines, GL limits, language folders, HD default, first-run markers,
 // store switches, the session timer and the order of the calls into other layers.
 
-#include "app/app_config.h"
-#include "app/default_scene.h"
+#include "app/base/app_config.h"
+#include "app/shell/default_scene.h"
 #include "app/tests/app_shell_fixture.h"
 
 #include "engine/core/array.h"

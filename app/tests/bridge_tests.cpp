@@ -1,7 +1,7 @@
 // Reply delivery of the bridge, driven through the scripted Java side and the stepped director.
 
 #include "app/tests/scripted_platform_host.h"
-#include "app/tz_utils.h"
+#include "app/utils/tz_utils.h"
 
 #include "engine/audio/audio_engine.h"
 #include "engine/audio/null_audio.h"

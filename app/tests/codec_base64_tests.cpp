@@ -1,7 +1,7 @@
 // Base64 against Python's base64 module, the lenient decoding rules, and the large-input size.
 
-#include "app/base64.h"
-#include "app/tz_utils.h"
+#include "app/codecs/base64.h"
+#include "app/utils/tz_utils.h"
 
 #include "tests/harness/harness.h"
 

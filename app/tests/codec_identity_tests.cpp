@@ -1,9 +1,9 @@
 // The stored-string cipher and the user identifier: round trips, a Python model of the cipher,
 // the identifier's exact form, persistence across processes, and a value from another device.
 
-#include "app/app_config.h"
+#include "app/base/app_config.h"
 #include "app/tests/scripted_platform_host.h"
-#include "app/tz_utils.h"
+#include "app/utils/tz_utils.h"
 
 #include "engine/io/file_utils.h"
 #include "engine/io/user_default.h"

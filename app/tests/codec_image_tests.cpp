@@ -1,9 +1,9 @@
 // The image cipher (schedule, keystream, trailer), decoding through the engine's hook with the
 // encipher tool's output, the packaged enciphered image, and the image size probe.
 
-#include "app/image_cipher.h"
-#include "app/image_size.h"
-#include "app/tz_decrypt_image.h"
+#include "app/codecs/image_cipher.h"
+#include "app/codecs/image_size.h"
+#include "app/codecs/tz_decrypt_image.h"
 
 #include "engine/image/image.h"
 #include "engine/io/file_utils.h"

@@ -1,7 +1,7 @@
 // The JSON reader: the lenient rules case by case, memory through the hooks, nesting depth,
 // and agreement with Python's json on generated documents.
 
-#include "app/json.h"
+#include "app/codecs/json.h"
 
 #include "engine/io/file_utils.h"
 #include "tests/harness/harness.h"

@@ -1,6 +1,6 @@
 // MD5: the RFC 1321 suite, Python's hashlib at the padding boundaries, whole and in pieces.
 
-#include "app/md5.h"
+#include "app/codecs/md5.h"
 
 #include "tests/harness/harness.h"
 

@@ -1,7 +1,7 @@
 // The zip facade against Python's zipfile, unzip and zipinfo: writing, reading, every failure as
 // false, and extraction that never leaves its target folder.
 
-#include "app/zip_file.h"
+#include "app/codecs/zip_file.h"
 
 #include "tests/harness/harness.h"
 

@@ -2,11 +2,11 @@
 // Common on the steppable director: the key-value Java side, a fresh writable folder and user
 // defaults, and Common's state at load.
 
-#include "app/app_config.h"
-#include "app/app_globals.h"
-#include "app/common.h"
+#include "app/base/app_config.h"
+#include "app/base/app_globals.h"
+#include "app/services/common.h"
 #include "app/tests/key_value_host.h"
-#include "app/tz_utils.h"
+#include "app/utils/tz_utils.h"
 
 #include "engine/io/file_utils.h"
 #include "engine/io/user_default.h"

@@ -2,7 +2,7 @@
 // A scripted Java side whose key-value store answers per key.
 
 #include "app/tests/scripted_platform_host.h"
-#include "app/tz_utils.h"
+#include "app/utils/tz_utils.h"
 
 #include <map>
 #include <string>

@@ -1,7 +1,7 @@
 // The scene switcher and the stand-in scenes on the steppable director: the loading screen,
 // the order of the Java actions and clean-ups, the timeline and the numbers it refuses.
 
-#include "app/loading.h"
+#include "app/shell/loading.h"
 #include "app/tests/app_shell_fixture.h"
 
 #include "engine/core/array.h"

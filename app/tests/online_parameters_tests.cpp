@@ -2,8 +2,8 @@
 // against a loopback Python server through libcurl, the refresh on return to the foreground
 // and the configured addresses of Common::updateOnlineParameters.
 
-#include "app/app_config.h"
-#include "app/common.h"
+#include "app/base/app_config.h"
+#include "app/services/common.h"
 #include "app/tests/app_shell_fixture.h"
 
 #include "engine/core/main_thread.h"

@@ -1,7 +1,7 @@
 // The platform action wrappers: the request each one sends, and what each makes of the answers.
 
 #include "app/tests/scripted_platform_host.h"
-#include "app/tz_utils.h"
+#include "app/utils/tz_utils.h"
 
 #include "engine/io/file_utils.h"
 #include "engine/io/user_default.h"

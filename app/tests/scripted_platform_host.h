@@ -5,8 +5,8 @@
 // queued replies at the start of the next frame (through the main-thread queue), or at once,
 // inside the request, for codes told to answer that way.
 
-#include "app/platform_host.h"
-#include "app/tz_utils.h"
+#include "app/base/platform_host.h"
+#include "app/utils/tz_utils.h"
 #include "engine/core/main_thread.h"
 
 #include <map>

@@ -1,7 +1,7 @@
 // The instant actions and the random delay, run on nodes of the stepped director.
 
-#include "app/tz_actions.h"
-#include "app/tz_utils.h"
+#include "app/utils/tz_actions.h"
+#include "app/utils/tz_utils.h"
 
 #include "engine/audio/audio_engine.h"
 #include "engine/audio/null_audio.h"

@@ -1,4 +1,4 @@
-#include "app/tz_utils.h"
+#include "app/utils/tz_utils.h"
 
 #include "engine/core/array.h"
 #include "engine/scene/action_interval.h"

@@ -2,7 +2,7 @@
 // per test: the writable path under it and a resource root beside it.
 
 #include "app/tests/scripted_platform_host.h"
-#include "app/tz_utils.h"
+#include "app/utils/tz_utils.h"
 
 #include "engine/io/file_utils.h"
 #include "tests/harness/harness.h"

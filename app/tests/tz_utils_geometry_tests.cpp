@@ -1,4 +1,4 @@
-#include "app/tz_utils.h"
+#include "app/utils/tz_utils.h"
 
 #include "engine/scene/director.h"
 #include "engine/scene/gl_view.h"

@@ -2,7 +2,7 @@
 // answers.
 
 #include "app/tests/scripted_platform_host.h"
-#include "app/tz_utils.h"
+#include "app/utils/tz_utils.h"
 
 #include "tests/harness/harness.h"
 

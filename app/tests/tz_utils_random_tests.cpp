@@ -1,4 +1,4 @@
-#include "app/tz_utils.h"
+#include "app/utils/tz_utils.h"
 
 #include "engine/core/random.h"
 #include "tests/harness/harness.h"

@@ -1,4 +1,4 @@
-#include "app/tz_utils.h"
+#include "app/utils/tz_utils.h"
 
 #include "engine/render/transition_fade.h"
 #include "engine/scene/director.h"

@@ -1,7 +1,7 @@
 // Music and effects of TZUtils over the recording backend: every engine call in order, the
 // persisted mute switches, and the bridge's pause and resume replies.
 
-#include "app/tz_utils.h"
+#include "app/utils/tz_utils.h"
 
 #include "engine/audio/audio_engine.h"
 #include "engine/audio/null_audio.h"

@@ -1,4 +1,4 @@
-#include "app/tz_utils.h"
+#include "app/utils/tz_utils.h"
 
 #include "engine/core/autorelease_pool.h"
 #include "engine/core/string_object.h"

@@ -1,6 +1,6 @@
 #include "host/desktop/desktop_platform_host.h"
 
-#include "app/tz_utils.h"
+#include "app/utils/tz_utils.h"
 #include "engine/core/array.h"
 #include "engine/core/atomic_file.h"
 #include "engine/core/clock.h"

@@ -15,7 +15,7 @@
 // both unset. Windowed, http and https URLs (1, 107) go to xdg-open, and 115 and 127 come from
 // the DPI. Main thread only.
 
-#include "app/platform_host.h"
+#include "app/base/platform_host.h"
 #include "host/desktop/scripted_presenter.h"
 #include "host/host_options.h"
 

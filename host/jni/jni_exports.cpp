@@ -3,7 +3,7 @@
 // `static native String javaGetNativeString(int code)`, both of com.zvt.MyHelper and both on
 // the GL thread.
 
-#include "app/tz_utils.h"
+#include "app/utils/tz_utils.h"
 #include "host/jni/java_env.h"
 #include "host/jni/jni_platform_host.h"
 

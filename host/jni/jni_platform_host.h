@@ -4,7 +4,7 @@
 // Java exception (cleared here), counts as no Java side: nothing happens and a query answers
 // an empty text, as does a Java null. Local references are deleted after each call.
 
-#include "app/platform_host.h"
+#include "app/base/platform_host.h"
 
 namespace host {
 

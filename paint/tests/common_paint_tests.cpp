@@ -3,7 +3,7 @@
 
 #include "paint/common_paint.h"
 
-#include "app/common.h"
+#include "app/services/common.h"
 #include "app/tests/key_value_host.h"
 
 #include "engine/image/image.h"

@@ -1,4 +1,4 @@
-#include "paint/tz_canvas_history.h"
+#include "paint/canvas/tz_canvas_history.h"
 
 #include "tests/harness/harness.h"
 

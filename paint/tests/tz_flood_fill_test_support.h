@@ -2,9 +2,9 @@
 // Shared pieces of the flood fill tests: images made from bytes, the fixtures of the Python
 // reference (paint/tests/flood_fill_reference.py) and a fill's working set.
 
+#include "paint/raster/tz_point.h"
+#include "paint/raster/tz_stack.h"
 #include "paint/tests/raster_test_support.h"
-#include "paint/tz_point.h"
-#include "paint/tz_stack.h"
 #include "tests/harness/harness.h"
 
 #include <gtest/gtest.h>

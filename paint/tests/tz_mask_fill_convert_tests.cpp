@@ -1,6 +1,6 @@
+#include "paint/pool/tz_row_bands.h"
 #include "paint/tests/tz_mask_fill_test_support.h"
 #include "paint/tz_graphics.h"
-#include "paint/tz_row_bands.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // Shared pieces of the mask fill and conversion tests: images made from bytes, seeded random
 // pixels, and numpy references run by the harness's Python on raw files.
 
+#include "paint/pool/tz_row_bands.h"
 #include "paint/tests/raster_test_support.h"
-#include "paint/tz_row_bands.h"
 #include "tests/harness/harness.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "paint/tz_multi_task_pool.h"
+#include "paint/pool/tz_multi_task_pool.h"
 
 #include "tests/harness/harness.h"
 

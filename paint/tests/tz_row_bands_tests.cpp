@@ -1,6 +1,6 @@
-#include "paint/tz_row_bands.h"
+#include "paint/pool/tz_row_bands.h"
 
-#include "app/tz_utils_text.h"
+#include "app/utils/tz_utils_system.h"
 
 #include <gtest/gtest.h>
 
@@ -83,7 +83,7 @@ TEST_F(TZRowBandsTest, EveryBandOnItsOwnWorker) {
 TEST_F(TZRowBandsTest, ZeroOverrideGoesBackToTheDeviceCoreCount) {
     TZRowBands::setCoreCountForTesting(3);
     TZRowBands::setCoreCountForTesting(0);
-    EXPECT_EQ(static_cast<int>(bandsOf(4096).size()), TZUtilsText::getDeviceCpuCoreCount());
+    EXPECT_EQ(static_cast<int>(bandsOf(4096).size()), TZUtilsSystem::getDeviceCpuCoreCount());
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 #include "toolkit/tests/tz_base_test_carrier.h"
 #include "toolkit/tz_layer.h"
 
-#include "app/app_hooks.h"
+#include "app/shell/app_hooks.h"
 #include "app/tests/app_shell_fixture.h"
 #include "engine/core/array.h"
 #include "engine/input/keypad_dispatcher.h"

@@ -1,4 +1,4 @@
-#include "app/tz_actions.h"
+#include "app/utils/tz_actions.h"
 #include "engine/render/sprite.h"
 #include "engine/scene/action_instant.h"
 #include "engine/scene/director.h"

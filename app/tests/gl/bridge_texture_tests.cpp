@@ -1,7 +1,7 @@
 // Reply tag 15 on a real GL context: the textures only the cache holds go, the rest stay.
 
 #include "app/tests/scripted_platform_host.h"
-#include "app/tz_utils.h"
+#include "app/utils/tz_utils.h"
 
 #include "engine/gl/texture2d.h"
 #include "engine/gl/texture_cache.h"

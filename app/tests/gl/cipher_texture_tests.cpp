@@ -2,8 +2,8 @@
 // key gives the plain pixels, and a second decode after the cache is purged gives them again
 // (the loader deciphers its own copy of the file, never a buffer it keeps).
 
-#include "app/app_config.h"
-#include "app/tz_decrypt_image.h"
+#include "app/base/app_config.h"
+#include "app/codecs/tz_decrypt_image.h"
 
 #include "engine/gl/texture2d.h"
 #include "engine/gl/texture_cache.h"

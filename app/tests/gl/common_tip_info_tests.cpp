@@ -1,7 +1,7 @@
 // Common's tip bubble on the headless GL context, read back frame by frame.
 
-#include "app/app_globals.h"
-#include "app/common.h"
+#include "app/base/app_globals.h"
+#include "app/services/common.h"
 
 #include "engine/gl/texture_cache.h"
 #include "engine/image/image.h"

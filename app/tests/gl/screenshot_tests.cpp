@@ -3,7 +3,7 @@
 // and cmp).
 
 #include "app/tests/scripted_platform_host.h"
-#include "app/tz_utils.h"
+#include "app/utils/tz_utils.h"
 
 #include "engine/gl/gl.h"
 #include "engine/gl/texture2d.h"

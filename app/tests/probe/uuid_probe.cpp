@@ -4,9 +4,9 @@
 //
 //     appshell_uuid_probe WRITABLE_FOLDER CONFIG_PLIST DEVICE_ID
 
-#include "app/app_config.h"
-#include "app/platform_host.h"
-#include "app/tz_utils.h"
+#include "app/base/app_config.h"
+#include "app/base/platform_host.h"
+#include "app/utils/tz_utils.h"
 
 #include "engine/io/file_utils.h"
 #include "engine/io/user_default.h"

@@ -1,7 +1,7 @@
 // The build's generated effect, played as the application plays it (TZUtils::playEffect) through
 // SDL2_mixer on SDL's dummy driver.
 
-#include "app/tz_utils.h"
+#include "app/utils/tz_utils.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/io/file_utils.h"
 #include "host/audio/sdl_audio.h"

@@ -3,7 +3,7 @@
 
 #include "host/desktop/desktop_platform_host.h"
 
-#include "app/tz_utils.h"
+#include "app/utils/tz_utils.h"
 #include "tests/harness/harness.h"
 #include "tests/scene_harness/scene_harness.h"
 

@@ -4,7 +4,7 @@
 #include "host/desktop/dialog_presenter.h"
 #include "host/desktop/request_fields.h"
 
-#include "app/tz_utils.h"
+#include "app/utils/tz_utils.h"
 #include "engine/core/log.h"
 #include "engine/io/file_utils.h"
 #include "tests/harness/harness.h"

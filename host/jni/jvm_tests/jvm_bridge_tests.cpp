@@ -1,8 +1,8 @@
 // The bridge through JNI against a real JVM: the test starts the VM on our own com.zvt.MyHelper,
 // whose static initialiser loads the JNI library as the application's Java side does.
 
-#include "app/platform_host.h"
-#include "app/tz_utils.h"
+#include "app/base/platform_host.h"
+#include "app/utils/tz_utils.h"
 #include "engine/core/main_thread.h"
 #include "engine/scene/director.h"
 

@@ -4,7 +4,7 @@
 
 #include "host/window/sdl_message_box_presenter.h"
 
-#include "app/tz_utils.h"
+#include "app/utils/tz_utils.h"
 #include "engine/image/image.h"
 #include "engine/render/layer_color.h"
 #include "engine/scene/scene.h"

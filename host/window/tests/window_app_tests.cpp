@@ -3,9 +3,9 @@
 
 #include "host/window/window_host.h"
 
-#include "app/platform_host.h"
-#include "app/stand_in_scene.h"
-#include "app/tz_utils.h"
+#include "app/base/platform_host.h"
+#include "app/shell/stand_in_scene.h"
+#include "app/utils/tz_utils.h"
 #include "engine/core/log.h"
 #include "engine/image/image.h"
 #include "host/desktop/desktop_platform_host.h"

@@ -3,7 +3,7 @@
 // texture caches, PNG tips made on demand, render-texture read-back in GL row order (row 0 at
 // the bottom) and stamp centroids found by connected components.
 
-#include "app/tz_utils.h"
+#include "app/utils/tz_utils.h"
 #include "engine/core/color.h"
 #include "engine/core/geometry.h"
 #include "engine/core/random.h"

@@ -4,18 +4,18 @@
 // the rows of the image it is given; the hollow pen cut out of a layer through a stand-in for
 // the colouring scene's stroke compositing.
 
-#include "paint/pen_ex.h"
-#include "paint/pen_ex_blur_tool.h"
-#include "paint/pen_ex_hollow.h"
-#include "paint/pen_ex_normal_x.h"
-#include "paint/pen_ex_salix_leaf.h"
+#include "paint/brushes/pen_ex.h"
+#include "paint/brushes/pen_ex_blur_tool.h"
+#include "paint/brushes/pen_ex_hollow.h"
+#include "paint/brushes/pen_ex_normal_x.h"
+#include "paint/brushes/pen_ex_salix_leaf.h"
+#include "paint/canvas/tz_canvas.h"
+#include "paint/canvas/tz_canvas_cc_touch.h"
+#include "paint/gpu/tz_shader_sources.h"
+#include "paint/gpu/tz_visit_texture.h"
 #include "paint/tests/gl/pen_ex_fixture.h"
-#include "paint/tz_canvas.h"
-#include "paint/tz_canvas_cc_touch.h"
-#include "paint/tz_shader_sources.h"
-#include "paint/tz_visit_texture.h"
 
-#include "app/app_globals.h"
+#include "app/base/app_globals.h"
 #include "engine/gl/draw_feedback_check.h"
 #include "engine/gl/shader_cache.h"
 #include "engine/gl/shaders.h"

@@ -3,11 +3,11 @@
 // (the real brush tips and sheets), OPENGL_VER from the test's context, the retina scale and
 // the version switches put back after every test.
 
-#include "paint/pen_ex.h"
-#include "paint/pen_ex_normal.h"
+#include "paint/brushes/pen_ex.h"
+#include "paint/brushes/pen_ex_normal.h"
 #include "paint/tests/gl/paint_gl_fixture.h"
 
-#include "app/app_globals.h"
+#include "app/base/app_globals.h"
 #include "engine/gl/gl_caps.h"
 #include "engine/io/file_utils.h"
 #include "engine/render/sprite_frame_cache.h"

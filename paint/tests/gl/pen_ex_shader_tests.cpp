@@ -2,10 +2,10 @@
 // colorsys: type 1 (alpha only, hardened by the multiplier) and type 2 (HSV jitter), the
 // shared program cache, the jitter values and every source through glslangValidator.
 
-#include "paint/pen_ex.h"
+#include "paint/brushes/pen_ex.h"
 #include "paint/tests/gl/pen_ex_fixture.h"
 
-#include "app/tz_utils.h"
+#include "app/utils/tz_utils.h"
 #include "engine/gl/shader_cache.h"
 #include "engine/gl/texture2d.h"
 #include "engine/gl/texture_cache.h"

@@ -2,13 +2,13 @@
 // rectangle's replacement on every move, the GL line pen's widths, the anti-aliased line pen's
 // core and rim widths, joins, caps, dots and taps, and the factory ids of all four.
 
-#include "paint/pen_ex_cc_draw.h"
-#include "paint/pen_ex_filled_rect.h"
-#include "paint/pen_ex_glow.h"
-#include "paint/pen_ex_normal_x.h"
+#include "paint/brushes/pen_ex_cc_draw.h"
+#include "paint/brushes/pen_ex_filled_rect.h"
+#include "paint/brushes/pen_ex_glow.h"
+#include "paint/brushes/pen_ex_normal_x.h"
+#include "paint/canvas/tz_canvas.h"
+#include "paint/canvas/tz_canvas_cc_touch.h"
 #include "paint/tests/gl/pen_ex_fixture.h"
-#include "paint/tz_canvas.h"
-#include "paint/tz_canvas_cc_touch.h"
 
 #include "engine/gl/texture_atlas.h"
 #include "toolkit/tz_base.h"

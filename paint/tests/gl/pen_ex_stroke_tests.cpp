@@ -3,12 +3,12 @@
 // them to look at); the stamp spacing and scatter the table promises, the watercolour canvas
 // set-up, the blank brush and the hard brush's maximum blending.
 
-#include "paint/pen_ex.h"
-#include "paint/pen_ex_water_color.h"
+#include "paint/brushes/pen_ex.h"
+#include "paint/brushes/pen_ex_water_color.h"
+#include "paint/canvas/tz_canvas.h"
 #include "paint/tests/gl/pen_ex_fixture.h"
-#include "paint/tz_canvas.h"
 
-#include "app/app_globals.h"
+#include "app/base/app_globals.h"
 #include "engine/gl/texture2d.h"
 #include "engine/image/image.h"
 #include "engine/render/render_texture.h"

@@ -1,15 +1,15 @@
 // The factory and the preset table: every id's class and 100 % values at both retina scales,
 // the ids that answer null, and the hard brush's frames, spacing and blending.
 
-#include "paint/pen_ex.h"
-#include "paint/pen_ex_blank.h"
-#include "paint/pen_ex_blur.h"
-#include "paint/pen_ex_flower_brush.h"
-#include "paint/pen_ex_normal.h"
-#include "paint/pen_ex_water_color.h"
+#include "paint/brushes/pen_ex.h"
+#include "paint/brushes/pen_ex_blank.h"
+#include "paint/brushes/pen_ex_blur.h"
+#include "paint/brushes/pen_ex_flower_brush.h"
+#include "paint/brushes/pen_ex_normal.h"
+#include "paint/brushes/pen_ex_water_color.h"
 #include "paint/tests/gl/pen_ex_fixture.h"
 
-#include "app/app_globals.h"
+#include "app/base/app_globals.h"
 #include "engine/gl/shader_cache.h"
 #include "engine/gl/texture2d.h"
 #include "engine/render/sprite_frame.h"

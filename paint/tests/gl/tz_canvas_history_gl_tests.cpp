@@ -2,9 +2,9 @@
 // uploads checked byte for byte. The canvases here carry the history as a second base class and
 // forward its hooks to their TZCanvas members.
 
+#include "paint/canvas/tz_canvas.h"
+#include "paint/canvas/tz_canvas_history.h"
 #include "paint/tests/gl/tz_canvas_test_support.h"
-#include "paint/tz_canvas.h"
-#include "paint/tz_canvas_history.h"
 
 #include "engine/core/array.h"
 #include "tests/gl_harness/gl_harness.h"

@@ -1,8 +1,8 @@
 // Reading the canvas back, with and without a pixel buffer object, and putting images in
 // place of or into its texture, with the texture-swap callback counted.
 
+#include "paint/canvas/tz_canvas.h"
 #include "paint/tests/gl/tz_canvas_test_support.h"
-#include "paint/tz_canvas.h"
 
 #include "engine/gl/gl.h"
 #include "engine/image/image.h"

@@ -2,8 +2,8 @@
 // Shared pieces of the canvas tests: an opaque square tip in the texture cache, a pen that
 // records the canvas's drawing calls instead of stamping, and a handler target.
 
-#include "paint/tz_canvas.h"
-#include "paint/tz_pen.h"
+#include "paint/canvas/tz_canvas.h"
+#include "paint/pen/tz_pen.h"
 
 #include "engine/core/object.h"
 #include "engine/gl/texture_cache.h"

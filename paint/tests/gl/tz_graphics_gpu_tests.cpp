@@ -1,7 +1,7 @@
 #include "paint/tests/gl/paint_gl_fixture.h"
 #include "paint/tz_graphics.h"
 
-#include "app/app_hooks.h"
+#include "app/shell/app_hooks.h"
 #include "engine/core/clock.h"
 #include "engine/gl/gl_caps.h"
 #include "engine/gl/texture2d.h"

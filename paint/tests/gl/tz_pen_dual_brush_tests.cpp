@@ -3,10 +3,10 @@
 // modes pass between pens as the brushes set them; a double pen's two renders coincide stamp
 // for stamp and are merged into the canvas at the end of the line.
 
+#include "paint/brushes/tz_pen_dual_brush.h"
+#include "paint/canvas/tz_canvas.h"
+#include "paint/pen/tz_pen_double.h"
 #include "paint/tests/gl/paint_gl_fixture.h"
-#include "paint/tz_canvas.h"
-#include "paint/tz_pen_double.h"
-#include "paint/tz_pen_dual_brush.h"
 
 #include "engine/gl/texture_cache.h"
 #include "engine/render/render_texture.h"

@@ -1,7 +1,7 @@
+#include "paint/pen/tz_pen.h"
 #include "paint/tests/gl/paint_gl_fixture.h"
-#include "paint/tz_pen.h"
 
-#include "app/tz_utils.h"
+#include "app/utils/tz_utils.h"
 #include "engine/core/log.h"
 #include "engine/render/render_texture.h"
 #include "engine/scene/director.h"

@@ -1,8 +1,8 @@
+#include "paint/gpu/tz_shader_sources.h"
+#include "paint/gpu/tz_sprite_shader.h"
+#include "paint/gpu/tz_visit_texture.h"
 #include "paint/tests/gl/paint_gl_fixture.h"
 #include "paint/tz_graphics.h"
-#include "paint/tz_shader_sources.h"
-#include "paint/tz_sprite_shader.h"
-#include "paint/tz_visit_texture.h"
 
 #include "engine/gl/texture2d.h"
 #include "engine/image/image.h"

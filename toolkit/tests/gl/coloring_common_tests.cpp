@@ -5,8 +5,8 @@
 #include "toolkit/tz_layer_plist.h"
 #include "toolkit/tz_sprite.h"
 
-#include "app/app_globals.h"
-#include "app/common.h"
+#include "app/base/app_globals.h"
+#include "app/services/common.h"
 #include "engine/io/file_utils.h"
 #include "engine/render/scale9_sprite.h"
 #include "engine/scene/director.h"

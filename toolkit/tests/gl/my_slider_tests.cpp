@@ -6,9 +6,9 @@
 #include "toolkit/tests/gl/toolkit_gl_fixture.h"
 #include "toolkit/tz_sprite.h"
 
-#include "app/app_globals.h"
+#include "app/base/app_globals.h"
 #include "app/tests/scripted_platform_host.h"
-#include "app/tz_utils.h"
+#include "app/utils/tz_utils.h"
 #include "engine/core/log.h"
 #include "engine/core/weak_ref.h"
 #include "engine/input/touch_dispatcher.h"

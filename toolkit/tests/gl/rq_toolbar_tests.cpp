@@ -8,7 +8,7 @@
 #include "toolkit/tz_layer.h"
 #include "toolkit/tz_sprite.h"
 
-#include "app/tz_utils.h"
+#include "app/utils/tz_utils.h"
 #include "engine/input/keypad_dispatcher.h"
 #include "engine/io/user_default.h"
 #include "engine/render/menu.h"

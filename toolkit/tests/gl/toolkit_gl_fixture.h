@@ -3,7 +3,7 @@
 // transparent "nil.png", empty texture and frame caches, solid-colour PNGs made on demand, a
 // glyph sheet in the sprite-frame cache's format, and the recording audio backend.
 
-#include "app/tz_utils.h"
+#include "app/utils/tz_utils.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/audio/null_audio.h"
 #include "engine/core/color.h"

@@ -2,7 +2,7 @@
 #include "toolkit/tz_button.h"
 #include "toolkit/tz_label_ttf.h"
 
-#include "app/tz_utils.h"
+#include "app/utils/tz_utils.h"
 #include "engine/input/touch_dispatcher.h"
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"

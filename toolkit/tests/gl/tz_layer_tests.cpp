@@ -3,7 +3,7 @@
 #include "toolkit/tz_layer.h"
 #include "toolkit/tz_sprite.h"
 
-#include "app/tz_utils.h"
+#include "app/utils/tz_utils.h"
 #include "engine/image/image.h"
 #include "engine/input/touch_dispatcher.h"
 #include "engine/render/sprite.h"

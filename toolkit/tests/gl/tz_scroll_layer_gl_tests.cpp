@@ -5,7 +5,7 @@
 #include "toolkit/tz_scroll_item.h"
 #include "toolkit/tz_sprite.h"
 
-#include "app/tz_utils.h"
+#include "app/utils/tz_utils.h"
 #include "engine/core/array.h"
 #include "engine/render/layer_gradient.h"
 #include "engine/scene/scene.h"
