@@ -3,7 +3,7 @@
 
 #include "layers/canvas_layer_info.h"
 
-#include "app/app_globals.h"
+#include "app/base/app_globals.h"
 #include "engine/gl/texture2d.h"
 
 #include <gtest/gtest.h>
