@@ -182,7 +182,7 @@ void callApplicationShellServices() {
     CALL(TZUtils::rectInvertY(rect, y));
     CALL(TZUtils::releaseInnerWebView());
     CALL(TZUtils::releaseLastScreenShot());
-    CALL(TZUtils::removeFilePrefix(text, "temp_"));
+    RESULT(std::string, TZUtils::removeFilePrefix(name, "temp_"));
     RESULT(std::string, TZUtils::removeFileSuffix(text, "_"));
     RESULT(bool, TZUtils::renameFile(text, text));
     RESULT(bool, TZUtils::replace(text, "{0}", "1"));
