@@ -53,8 +53,8 @@ ColoringScene::ColoringScene() {
 }
 
 void ColoringScene::classifyPicture() {
-    // Unsigned, so exactly 100000..199999 are paintings.
-    isPainting = static_cast<unsigned>(s_coloringNo - kPaintingFirst) <
+    // Unsigned, so exactly 100000..199999 are paintings (and no number overflows).
+    isPainting = static_cast<unsigned>(s_coloringNo) - static_cast<unsigned>(kPaintingFirst) <
                  static_cast<unsigned>(kImportFirst - kPaintingFirst);
     if (isPainting) {
         isMandala = pictureBool("isMandala");

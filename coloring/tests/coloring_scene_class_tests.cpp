@@ -72,6 +72,8 @@ TEST_F(ColoringSceneTest, PictureKindsFromTheNumberAndItsKeys) {
         {200000, {{"importType200000", 1}}, false, true, true, false, 1, pink, 2, 2, -1},
         {200001, {{"serverImageId200001", 123}}, false, true, false, false, 1, pink, 1, 4, 123},
         {300000, {}, false, true, false, false, 1, pink, 1, 2, -1},
+        // The unsigned test of the painting range stays defined far below it.
+        {-2147483647 - 1, {}, false, false, false, false, 1, pink, 1, 1, -2147483647 - 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.number);
