@@ -172,6 +172,7 @@ void callApplicationShellServices() {
     RESULT(eng::Color3B, TZUtils::parseColorString(path));
     CALL(TZUtils::makePositionString(point));
     CALL(TZUtils::parsePositionCString(path, &x, &y));
+    CALL(TZUtils::parsePositionString(TZUtils::makePositionString(point), &x, &y));
     RESULT(int64_t, TZUtils::millisecond());
     CALL(TZUtils::openURLInInnerWebView(path, false, false));
     CALL(TZUtils::playEffect("selected", false));
