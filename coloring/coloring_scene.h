@@ -1,12 +1,40 @@
 #pragma once
-// ColoringScene: the colouring scene, scene number 3 of the switcher.
+// ColoringScene: the colouring and painting screen, scene number 3 of the switcher. One engine
+// layer placed alone in an engine scene, and one class: each concern declares its members in a
+// header of its own under core/, panels/ or saving/, which this header includes inside the class
+// body, and defines them in the source file of the same name. A concern's header holds member
+// declarations only; the types its members name are included or declared here, above the
+// class, so every concern sees every other one as members of the same class.
+
+#include "engine/core/color.h"
+#include "engine/core/geometry.h"
+#include "engine/render/layer.h"
+#include "engine/scene/scene.h"
+#include "layers/canvas_layer_info.h"
+
+#include <string>
+#include <vector>
 
 namespace eng {
-class Scene;
-}
+class FiniteTimeAction;
+class Node;
+} // namespace eng
 
-class ColoringScene {
-public:
-    // Shows the stand-in screen of number 3 (its colour and number) until the scene is built.
-    static eng::Scene* scene();
+class ColoringCanvasDrawing;
+class ColoringCanvasLayersRenderSprite;
+class TZCanvas;
+class TZLayer;
+
+class ColoringScene : public eng::Layer {
+#include "coloring/core/coloring_scene_class.h"
+#include "coloring/core/coloring_scene_frame.h"
+#include "coloring/core/coloring_scene_startup.h"
 };
+
+template <class SceneLayer> eng::Scene* ColoringScene::sceneWith() {
+    eng::Scene* scene = eng::Scene::create();
+    if (SceneLayer* layer = eng::create<SceneLayer>()) {
+        scene->addChild(layer);
+    }
+    return scene;
+}

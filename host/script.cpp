@@ -107,6 +107,11 @@ std::string parseLine(const std::vector<std::string>& w, ScriptCommand& command)
             error = "shot needs a file name without '/', got '" + w[1] + "'";
         }
         command.name = w.size() > 1 ? w[1] : "";
+    } else if (verb == "scene") {
+        command.kind = Kind::Scene;
+        if ((error = arity(1, "scene N")).empty() && !toInt(w[1], command.scene)) {
+            error = "scene needs a scene number, got '" + w[1] + "'";
+        }
     } else {
         error = "unknown command '" + verb + "'";
     }

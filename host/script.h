@@ -7,6 +7,7 @@
 //   back                          the back key
 //   background SECONDS            enter the background for SECONDS, then come back
 //   shot NAME                     a screenshot NAME.png in the shots folder
+//   scene N                       switch to scene N through the switcher (Loading::gotoScene)
 
 #include "engine/core/geometry.h"
 
@@ -16,10 +17,11 @@
 namespace host {
 
 struct ScriptCommand {
-    enum class Kind { Frames, Wait, Tap, Drag, Back, Background, Shot };
+    enum class Kind { Frames, Wait, Tap, Drag, Back, Background, Shot, Scene };
     Kind kind = Kind::Frames;
     int line = 0; // 1-based line in the script
     int frames = 0;
+    int scene = 0;
     double seconds = 0;
     eng::Point from; // tap point, drag start
     eng::Point to;   // drag end

@@ -1,5 +1,7 @@
 #include "host/script_runner.h"
 
+#include "app/shell/loading.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -71,6 +73,10 @@ bool ScriptRunner::play(const ScriptCommand& command) {
     case Kind::Shot:
         m_target.shot(command.name);
         return true;
+    case Kind::Scene:
+        // Numbers the switcher does not know are logged by it and switch nothing.
+        Loading::gotoScene(command.scene);
+        return frames(1);
     }
     return true;
 }

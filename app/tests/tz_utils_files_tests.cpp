@@ -94,6 +94,8 @@ TEST_F(FilesTest, PathArithmeticFollowsTheSeparatorAndDotRules) {
         {"prefix copy", TZUtils::addFilePrefix(std::string("/s/2.png"), "temp_"), "/s/temp_2.png"},
         {"prefix removed", removed, "/s/1.png"},
         {"prefix removal without a slash", removeNoSlash, "temp_1.png"},
+        {"prefix removed from a copy",
+         TZUtils::removeFilePrefix(std::string("/s/temp_del_2.png"), "temp_del_"), "/s/2.png"},
         {"extension added", TZUtils::changeFileExt("/x/y", "png"), "/x/y.png"},
         {"extension changed", TZUtils::changeFileExt("/x/y.jpg", "png"), "/x/y.png"},
         {"path part", TZUtils::getFilePath("/x/y.png"), "/x/"},

@@ -111,6 +111,7 @@ public:
     // The prefix removed from or put before the file name; nothing without a '/', and
     // addFilePrefix adds nothing when the name already starts with it.
     static void removeFilePrefix(std::string& path, const std::string& prefix);
+    static std::string removeFilePrefix(const std::string& path, const std::string& prefix);
     static void addFilePrefix(std::string& path, const std::string& prefix);
     static std::string addFilePrefix(const std::string& path, const std::string& prefix);
 

@@ -124,6 +124,12 @@ void TZUtilsFiles::removeFilePrefix(std::string& path, const std::string& prefix
     }
 }
 
+std::string TZUtilsFiles::removeFilePrefix(const std::string& path, const std::string& prefix) {
+    std::string copy = path;
+    removeFilePrefix(copy, prefix);
+    return copy;
+}
+
 void TZUtilsFiles::addFilePrefix(std::string& path, const std::string& prefix) {
     const size_t slash = path.rfind('/');
     if (slash != npos && !nameStartsWith(path, slash + 1, prefix)) {

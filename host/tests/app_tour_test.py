@@ -1,6 +1,8 @@
 """The app tried as a new user would, headless with screenshots: the README's demo script shows
-the splash, the home scene, and clicks through all 16 scenes with the loading screen between;
-with --lang ja the loading screen's label is drawn in Japanese glyphs, not in boxes."""
+the splash, the home scene, and goes through all 16 scenes with the loading screen between,
+clicking on the stand-ins; the colouring scene (3) opens empty and its back key returns to the
+library; with --lang ja the loading screen's label is drawn in Japanese glyphs, not in
+boxes."""
 
 import colorsys
 import os
@@ -72,21 +74,31 @@ class AppTour(unittest.TestCase):
         seen = set()
         for number in range(1, 17):
             image = self.shot("en", "scene%02d" % number)
+            if number == 3:
+                # The colouring scene, empty until it opens pictures.
+                self.assertEqual(image.getcolors(), [(768 * 1024, (0, 0, 0))])
+                continue
             # 2 and 8 are the same picture library.
             shown = 2 if number == 8 else number
-            for corner in ((10, 10), (757, 1013)):
-                self.assertEqual(image.getpixel(corner), stand_in_colour(shown), number)
-            # The number in white in the middle.
-            middle = image.crop((234, 412, 534, 612)).getcolors(maxcolors=1 << 16)
-            self.assertTrue(any(c == (255, 255, 255) for _, c in middle), number)
+            self.assert_stand_in(image, shown, number)
             seen.add(image.getpixel((10, 10)))
-        self.assertEqual(len(seen), 15)
+        self.assertEqual(len(seen), 14)
+        # The colouring scene's back key leads to the library.
+        self.assert_stand_in(self.shot("en", "back02"), 2, "back")
         root, _ = self.runs["en"]
         with open(os.path.join(root, "host", "requests.log")) as log:
             requests = log.read().splitlines()
         self.assertEqual(requests.count('fire 14 ""'), 1)
-        self.assertEqual(requests.count('fire 1003 ""'), 16)
-        self.assertEqual(requests.count('fire 1004 ""'), 16)
+        # 15 clicks, the back key in scene 3 and the switch from 2 to 4.
+        self.assertEqual(requests.count('fire 1003 ""'), 17)
+        self.assertEqual(requests.count('fire 1004 ""'), 17)
+
+    def assert_stand_in(self, image, number, message):
+        for corner in ((10, 10), (757, 1013)):
+            self.assertEqual(image.getpixel(corner), stand_in_colour(number), message)
+        # The number in white in the middle.
+        middle = image.crop((234, 412, 534, 612)).getcolors(maxcolors=1 << 16)
+        self.assertTrue(any(c == (255, 255, 255) for _, c in middle), message)
 
     def test_loading_label_is_drawn_in_japanese_glyphs(self):
         # The first switch fades through black: a black screen with the label in white, its box

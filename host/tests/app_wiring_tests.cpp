@@ -1,14 +1,16 @@
 // The wiring of the application the app starts: the 16 scene numbers build the scenes of
-// their folders, and the launch's hooks reach the worker pool and the image decryptor.
+// their folders (the colouring scene for 3, stand-ins for the others), and the launch's hooks
+// reach the worker pool and the image decryptor.
 
 #include "host/app_wiring.h"
 
-#include "app/codecs/tz_decrypt_image.h"
 #include "app/shell/app_hooks.h"
 #include "app/shell/app_shell.h"
 #include "app/shell/scene_registry.h"
 #include "app/shell/stand_in_scene.h"
+#include "app/codecs/tz_decrypt_image.h"
 #include "app/utils/tz_utils.h"
+#include "coloring/coloring_scene.h"
 #include "engine/core/array.h"
 #include "engine/scene/scene.h"
 #include "paint/pool/tz_multi_task_pool.h"
@@ -27,11 +29,14 @@ protected:
         AppHooks::resetForTests();
     }
 
-    static int standInOf(eng::Scene* scene) {
+    template <class SceneLayer> static SceneLayer* onlyLayerOf(eng::Scene* scene) {
         if (!scene || scene->getChildrenCount() != 1) {
-            return 0;
+            return nullptr;
         }
-        auto* standIn = dynamic_cast<StandInScene*>(scene->getChildren()->objectAtIndex(0));
+        return dynamic_cast<SceneLayer*>(scene->getChildren()->objectAtIndex(0));
+    }
+    static int standInOf(eng::Scene* scene) {
+        auto* standIn = onlyLayerOf<StandInScene>(scene);
         return standIn ? standIn->getNumber() : 0;
     }
 };
@@ -39,7 +44,11 @@ protected:
 TEST_F(AppWiring, EveryNumberBuildsItsScene) {
     std::unique_ptr<eng::Application> application = host::createApplication();
     EXPECT_NE(dynamic_cast<AppShell*>(application.get()), nullptr);
+    EXPECT_NE(onlyLayerOf<ColoringScene>(SceneRegistry::build(3)), nullptr);
     for (int number = 1; number <= 16; ++number) {
+        if (number == 3) {
+            continue;
+        }
         // 2 and 8 are the one picture library.
         EXPECT_EQ(standInOf(SceneRegistry::build(number)), number == 8 ? 2 : number) << number;
     }

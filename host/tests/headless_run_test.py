@@ -43,7 +43,7 @@ class HeadlessRun(unittest.TestCase):
         shot = os.path.join(self.root, "shots", "home.png")
         self.assertIn("app: shot home: " + shot, lines)
         self.assertRegex(lines[-1], r"^app: ran \d+ frames with the GL renderer \(OpenGL ES "
-                                    r"[^)]*\), 19 screenshots written$")
+                                    r"[^)]*\), 20 screenshots written$")
         with Image.open(shot) as image:
             self.assertEqual(image.format, "PNG")
             self.assertEqual(image.mode, "RGBA")
@@ -59,9 +59,10 @@ class HeadlessRun(unittest.TestCase):
         self.assertEqual(os.path.realpath(os.path.join(self.root, "res")),
                          os.path.realpath(os.path.join(BUILD_DIR, "res")))
         self.assertTrue(os.path.isfile(os.path.join(self.root, "res", "nil.png")))
-        # The script's taps reached the scenes through the dispatcher: each switched scenes.
+        # The script's taps and back key reached the scenes through the dispatcher: each
+        # switched scenes, as did its one switch by number.
         with open(os.path.join(self.root, "host", "requests.log")) as log:
-            self.assertEqual(log.read().count('fire 1004 ""\n'), 16)
+            self.assertEqual(log.read().count('fire 1004 ""\n'), 17)
 
     def test_screenshots_have_the_frame_size(self):
         shots = os.path.join(self.dir, "shots")

@@ -1,6 +1,7 @@
 #include "host/script_runner.h"
 
 #include "engine/core/log.h"
+#include "tests/harness/harness.h"
 
 #include <gtest/gtest.h>
 
@@ -97,6 +98,14 @@ TEST(ScriptRunner, BackBackgroundAndShot) {
     RecordingTarget target;
     EXPECT_EQ(play("back\nbackground 2.5\nshot first\n", target),
               concat({{"back", "frame", "background 2.5", "frame", "shot first"}}));
+}
+
+TEST(ScriptRunner, SceneGoesThroughTheSwitcher) {
+    // The switcher refuses the number and says so; the runner still runs the frame after it.
+    hltest::LogCapture log;
+    RecordingTarget target;
+    EXPECT_EQ(play("scene 17\n", target), frames(1));
+    EXPECT_TRUE(log.contains("gotoScene: unknown scene 17"));
 }
 
 TEST(ScriptRunner, StopsWhenTheApplicationEnds) {

@@ -17,13 +17,14 @@ TEST(Script, ParsesEveryCommand) {
                              "drag 10 20.5 -30 40 0.25\n"
                              "back\n"
                              "\tbackground 30\n"
-                             "shot home-1\n";
+                             "shot home-1\n"
+                             "scene 4\n";
     Script script;
     std::string error;
     int line = 0;
     ASSERT_TRUE(script.parse(text, error, line)) << error;
     const std::vector<ScriptCommand>& c = script.commands;
-    ASSERT_EQ(c.size(), 7u);
+    ASSERT_EQ(c.size(), 8u);
     EXPECT_EQ(c[0].kind, Kind::Frames);
     EXPECT_EQ(c[0].frames, 3);
     EXPECT_EQ(c[0].line, 3);
@@ -41,6 +42,8 @@ TEST(Script, ParsesEveryCommand) {
     EXPECT_EQ(c[6].kind, Kind::Shot);
     EXPECT_EQ(c[6].name, "home-1");
     EXPECT_EQ(c[6].line, 9);
+    EXPECT_EQ(c[7].kind, Kind::Scene);
+    EXPECT_EQ(c[7].scene, 4);
 }
 
 TEST(Script, EmptyAndCommentOnlyScriptsHaveNoCommands) {
@@ -78,6 +81,10 @@ TEST(Script, ABadLineStopsWithItsNumber) {
         {"shot", "expected 'shot NAME'"},
         {"shot ../escape", "shot needs a file name without '/', got '../escape'"},
         {"shot ..", "shot needs a file name without '/', got '..'"},
+        {"scene", "expected 'scene N'"},
+        {"scene 3 4", "expected 'scene N'"},
+        {"scene two", "scene needs a scene number, got 'two'"},
+        {"scene -3", "scene needs a scene number, got '-3'"},
     };
     for (const Case& c : cases) {
         Script script;

@@ -1,0 +1,31 @@
+#pragma once
+// The colouring scene's tests on the steppable director: a fresh writable folder and user
+// defaults, the scripted Java side, the stand-ins for every number but 3, which the switcher
+// builds as the real scene, and the scene's statics at their initial values.
+
+#include "app/tests/app_shell_fixture.h"
+#include "coloring/coloring_scene.h"
+
+#include "engine/io/user_default.h"
+
+namespace coloringtest {
+
+inline void resetSceneStatics() {
+    ColoringScene::s_coloringNo = 1;
+    ColoringScene::s_isReplaying = false;
+    ColoringScene::s_replayingDataFile.clear();
+    ColoringScene::s_replayingUserName.clear();
+}
+
+class ColoringSceneTest : public apptest::AppShellFixture<hltest::SceneTest> {
+protected:
+    ColoringSceneTest() {
+        resetSceneStatics();
+        SceneRegistry::setBuilder(3, ColoringScene::scene);
+    }
+    ~ColoringSceneTest() override { resetSceneStatics(); }
+
+    static eng::UserDefault* store() { return eng::UserDefault::getInstance(); }
+};
+
+} // namespace coloringtest
