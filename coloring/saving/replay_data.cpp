@@ -407,7 +407,14 @@ void ReplayData::clearCmd() {
 }
 
 void ReplayData::clearAll() {
-    deleteCmdRange(m_first, nullptr);
+    // Every node goes, so none is unlinked one by one.
+    for (ReplayOne* node = m_first; node;) {
+        ReplayOne* next = node->next;
+        releaseNode(node);
+        node = next;
+    }
+    m_first = m_last = nullptr;
+    m_count = 0;
     freeNodeBlocks();
     m_fileBuffer.reset();
     m_touchPool.rewind();

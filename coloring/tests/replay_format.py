@@ -17,6 +17,7 @@ As a program (one command a run):
   write-bad KIND FILE           short | magic | command84 | truncated
   write-zip DATA ZIP            ZIP holds DATA as its entry "publish_replay.data"
   hash FILE                     the SHA-256 of FILE
+  sizes                         the size table, one line
   seeds FOLDER                  the fuzz seed corpus
 """
 
@@ -249,12 +250,15 @@ def sample_value(cmd, offset, kind):
 
 def sample(cmd):
     """The sample record of a command: every listed field holds its distinctive value. The head
-    keeps its magic; bit fields take the bits of the byte's sample value."""
+    keeps its magic; a byte of bit fields takes the defined bits of its sample value."""
     record = bytearray(SIZES[cmd])
     record[0] = cmd
     for field in LAYOUTS[cmd]:
         if field[0] == "bits":
-            record[field[1]] = sample_u8(cmd, field[1])
+            mask = 0
+            for _, first, width in field[2]:
+                mask |= ((1 << width) - 1) << first
+            record[field[1]] = sample_u8(cmd, field[1]) & mask
             continue
         offset, kind, _ = field
         if kind.startswith("bytes"):
@@ -386,6 +390,8 @@ def main(argv):
     elif command == "hash":
         with open(args[0], "rb") as f:
             print(hashlib.sha256(f.read()).hexdigest())
+    elif command == "sizes":
+        print(" ".join(str(size) for size in SIZES))
     elif command == "seeds":
         write_seeds(args[0])
     else:
