@@ -169,6 +169,19 @@ TEST_F(ReplayPython, TheDumpPrintsOneRecordALine) {
     EXPECT_EQ(found[3].rfind("29 69 layer=", 0), 0u) << found[3];
 }
 
+TEST_F(ReplayPython, TheFuzzSeedsAreThoseThePythonModuleWrites) {
+    run({"seeds", path("seeds")});
+    const std::string committed =
+        hltest::sourceDir() + "/coloring/fuzz/corpus/coloring_replay_fuzzer/";
+    for (const char* seed :
+         {"head.data", "every_command.data", "old_forms.data", "stroke.data", "merged_heads.data",
+          "command84.data", "truncated.data", "short.data"}) {
+        const std::string made = hltest::readFile(path("seeds/") + seed);
+        EXPECT_FALSE(made.empty()) << seed;
+        EXPECT_EQ(hltest::readFile(committed + seed), made) << seed;
+    }
+}
+
 // One input file of a merge: absent, foreign bytes, or a list with head facts and commands.
 struct Input {
     enum Kind { Missing, Foreign, List };
