@@ -1,59 +1,51 @@
 // ReplayData::readFromFile on arbitrary bytes: reading never crashes or reads past the data, a
-// list read back writes exactly the whole records at the start of the data, and unlinking and
-// clearing a loaded list free nothing of its buffer.
+// list read back holds exactly the whole records at the start of the data, each in place, and
+// unlinking and clearing a loaded list free nothing of its buffer.
 
 #include "coloring/saving/replay_data.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 
-namespace {
-
-std::string scratch(const char* name) {
-    return "/tmp/coloring_replay_fuzzer." + std::to_string(::getpid()) + name;
-}
-
-std::string readBack(const std::string& path) {
-    std::string bytes;
-    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
-        char buffer[4096];
-        for (size_t count; (count = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
-            bytes.append(buffer, count);
-        }
-        std::fclose(file);
-    }
-    return bytes;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string input = scratch(".data");
-    static const std::string output = scratch(".out");
-    if (std::FILE* file = std::fopen(input.c_str(), "wb")) {
-        std::fwrite(data, 1, size, file);
-        std::fclose(file);
-    } else {
+    static const std::string input =
+        "/tmp/coloring_replay_fuzzer." + std::to_string(::getpid()) + ".data";
+    std::FILE* file = std::fopen(input.c_str(), "wb");
+    if (!file) {
+        return 0;
+    }
+    const bool written = std::fwrite(data, 1, size, file) == size;
+    if (std::fclose(file) != 0 || !written) {
+        std::remove(input.c_str());
         return 0;
     }
     ReplayData list;
-    if (!list.readFromFile(input)) {
+    const bool read = list.readFromFile(input);
+    std::remove(input.c_str());
+    if (!read) {
         if (list.getCmdCount() != 0) {
             __builtin_trap();
         }
         return 0;
     }
-    size_t whole = 0;
+    // Records follow one another in one buffer and hold the data's bytes.
+    size_t at = 0;
+    const unsigned char* start = list.getHead();
     for (const ReplayOne* node = list.first(); node; node = node->next) {
-        whole += static_cast<size_t>(replayCmdSize(ReplayData::parseCommandNo(node)));
+        const int cmdSize = replayCmdSize(ReplayData::parseCommandNo(node));
+        if (cmdSize == 0 || node->cmd != start + at || at + cmdSize > size ||
+            std::memcmp(node->cmd, data + at, cmdSize) != 0) {
+            __builtin_trap();
+        }
+        at += static_cast<size_t>(cmdSize);
     }
-    std::remove(output.c_str());
-    if (!list.isEmpty() &&
-        (!list.writeToFile(output, false) ||
-         readBack(output) != std::string(reinterpret_cast<const char*>(data), whole))) {
+    // Whatever follows is a record that does not fit.
+    if (at < size && replayCmdSize(data[at]) != 0 &&
+        at + static_cast<size_t>(replayCmdSize(data[at])) <= size) {
         __builtin_trap();
     }
     list.deleteCmdRange(1, list.getCmdCount() / 2);
