@@ -15,34 +15,15 @@
 namespace {
 
 constexpr unsigned char kFreshTouch[kReplayTouchNewSize] = {};
-constexpr unsigned char kFreshStatus[kReplayCurrentStatusNewSize] = {ReplayCmdCurrentStatusNew,
-                                                                     0,
-                                                                     0,
-                                                                     0,
-                                                                     0,
-                                                                     0,
-                                                                     0,
-                                                                     0,
-                                                                     0,
-                                                                     0,
-                                                                     0,
-                                                                     0,
-                                                                     0,
-                                                                     0,
-                                                                     0,
-                                                                     0,
-                                                                     0,
-                                                                     0,
-                                                                     0,
-                                                                     0,
-                                                                     0,
-                                                                     0,
-                                                                     0,
-                                                                     0,
-                                                                     0,
-                                                                     1,
-                                                                     0,
-                                                                     0};
+// A fresh tool-state record: its command, byte 25 = 1, all else 0.
+struct FreshStatus {
+    constexpr FreshStatus() : bytes{} {
+        bytes[0] = ReplayCmdCurrentStatusNew;
+        bytes[25] = 1;
+    }
+    unsigned char bytes[kReplayCurrentStatusNewSize];
+};
+constexpr FreshStatus kFreshStatus;
 constexpr unsigned char kFreshPause[kReplayPauseDrawingSize] = {ReplayCmdPauseDrawing};
 
 bool matches(const ReplayOne* node, int a, int b) {
@@ -187,7 +168,7 @@ bool ReplayData::RecordPool::owns(const unsigned char* record) const {
 
 ReplayData::ReplayData()
     : m_touchPool(kReplayTouchNewSize, kTouchRecordsPerBlock, kFreshTouch),
-      m_statusPool(kReplayCurrentStatusNewSize, kStatusRecordsPerBlock, kFreshStatus),
+      m_statusPool(kReplayCurrentStatusNewSize, kStatusRecordsPerBlock, kFreshStatus.bytes),
       m_pausePool(kReplayPauseDrawingSize, kPauseRecordsPerBlock, kFreshPause) {
     unsigned char* head = newCmd(ReplayCmdHead);
     head[1] = 'Z';

@@ -149,6 +149,7 @@ TEST_F(ReplayFile, AMissingFileIsFalseAndAnEmptyList) {
     ReplayData list;
     EXPECT_FALSE(list.readFromFile(path("none.data")));
     EXPECT_FALSE(list.readFromFile(path("none.zip")));
+    EXPECT_FALSE(list.readFromFile(m_dir.path()));
     EXPECT_EQ(list.getCmdCount(), 0);
     EXPECT_FALSE(list.isReadOnly());
 }

@@ -10,7 +10,7 @@ As a program (one command a run):
   check-samples FILE            FILE holds the sample of every command in order; exit 1 naming
                                 each field that differs
   write-samples FILE CMD...     the head, then the sample record of each command
-  write-touches FILE COUNT      the head and COUNT - 1 touch records (x = i % 1000, y = -i % 777)
+  write-touches FILE COUNT      the head and COUNT - 1 touch records (x = i % 1000, y = -(i % 777))
   roundtrip IN OUT              decode every record of IN and encode it to OUT
   merge NEW OLD OUT             the merge rule; prints "cleared" or "kept", exit 3 and no OUT
                                 when nothing is written
