@@ -6,6 +6,7 @@
 // declarations only; the types its members name are included or declared here, above the
 // class, so every concern sees every other one as members of the same class.
 
+#include "coloring/saving/replay_data.h"
 #include "engine/core/color.h"
 #include "engine/core/geometry.h"
 #include "engine/render/layer.h"

@@ -109,6 +109,9 @@ int maxCustomLayers = 9;
 int mandalaCount = 5;
 float replayInterval = 0.05f;
 float replaySpeed = 0.05f;
+// The session being recorded, and the replay being played.
+ReplayData recordReplayData;
+ReplayData replayingData;
 bool magnifierEnabled = true;
 bool bottomToolbarShown = true;
 bool separateRedoButton = false;

@@ -66,6 +66,9 @@ public:
     // its data does not inflate to exactly its stated size with a matching checksum.
     unsigned char* getFileDataFromZip(const char* zipPath, const char* entryName,
                                       unsigned long* size);
+    // The same under a cap of the caller's for this read: the lower of it and the set cap holds.
+    unsigned char* getFileDataFromZipCapped(const char* zipPath, const char* entryName,
+                                            unsigned long* size, uint64_t maxBytes);
     std::vector<unsigned char> getDataFromZip(const std::string& zipPath,
                                               const std::string& entryName);
 

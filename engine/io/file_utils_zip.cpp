@@ -7,6 +7,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -40,6 +41,11 @@ std::string openErrorText(int code) {
 
 unsigned char* FileUtils::getFileDataFromZip(const char* zipPath, const char* entryName,
                                              unsigned long* size) {
+    return getFileDataFromZipCapped(zipPath, entryName, size, getZipEntrySizeCap());
+}
+
+unsigned char* FileUtils::getFileDataFromZipCapped(const char* zipPath, const char* entryName,
+                                                   unsigned long* size, uint64_t maxBytes) {
     if (size) {
         *size = 0;
     }
@@ -73,7 +79,7 @@ unsigned char* FileUtils::getFileDataFromZip(const char* zipPath, const char* en
             log("getFileDataFromZip error, no size for %s in %s", entryName, path.c_str());
             return nullptr;
         }
-        uint64_t cap = getZipEntrySizeCap();
+        uint64_t cap = std::min(maxBytes, getZipEntrySizeCap());
         if (stat.size > cap) {
             log("getFileDataFromZip error, %s in %s states %llu bytes, over the cap of %llu",
                 entryName, path.c_str(), static_cast<unsigned long long>(stat.size),

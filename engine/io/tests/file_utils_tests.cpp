@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <string>
 #include <thread>
 
 namespace {
@@ -288,6 +291,37 @@ TEST_F(ZipTest, AnEntryStatingMoreThanTheCapIsRefused) {
     logs.clear();
     EXPECT_EQ(entry("py.zip", "deflated.txt"), "<null>");
     EXPECT_TRUE(logs.containsFragment("states 4294967280 bytes, over the cap"));
+}
+
+TEST_F(ZipTest, ACallersCapHoldsForItsReadAndTheLowerCapWins) {
+    eng::FileUtils* files = eng::FileUtils::getInstance();
+    const std::string zip = m_dir.file("py.zip");
+    struct Case {
+        uint64_t setCap;
+        uint64_t callerCap;
+        bool read;
+    };
+    const Case cases[] = {
+        {eng::FileUtils::kDefaultZipEntrySizeCap, m_text.size(), true},
+        {eng::FileUtils::kDefaultZipEntrySizeCap, m_text.size() - 1, false},
+        {m_text.size() - 1, UINT64_MAX, false},
+    };
+    for (const Case& c : cases) {
+        files->setZipEntrySizeCap(c.setCap);
+        unsigned long size = 12345;
+        hltest::LogCapture logs;
+        std::unique_ptr<unsigned char[]> data(
+            files->getFileDataFromZipCapped(zip.c_str(), "deflated.txt", &size, c.callerCap));
+        EXPECT_EQ(data != nullptr, c.read) << c.callerCap;
+        EXPECT_EQ(size, c.read ? m_text.size() : 0u) << c.callerCap;
+        EXPECT_EQ(logs.containsFragment("over the cap of " + std::to_string(m_text.size() - 1)),
+                  !c.read)
+            << c.callerCap;
+    }
+    files->setZipEntrySizeCap(eng::FileUtils::kDefaultZipEntrySizeCap);
+    // The caller's cap is for its read only.
+    EXPECT_EQ(files->getZipEntrySizeCap(), eng::FileUtils::kDefaultZipEntrySizeCap);
+    EXPECT_EQ(entry("py.zip", "deflated.txt"), m_text);
 }
 
 TEST_F(ZipTest, AStreamInflatingPastItsStatedSizeIsStopped) {
