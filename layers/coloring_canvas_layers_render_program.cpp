@@ -24,13 +24,7 @@ GLuint textureName(const eng::Texture2D* texture) {
 ColoringCanvasLayersRenderProgram*
 ColoringCanvasLayersRenderProgram::create(CanvasLayerRenderList* renderList, int32_t first,
                                           int32_t end, CanvasFillAniInfo* fillAni) {
-    auto* program = new ColoringCanvasLayersRenderProgram();
-    if (!program->init(renderList, first, end, fillAni)) {
-        delete program;
-        return nullptr;
-    }
-    program->autorelease();
-    return program;
+    return eng::create<ColoringCanvasLayersRenderProgram>(renderList, first, end, fillAni);
 }
 
 bool ColoringCanvasLayersRenderProgram::init(CanvasLayerRenderList* renderList, int32_t first,
