@@ -734,4 +734,36 @@ TEST_F(CompositorTest, APenMarkInTheTopLeftCornerStaysThereOnScreenInATargetAndI
     }
 }
 
+TEST_F(CompositorTest, UnknownModesMissingCanvasesAndFailedProgramsDrawSafely) {
+    for (int i = 0; i < 4; ++i) {
+        LayerSpec spec = layer(kClear, 0, i == 2);
+        spec.texels = pattern(i + 4);
+        addLayer(spec);
+    }
+    layers[3].blend = static_cast<CanvasLayerBlendMode>(7);
+    ColoringCanvasLayersRenderSprite* sprite = makeCompositor(false);
+    // Mode 7 keeps the GL blend the group below set, Normal here.
+    EXPECT_TRUE(matches(renderInto(sprite, kWhite), model(kWhite)));
+
+    // A layer without a sprite to draw counts as hidden.
+    layers[0].canvas = nullptr;
+    sprite->setCanvasLayersIsDirty();
+    specs[0].visible = false;
+    EXPECT_TRUE(matches(renderInto(sprite, kWhite), model(kWhite)));
+
+    // The clipping group's program cannot have its units: it draws nothing, the rest draws.
+    const int saved = OPENGL_TEXTURE_UNITS_COUNT;
+    OPENGL_TEXTURE_UNITS_COUNT = 1;
+    hltest::LogCapture logs;
+    sprite->setCanvasLayersIsDirty();
+    unsigned draws = 0;
+    const Bytes got = renderInto(sprite, kWhite, &draws);
+    OPENGL_TEXTURE_UNITS_COUNT = saved;
+    EXPECT_EQ(describe(sprite->getGroups()), "[0,2)P [2,3)");
+    EXPECT_EQ(draws, 1u);
+    EXPECT_TRUE(logs.containsFragment("texture units"));
+    specs[1].visible = false;
+    EXPECT_TRUE(matches(got, model(kWhite)));
+}
+
 } // namespace
