@@ -10,7 +10,7 @@
 // entry 3), not by the position inside the range. Texture units are assigned in range order:
 // one per entry, the next one for its attachment, and one after all entries for the fill
 // animation. A group that would need more units than OPENGL_TEXTURE_UNITS_COUNT loses its
-// fill-animation piece first and then its attachment pieces (each logged), so no sampler is
+// fill-animation snippet first and then its attachment snippets (each logged), so no sampler is
 // ever set at or past that count.
 //
 // Orientation: layers and the fill-animation texture are sampled at v_texCoord, so they share
@@ -75,7 +75,7 @@ public:
 private:
     bool anyEntry(bool (*test)(const CanvasLayerRenderInfo&)) const;
     bool haveDefaultLayer() const;
-    // Decides which optional pieces fit into the texture units; false when not even one unit
+    // Decides which optional snippets fit into the texture units; false when not even one unit
     // per entry does.
     bool fitTextureUnits();
 

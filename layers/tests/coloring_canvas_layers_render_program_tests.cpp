@@ -317,11 +317,13 @@ TEST_F(LayersRenderProgramTest, EveryBranchGeneratesValidatesAndLinks) {
         EXPECT_TRUE(hltest::GLTest::noGLError()) << name;
         const std::string vert = program->getShaderStringVert();
         const std::string frag = program->getShaderStringFrag();
-        for (const std::string& piece : c.present) {
-            EXPECT_NE(frag.find(piece), std::string::npos) << name << ": " << piece << "\n" << frag;
+        for (const std::string& snippet : c.present) {
+            EXPECT_NE(frag.find(snippet), std::string::npos) << name << ": " << snippet << "\n"
+                                                             << frag;
         }
-        for (const std::string& piece : c.absent) {
-            EXPECT_EQ(frag.find(piece), std::string::npos) << name << ": " << piece << "\n" << frag;
+        for (const std::string& snippet : c.absent) {
+            EXPECT_EQ(frag.find(snippet), std::string::npos) << name << ": " << snippet << "\n"
+                                                             << frag;
         }
         EXPECT_EQ(vert.find("v_texCoordFlipY") != std::string::npos, c.attachment) << name;
         for (size_t e = 0; e < c.list.size(); ++e) {

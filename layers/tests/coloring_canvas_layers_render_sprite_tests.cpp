@@ -20,7 +20,7 @@
 namespace {
 
 using layerstest::Bytes;
-using layerstest::LayerSpec;
+using layerstest::LayerSetup;
 using layerstest::solid;
 
 constexpr eng::Color4B kClear{0, 0, 0, 0};
@@ -50,21 +50,21 @@ std::string describe(const std::vector<CanvasLayerRenderGroup*>& groups) {
 
 class CompositorTest : public layerstest::LayersGLTest {
 protected:
-    LayerSpec layer(eng::Color4B color, int32_t blend = 0, bool clip = false, bool visible = true,
-                    uint8_t opacity = 255, CanvasLayerType type = CanvasLayerTypeCustom) {
-        LayerSpec spec;
-        spec.type = type;
-        spec.visible = visible;
-        spec.opacity = opacity;
-        spec.blend = blend;
-        spec.clip = clip;
-        spec.texels = solid(m_width, m_height, color);
-        return spec;
+    LayerSetup layer(eng::Color4B color, int32_t blend = 0, bool clip = false, bool visible = true,
+                     uint8_t opacity = 255, CanvasLayerType type = CanvasLayerTypeCustom) {
+        LayerSetup setup;
+        setup.type = type;
+        setup.visible = visible;
+        setup.opacity = opacity;
+        setup.blend = blend;
+        setup.clip = clip;
+        setup.texels = solid(m_width, m_height, color);
+        return setup;
     }
 
     void reset() {
         layers.clear();
-        specs.clear();
+        setups.clear();
     }
 
     // Texels that differ by pixel: alpha in steps over x, colour premultiplied, a few fully
@@ -90,7 +90,7 @@ protected:
 TEST_F(CompositorTest, RenderListTable) {
     const struct {
         const char* name;
-        std::vector<LayerSpec> stack;
+        std::vector<LayerSetup> stack;
         bool exclude;
         const char* expected;
     } rows[] = {
@@ -140,8 +140,8 @@ TEST_F(CompositorTest, RenderListTable) {
     };
     for (const auto& row : rows) {
         reset();
-        for (const LayerSpec& spec : row.stack) {
-            addLayer(spec);
+        for (const LayerSetup& setup : row.stack) {
+            addLayer(setup);
         }
         CanvasLayerRenderList list;
         ColoringCanvasLayersRenderSprite::parseCanvasLayerInfoAsRenderInfo(layers, list,
@@ -162,7 +162,7 @@ TEST_F(CompositorTest, GroupTable) {
     CanvasFillAniInfo record;
     const struct {
         const char* name;
-        std::vector<LayerSpec> stack;
+        std::vector<LayerSetup> stack;
         bool withFill;
         int attachmentOn; // -1: none
         const char* expected;
@@ -205,8 +205,8 @@ TEST_F(CompositorTest, GroupTable) {
     };
     for (const auto& row : rows) {
         reset();
-        for (const LayerSpec& spec : row.stack) {
-            addLayer(spec);
+        for (const LayerSetup& setup : row.stack) {
+            addLayer(setup);
         }
         if (row.attachmentOn >= 0) {
             layers[static_cast<size_t>(row.attachmentOn)].attachmentTexture = attachment;
@@ -259,15 +259,15 @@ TEST_F(BlendTableTest, EveryModeOpacityAndTexelKindMatchesTheModel) {
             for (const uint8_t opacity : {uint8_t{255}, uint8_t{128}}) {
                 for (const eng::Color4B ground : {kClear, kWhite}) {
                     reset();
-                    LayerSpec below = layer(kClear);
+                    LayerSetup below = layer(kClear);
                     below.texels = columns(kGroundKinds, 1);
                     addLayer(below);
                     if (clipping) {
-                        LayerSpec base = layer(kClear, 0, false, true, opacity);
+                        LayerSetup base = layer(kClear, 0, false, true, opacity);
                         base.texels = columns(kBaseKinds, 3);
                         addLayer(base);
                     }
-                    LayerSpec top = layer(kClear, mode, clipping, true, opacity);
+                    LayerSetup top = layer(kClear, mode, clipping, true, opacity);
                     top.texels = columns(kLayerKinds, clipping ? 9 : 3);
                     addLayer(top);
                     ColoringCanvasLayersRenderSprite* sprite = makeCompositor(false);
@@ -375,9 +375,9 @@ TEST_F(CompositorTest, GroupChangesRebuildOnTheNextFramePaintingRebuildsNothing)
 
 TEST_F(CompositorTest, VisitToRenderWithDirtyCachesDrawsEveryGroupLive) {
     for (int i = 0; i < 5; ++i) {
-        LayerSpec spec = layer(kClear);
-        spec.texels = pattern(i);
-        addLayer(spec);
+        LayerSetup setup = layer(kClear);
+        setup.texels = pattern(i);
+        addLayer(setup);
     }
     currentLayer = 4;
     ColoringCanvasLayersRenderSprite* sprite = makeCompositor();
@@ -414,9 +414,9 @@ TEST_F(CompositorTest, VisitToRenderWithDirtyCachesDrawsEveryGroupLive) {
 TEST_F(CompositorTest, EveryCurrentLayerPositionShowsTheUncachedPictureWithSpares) {
     const int32_t blends[] = {0, 0, 0, 1, 0, 0, 0, 2, 0};
     for (size_t i = 0; i < std::size(blends); ++i) {
-        LayerSpec spec = layer(kClear, blends[i], i == 5);
-        spec.texels = pattern(static_cast<int>(i));
-        addLayer(spec);
+        LayerSetup setup = layer(kClear, blends[i], i == 5);
+        setup.texels = pattern(static_cast<int>(i));
+        addLayer(setup);
     }
     ColoringCanvasLayersRenderSprite* uncached = makeCompositor(false);
     const Bytes expected = renderInto(uncached, {0, 0, 0, 255});
@@ -493,9 +493,9 @@ TEST_F(CompositorTest, CacheTextureFiltersFollowTheOwnerAndTheSetter) {
 TEST_F(CompositorTest, ThePreviewFormDrawsTheSamePictureWithoutCaches) {
     const int32_t blends[] = {0, 0, 0, 3, 0, 0, 1};
     for (size_t i = 0; i < std::size(blends); ++i) {
-        LayerSpec spec = layer(kClear, blends[i], i == 5);
-        spec.texels = pattern(static_cast<int>(i) + 2);
-        addLayer(spec);
+        LayerSetup setup = layer(kClear, blends[i], i == 5);
+        setup.texels = pattern(static_cast<int>(i) + 2);
+        addLayer(setup);
     }
     currentLayer = 6;
     ColoringCanvasLayersRenderSprite* scene = makeCompositor();
@@ -549,10 +549,10 @@ TEST_F(CompositorTest, AWholeStackMatchesTheModelInATargetAndUprightOnScreen) {
         {3, false, true, 128},  // Linear Dodge
     };
     for (size_t i = 0; i < std::size(stack); ++i) {
-        LayerSpec spec =
+        LayerSetup setup =
             layer(kClear, stack[i].blend, stack[i].clip, stack[i].visible, stack[i].opacity);
-        spec.texels = pattern(static_cast<int>(i));
-        addLayer(spec);
+        setup.texels = pattern(static_cast<int>(i));
+        addLayer(setup);
     }
     currentLayer = 13;
     ColoringCanvasLayersRenderSprite* sprite = makeCompositor();
@@ -574,13 +574,13 @@ TEST_F(CompositorTest, SixteenUnitsHoldABaseWithFourteenClippedAndTheAnimationNo
     record.value = 0.5f;
     record.setTexture(makeTexture(solid(m_width, m_height, {0, 0, 200, 200})));
     fillAni = &record;
-    LayerSpec base = layer(kClear, 0, false, true, 255, CanvasLayerTypeDefault);
+    LayerSetup base = layer(kClear, 0, false, true, 255, CanvasLayerTypeDefault);
     base.texels = pattern(0);
     addLayer(base);
     for (int i = 1; i <= 14; ++i) {
-        LayerSpec spec = layer(kClear, i % 4, true, true, static_cast<uint8_t>(255 - 8 * i));
-        spec.texels = pattern(i);
-        addLayer(spec);
+        LayerSetup setup = layer(kClear, i % 4, true, true, static_cast<uint8_t>(255 - 8 * i));
+        setup.texels = pattern(i);
+        addLayer(setup);
     }
     const std::string fill = ", \"fill\": {\"kind\": 2, \"started\": true, \"value\": 0.5, "
                              "\"solid\": [0, 0, 200, 200]}, \"units\": 16";
@@ -597,7 +597,7 @@ TEST_F(CompositorTest, SixteenUnitsHoldABaseWithFourteenClippedAndTheAnimationNo
         top[i + 3] = (i / 4) % 3 == 0 ? 255 : 0;
     }
     layers[7].attachmentTexture = makeTexture(top);
-    specs[7].attachment = top;
+    setups[7].attachment = top;
     hltest::LogCapture logs;
     sprite->setCanvasLayersIsDirty();
     EXPECT_TRUE(matches(renderInto(sprite, kWhite), model(kWhite, fill)));
@@ -682,9 +682,9 @@ TEST_F(CompositorTest, AnAttachmentAppearsTheRightWayUpOverItsLayer) {
             mark[i + 3] = 255;
         }
     }
-    LayerSpec spec = layer({100, 0, 0, 255});
-    spec.attachment = mark;
-    addLayer(spec);
+    LayerSetup setup = layer({100, 0, 0, 255});
+    setup.attachment = mark;
+    addLayer(setup);
     addLayer(layer(kClear));
     ColoringCanvasLayersRenderSprite* sprite = makeCompositor();
     const Bytes got = renderInto(sprite, kClear);
@@ -736,9 +736,9 @@ TEST_F(CompositorTest, APenMarkInTheTopLeftCornerStaysThereOnScreenInATargetAndI
 
 TEST_F(CompositorTest, UnknownModesMissingCanvasesAndFailedProgramsDrawSafely) {
     for (int i = 0; i < 4; ++i) {
-        LayerSpec spec = layer(kClear, 0, i == 2);
-        spec.texels = pattern(i + 4);
-        addLayer(spec);
+        LayerSetup setup = layer(kClear, 0, i == 2);
+        setup.texels = pattern(i + 4);
+        addLayer(setup);
     }
     layers[3].blend = static_cast<CanvasLayerBlendMode>(7);
     ColoringCanvasLayersRenderSprite* sprite = makeCompositor(false);
@@ -748,7 +748,7 @@ TEST_F(CompositorTest, UnknownModesMissingCanvasesAndFailedProgramsDrawSafely) {
     // A layer without a sprite to draw counts as hidden.
     layers[0].canvas = nullptr;
     sprite->setCanvasLayersIsDirty();
-    specs[0].visible = false;
+    setups[0].visible = false;
     EXPECT_TRUE(matches(renderInto(sprite, kWhite), model(kWhite)));
 
     // The clipping group's program cannot have its units: it draws nothing, the rest draws.
@@ -762,7 +762,7 @@ TEST_F(CompositorTest, UnknownModesMissingCanvasesAndFailedProgramsDrawSafely) {
     EXPECT_EQ(describe(sprite->getGroups()), "[0,2)P [2,3)");
     EXPECT_EQ(draws, 1u);
     EXPECT_TRUE(logs.containsFragment("texture units"));
-    specs[1].visible = false;
+    setups[1].visible = false;
     EXPECT_TRUE(matches(got, model(kWhite)));
 }
 

@@ -1,8 +1,8 @@
 """Reference model of the layer compositor, in numpy.
 
-Usage: layer_stack_model.py SPEC.json OUT.raw [SPEC.json OUT.raw ...]
+Usage: layer_stack_model.py STACK.json OUT.raw [STACK.json OUT.raw ...]
 
-A spec describes one composite: "width", "height", the premultiplied "ground" bytes the target
+A stack describes one composite: "width", "height", the premultiplied "ground" bytes the target
 is cleared to, the "layers" bottom first, an optional "fill" animation record, "exclude_default"
 and the texture "units" one pass may use. Each layer has "type", "visible", "opacity" (0..255),
 "blend", "clip", and its premultiplied texels: "solid" [r, g, b, a] or "raw", a file of
@@ -10,7 +10,7 @@ width x height RGBA bytes in texture row order (row 0 at the bottom). An "attach
 file with its rows top first. OUT.raw receives the result in the same row order as "raw".
 
 The model follows the render list, the render groups, the clipping and GL blend tables and the
-fill-animation and attachment pieces of the compositor; each pass is quantised to 8 bits as
+fill-animation and attachment snippets of the compositor; each pass is quantised to 8 bits as
 the render target stores it. A division by alpha uses max(alpha, ALPHA_FLOOR), as the programs
 do, so a transparent texel gives 0.
 """
@@ -23,8 +23,8 @@ import numpy as np
 ALPHA_FLOOR = 0.001
 
 
-def texels(spec, layer, key="solid"):
-    w, h = spec["width"], spec["height"]
+def texels(stack, layer, key="solid"):
+    w, h = stack["width"], stack["height"]
     if "raw" in layer:
         data = np.fromfile(layer["raw"], dtype=np.uint8).reshape(h, w, 4)
     else:
@@ -32,10 +32,10 @@ def texels(spec, layer, key="solid"):
     return data.astype(np.float64) / 255.0
 
 
-def render_list(spec):
+def render_list(stack):
     entries = []
-    for index, layer in enumerate(spec["layers"]):
-        if layer["type"] == 3 or (spec.get("exclude_default") and layer["type"] == 1):
+    for index, layer in enumerate(stack["layers"]):
+        if layer["type"] == 3 or (stack.get("exclude_default") and layer["type"] == 1):
             continue
         entries.append({"layer": layer, "index": index, "visible": layer["visible"],
                         "clipped": layer["clip"], "base": False, "blend": layer["blend"],
@@ -90,14 +90,14 @@ def over(top, below):
     return top + below * (1.0 - top[..., 3:4])
 
 
-def sample(spec, entry, with_fill, with_attachment):
-    color = texels(spec, entry["layer"])
-    fill = spec.get("fill")
+def sample(stack, entry, with_fill, with_attachment):
+    color = texels(stack, entry["layer"])
+    fill = stack.get("fill")
     if with_fill and entry["type"] == 1 and fill["kind"] in (1, 2) and fill["started"] \
             and fill["value"] > 0:
-        ani = texels(spec, fill, "solid")
+        ani = texels(stack, fill, "solid")
         if fill["kind"] == 1:
-            h, w = spec["height"], spec["width"]
+            h, w = stack["height"], stack["width"]
             v, u = np.mgrid[0:h, 0:w]
             u = (u + 0.5) / w
             v = (v + 0.5) / h / fill["ratio"]
@@ -109,7 +109,7 @@ def sample(spec, entry, with_fill, with_attachment):
             ani = ani * fill["value"]
         color = over(ani, color)
     if with_attachment and "attachment" in entry["layer"]:
-        h, w = spec["height"], spec["width"]
+        h, w = stack["height"], stack["width"]
         ath = np.fromfile(entry["layer"]["attachment"], dtype=np.uint8).reshape(h, w, 4)
         color = over(np.flipud(ath).astype(np.float64) / 255.0, color)
     return color
@@ -161,12 +161,12 @@ def quantise(c):
     return np.round(np.clip(c, 0.0, 1.0) * 255.0) / 255.0
 
 
-def composite(spec):
-    h, w = spec["height"], spec["width"]
-    target = np.tile(np.array(spec["ground"], dtype=np.float64) / 255.0, (h, w, 1))
-    units = spec.get("units", 16)
-    fill = spec.get("fill")
-    for group in groups_of(render_list(spec)):
+def composite(stack):
+    h, w = stack["height"], stack["width"]
+    target = np.tile(np.array(stack["ground"], dtype=np.float64) / 255.0, (h, w, 1))
+    units = stack.get("units", 16)
+    fill = stack.get("fill")
+    for group in groups_of(render_list(stack)):
         attachments = sum(1 for e in group if "attachment" in e["layer"])
         with_fill = fill is not None and any(e["type"] == 1 for e in group)
         if with_fill and len(group) + attachments + 1 > units:
@@ -174,11 +174,11 @@ def composite(spec):
         with_attachment = len(group) + attachments <= units
         opacity = [e["layer"]["opacity"] / 255.0 for e in group]
         if len(group) == 1:
-            color = sample(spec, group[0], with_fill, with_attachment) * opacity[0]
+            color = sample(stack, group[0], with_fill, with_attachment) * opacity[0]
         else:
-            color = sample(spec, group[0], with_fill, with_attachment)
+            color = sample(stack, group[0], with_fill, with_attachment)
             for e, o in zip(group[1:], opacity[1:]):
-                color = clip_blend(e["blend"], sample(spec, e, with_fill, with_attachment) * o,
+                color = clip_blend(e["blend"], sample(stack, e, with_fill, with_attachment) * o,
                                    color)
             color = color * opacity[0]
         target = quantise(gl_blend(group[0]["blend"], color, target))
@@ -186,10 +186,10 @@ def composite(spec):
 
 
 def main(args):
-    for spec_path, out_path in zip(args[0::2], args[1::2]):
-        with open(spec_path) as f:
-            spec = json.load(f)
-        composite(spec).tofile(out_path)
+    for stack_path, out_path in zip(args[0::2], args[1::2]):
+        with open(stack_path) as f:
+            stack = json.load(f)
+        composite(stack).tofile(out_path)
 
 
 if __name__ == "__main__":

@@ -27,7 +27,7 @@ namespace layerstest {
 using Bytes = std::vector<unsigned char>;
 
 // One layer as the compositor and the model both see it.
-struct LayerSpec {
+struct LayerSetup {
     CanvasLayerType type = CanvasLayerTypeCustom;
     bool visible = true;
     uint8_t opacity = 255;
@@ -93,22 +93,22 @@ protected:
     }
 
     // A scene layer: a canvas whose sprite carries the opacity as a premultiplied colour.
-    void addLayer(const LayerSpec& spec) {
-        TZCanvas* canvas = makeCanvas(spec.texels);
+    void addLayer(const LayerSetup& setup) {
+        TZCanvas* canvas = makeCanvas(setup.texels);
         canvas->getCanvasSprite()->setOpacityModifyRGB(true);
-        canvas->getCanvasSprite()->setOpacity(spec.opacity);
+        canvas->getCanvasSprite()->setOpacity(setup.opacity);
         CanvasLayerInfo layer;
-        layer.type = spec.type;
-        layer.visible = spec.visible;
-        layer.opacity = spec.opacity;
-        layer.blend = static_cast<CanvasLayerBlendMode>(spec.blend);
-        layer.clippingMask = spec.clip;
+        layer.type = setup.type;
+        layer.visible = setup.visible;
+        layer.opacity = setup.opacity;
+        layer.blend = static_cast<CanvasLayerBlendMode>(setup.blend);
+        layer.clippingMask = setup.clip;
         layer.canvas = canvas;
-        if (!spec.attachment.empty()) {
-            layer.attachmentTexture = makeTexture(spec.attachment);
+        if (!setup.attachment.empty()) {
+            layer.attachmentTexture = makeTexture(setup.attachment);
         }
         layers.push_back(layer);
-        specs.push_back(spec);
+        setups.push_back(setup);
     }
 
     // As the colouring scene sets it up: flipped like the layers' render sprites. Without a
@@ -169,37 +169,38 @@ protected:
         return out;
     }
 
-    // The model's composite of `specs` over `ground` (with `extra` JSON members); GL row order.
+    // The model's composite of `setups` over `ground` (with `extra` JSON members); GL row order.
     Bytes model(eng::Color4B ground, const std::string& extra = "") {
         std::string json = "{\"width\": " + std::to_string(m_width) +
                            ", \"height\": " + std::to_string(m_height) +
                            ", \"ground\": " + colorJson(ground) +
                            ", \"exclude_default\": " + (excludeDefaultLayers ? "true" : "false") +
                            ", \"layers\": [";
-        for (size_t i = 0; i < specs.size(); ++i) {
-            const LayerSpec& spec = specs[i];
+        for (size_t i = 0; i < setups.size(); ++i) {
+            const LayerSetup& setup = setups[i];
             const std::string raw = m_dir.file("layer" + std::to_string(i) + ".raw");
-            hltest::writeFile(raw, std::string(spec.texels.begin(), spec.texels.end()));
-            json += std::string(i ? ", " : "") + "{\"type\": " + std::to_string(spec.type) +
-                    ", \"visible\": " + (spec.visible ? "true" : "false") +
-                    ", \"opacity\": " + std::to_string(spec.opacity) +
-                    ", \"blend\": " + std::to_string(spec.blend) +
-                    ", \"clip\": " + (spec.clip ? "true" : "false") + ", \"raw\": \"" + raw + "\"";
-            if (!spec.attachment.empty()) {
+            hltest::writeFile(raw, std::string(setup.texels.begin(), setup.texels.end()));
+            json += std::string(i ? ", " : "") + "{\"type\": " + std::to_string(setup.type) +
+                    ", \"visible\": " + (setup.visible ? "true" : "false") +
+                    ", \"opacity\": " + std::to_string(setup.opacity) +
+                    ", \"blend\": " + std::to_string(setup.blend) +
+                    ", \"clip\": " + (setup.clip ? "true" : "false") + ", \"raw\": \"" + raw + "\"";
+            if (!setup.attachment.empty()) {
                 const std::string ath = m_dir.file("attachment" + std::to_string(i) + ".raw");
-                hltest::writeFile(ath, std::string(spec.attachment.begin(), spec.attachment.end()));
+                hltest::writeFile(ath,
+                                  std::string(setup.attachment.begin(), setup.attachment.end()));
                 json += ", \"attachment\": \"" + ath + "\"";
             }
             json += "}";
         }
         json += "]" + extra + "}";
-        const std::string specPath = m_dir.file("spec" + std::to_string(m_models) + ".json");
+        const std::string stackPath = m_dir.file("setup" + std::to_string(m_models) + ".json");
         const std::string outPath = m_dir.file("model" + std::to_string(m_models) + ".raw");
         ++m_models;
-        hltest::writeFile(specPath, json);
+        hltest::writeFile(stackPath, json);
         const hltest::CommandResult result = hltest::runPython(
             hltest::readFile(hltest::sourceDir() + "/layers/tests/layer_stack_model.py"),
-            {specPath, outPath});
+            {stackPath, outPath});
         EXPECT_EQ(result.exitCode, 0) << result.output;
         const std::string bytes = hltest::readFile(outPath);
         return Bytes(bytes.begin(), bytes.end());
@@ -235,7 +236,7 @@ protected:
     int m_width = 8;
     int m_height = 8;
     std::vector<CanvasLayerInfo> layers;
-    std::vector<LayerSpec> specs;
+    std::vector<LayerSetup> setups;
     int32_t currentLayer = 0;
     int32_t magFilter = GL_LINEAR;
     bool clipAreaEnabled = false;
