@@ -18,3 +18,9 @@ void ColoringCanvasDrawing::visitToRender() {
         sprite->visitToRender();
     }
 }
+
+void ColoringCanvasDrawing::visitRectGridToRender(const eng::Rect& rect) {
+    if (auto* sprite = dynamic_cast<ColoringCanvasDrawingRenderSprite*>(getCanvasSprite())) {
+        sprite->visitRectGridToRender(rect);
+    }
+}

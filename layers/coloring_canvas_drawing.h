@@ -19,4 +19,8 @@ public:
     // Draws the whole stroke texture once into the render target bound now, through the
     // render sprite's program (a blend shader included), blend function and flips.
     void visitToRender();
+    // Draws only the cells of the stroke canvas's 10 x 10 grid that meet `rect` (canvas
+    // pixels, origin bottom left) the same way; the parts of `rect` outside the canvas select
+    // nothing.
+    void visitRectGridToRender(const eng::Rect& rect);
 };
