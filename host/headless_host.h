@@ -58,9 +58,6 @@ public:
     void shot(const std::string& name) override;
 
 private:
-    int fail(int code, const std::string& message);
-    bool loadScript(Script& script, int& code);
-    bool applySeed(int& code);
     void touch(int phase, const eng::Point& point);
     // The GL view and renderer when a context can be had, else the null view.
     void startView();

@@ -63,7 +63,6 @@ public:
     void shot(const std::string& name) override;
 
 private:
-    int fail(int code, const std::string& message);
     // Design points (origin bottom left) to the window's coordinates.
     eng::Point windowPoint(const eng::Point& designPoint) const;
     void close();
