@@ -13,8 +13,10 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <ostream>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -56,28 +58,40 @@ int applySeed(const HostOptions& options, std::ostream& err) {
     return 0;
 }
 
-// The folder can be made and takes files; it is made at the first shot, so a run that draws
-// nothing leaves none. Shots of earlier runs in the run folder's own shots/ are cleared, so that
-// it holds this run's only; a folder named with --shots may hold pictures of the user's and is
-// left as it is.
+// The folder can be made and takes files. What this check makes is taken away again and made
+// at the first shot, so a run that draws nothing leaves no folder. Shots of earlier runs in the
+// run folder's own shots/ are cleared, so that it holds this run's only; a folder named with
+// --shots may hold pictures of the user's and is left as it is.
 int prepareShots(const HostOptions& options, std::ostream& err) {
     const std::string folder = shotsFolder(options);
     std::error_code ec;
-    fs::path existing = fs::absolute(folder, ec);
-    while (!fs::exists(existing, ec) && existing.has_relative_path()) {
-        existing = existing.parent_path();
+    std::vector<fs::path> made;
+    for (fs::path p = fs::absolute(folder, ec);
+         !p.empty() && !fs::exists(p, ec) && p.has_relative_path(); p = p.parent_path()) {
+        made.push_back(p);
     }
-    if (!fs::is_directory(existing, ec)) {
+    fs::create_directories(folder, ec);
+    if (ec || !fs::is_directory(folder, ec)) {
         return reportRunFailure(err, 1,
                                 "cannot create the shots folder " + folder + ": " +
-                                    existing.string() + " is not a folder");
+                                    (ec ? ec.message() : "a file is in the way"));
     }
-    if (::access(existing.c_str(), W_OK | X_OK) != 0) {
+    std::string probe = (fs::path(folder) / ".write-check-XXXXXX").string();
+    const int fd = ::mkstemp(probe.data());
+    const int probeError = errno;
+    if (fd >= 0) {
+        ::close(fd);
+        ::unlink(probe.c_str());
+    }
+    for (const fs::path& p : made) {
+        fs::remove(p, ec);
+    }
+    if (fd < 0) {
         return reportRunFailure(err, 1,
                                 "cannot write into the shots folder " + folder + ": " +
-                                    std::error_code(errno, std::generic_category()).message());
+                                    std::strerror(probeError));
     }
-    if (!options.shots.empty() || !fs::is_directory(folder, ec)) {
+    if (!options.shots.empty() || !made.empty()) {
         return 0;
     }
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
