@@ -35,7 +35,8 @@ uint32_t TZUtilsText::nextRandomIntRaw() {
     uint32_t state = s_state.load();
     if (state == 0) {
         // Concurrent first draws race to seed; only one seed is ever installed.
-        const uint32_t seeded = seedValue(getSystemSeconds());
+        const std::optional<uint32_t> fixed = eng::Random::seedOverride();
+        const uint32_t seeded = seedValue(fixed ? *fixed : getSystemSeconds());
         if (s_state.compare_exchange_strong(state, seeded)) {
             state = seeded;
         }
@@ -74,7 +75,9 @@ int TZUtilsText::randomInt(int n) {
 void TZUtilsText::randomize() {
     eng::Random& random = eng::Random::instance();
     random.seed(static_cast<uint32_t>(getSystemSeconds()));
-    random.applySeedOverride();
+    if (random.applySeedOverride()) {
+        seedRandomInt(*eng::Random::seedOverride());
+    }
 }
 
 int TZUtilsText::rand() {
