@@ -111,7 +111,8 @@ const std::vector<HostOption>& hostOptionTable() {
          "run N frames after the script (default: headless 60 without a script, none after one; "
          "a window runs until closed)",
          [](HostOptions& o, const std::string& v) { return takeCount(v, 100'000'000, o.frames); }},
-        {"--script", "FILE", "play the script FILE (see Script commands)",
+        {"--script", "FILE",
+         "play the script FILE (see Script commands; tools/run.sh: host/scripts/demo.txt)",
          takeText<&HostOptions::script>},
         {"--shots", "DIR",
          "write the screenshots into DIR (default: shots/ of the run folder, whose PNG files are "
