@@ -182,7 +182,7 @@ std::string usageLine() {
 
 std::string helpText() {
     constexpr size_t kColumn = 28;
-    auto row = [&](const std::string& form, const std::string& text) {
+    auto row = [](const std::string& form, const std::string& text) {
         std::string line = "  " + form;
         line += line.size() < kColumn ? std::string(kColumn - line.size(), ' ') : "  ";
         return line + text + "\n";
