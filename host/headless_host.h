@@ -37,7 +37,7 @@ public:
     HeadlessHost& operator=(const HeadlessHost&) = delete;
 
     // The whole run. Returns the exit code: 0 when the script is done or the application ended,
-    // 2 for a bad option value or script, 1 when the run folder or the launch fails.
+    // otherwise that of prepareRun (run_setup.h), or 1 when the launch fails.
     int run();
 
     // The build's packaged resource folder: res/ beside the folder of the executable.
