@@ -29,6 +29,8 @@ pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 
 # SDL2_mixer (and SDL2 through it) for the host's sound on the audio device.
 pkg_check_modules(SDL2_MIXER REQUIRED IMPORTED_TARGET SDL2_mixer)
+# ALSA, the library SDL plays through, only to keep its own error lines off stderr.
+pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
 
 # libcurl (OpenSSL flavour): the HTTP client's network transport.
 pkg_check_modules(LIBCURL REQUIRED IMPORTED_TARGET libcurl)

@@ -37,7 +37,7 @@ public:
     HeadlessHost& operator=(const HeadlessHost&) = delete;
 
     // The whole run. Returns the exit code: 0 when the script is done or the application ended,
-    // 2 for a bad option value or script, 1 when the run folder or the launch fails.
+    // otherwise that of prepareRun (run_setup.h), or 1 when the launch fails.
     int run();
 
     // The build's packaged resource folder: res/ beside the folder of the executable.
@@ -58,9 +58,6 @@ public:
     void shot(const std::string& name) override;
 
 private:
-    int fail(int code, const std::string& message);
-    bool loadScript(Script& script, int& code);
-    bool applySeed(int& code);
     void touch(int phase, const eng::Point& point);
     // The GL view and renderer when a context can be had, else the null view.
     void startView();

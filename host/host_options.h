@@ -48,9 +48,24 @@ struct HostOptionsResult {
     std::string error; // for Error: what was wrong, without the usage line
 };
 
-// Parses the arguments after the program name. "--name value" and "--name=value" both work.
+// One option of the command line: the parser, the usage line and the help all read this table.
+struct HostOption {
+    const char* name;  // "--frame"
+    const char* value; // what the value stands for ("WxH"); null for a switch
+    const char* help;  // one line: what it does and its default
+    // Takes the value ("" for a switch); false when the value is not acceptable.
+    bool (*take)(HostOptions& options, const std::string& value);
+};
+
+const std::vector<HostOption>& hostOptionTable();
+
+// Parses the arguments after the program name. "--name value" and "--name=value" both work;
+// an option given twice keeps its last value.
 HostOptionsResult parseHostOptions(const std::vector<std::string>& args);
 
 std::string usageLine();
+// What --help prints: the usage line, every option with its help, the languages --lang takes
+// and the script commands.
+std::string helpText();
 
 } // namespace host

@@ -2,7 +2,6 @@
 // can be opened, or with --headless), with the desktop stand-in for the Java side answering
 // the bridge.
 
-#include "app/base/app_config.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/core/main_thread.h"
 #include "host/audio/audio_setup.h"
@@ -55,7 +54,7 @@ int main(int argc, char** argv) {
         host::parseHostOptions(std::vector<std::string>(argv + 1, argv + argc));
     switch (parsed.status) {
     case host::HostOptionsResult::Status::Help:
-        std::cout << host::usageLine() << std::endl;
+        std::cout << host::helpText();
         return 0;
     case host::HostOptionsResult::Status::Error:
         std::cerr << "app: " << parsed.error << '\n' << host::usageLine() << std::endl;
@@ -63,7 +62,6 @@ int main(int argc, char** argv) {
     case host::HostOptionsResult::Status::Run:
         break;
     }
-    AppConfig::setFile(parsed.options.config);
     host::DesktopPlatformHost platform(parsed.options);
     std::string error;
     if (!platform.loadAnswerScript(error)) {

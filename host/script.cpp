@@ -54,71 +54,106 @@ std::vector<std::string> words(const std::string& line) {
     return out;
 }
 
+size_t wordCount(const char* form) {
+    std::istringstream in(form);
+    size_t count = 0;
+    for (std::string word; in >> word;) {
+        ++count;
+    }
+    return count;
+}
+
 // Fills `command` from the words of one line, or returns what is wrong with them.
 std::string parseLine(const std::vector<std::string>& w, ScriptCommand& command) {
     using Kind = ScriptCommand::Kind;
     const std::string& verb = w[0];
-    auto arity = [&](size_t n, const char* form) -> std::string {
-        return w.size() == n + 1 ? "" : "expected '" + std::string(form) + "'";
-    };
+    const ScriptCommandForm* form = nullptr;
+    for (const ScriptCommandForm& candidate : scriptCommandForms()) {
+        if (words(candidate.form)[0] == verb) {
+            form = &candidate;
+            break;
+        }
+    }
+    if (!form) {
+        return "unknown command '" + verb + "'";
+    }
+    if (w.size() != wordCount(form->form)) {
+        return "expected '" + std::string(form->form) + "'";
+    }
+    command.kind = form->kind;
     auto seconds = [&](const std::string& text) {
         return toNumber(text, command.seconds) && command.seconds >= 0;
     };
-    std::string error;
-    if (verb == "frames") {
-        command.kind = Kind::Frames;
-        if ((error = arity(1, "frames N")).empty() && !toInt(w[1], command.frames)) {
-            error = "frames needs a whole number of frames, got '" + w[1] + "'";
+    switch (command.kind) {
+    case Kind::Frames:
+        if (!toInt(w[1], command.frames)) {
+            return "frames needs a whole number of frames, got '" + w[1] + "'";
         }
-    } else if (verb == "wait" || verb == "background") {
-        command.kind = verb == "wait" ? Kind::Wait : Kind::Background;
-        if ((error = arity(1, verb == "wait" ? "wait SECONDS" : "background SECONDS")).empty() &&
-            !seconds(w[1])) {
-            error = verb + " needs seconds, got '" + w[1] + "'";
+        break;
+    case Kind::Wait:
+    case Kind::Background:
+        if (!seconds(w[1])) {
+            return verb + " needs seconds, got '" + w[1] + "'";
         }
-    } else if (verb == "tap") {
-        command.kind = Kind::Tap;
+        break;
+    case Kind::Tap: {
         double x = 0;
         double y = 0;
-        if ((error = arity(2, "tap X Y")).empty() && !(toNumber(w[1], x) && toNumber(w[2], y))) {
-            error = "tap needs two numbers";
+        if (!(toNumber(w[1], x) && toNumber(w[2], y))) {
+            return "tap needs two numbers";
         }
         command.from = eng::Point(static_cast<float>(x), static_cast<float>(y));
-    } else if (verb == "drag") {
-        command.kind = Kind::Drag;
+        break;
+    }
+    case Kind::Drag: {
         double v[4] = {};
-        error = arity(5, "drag X1 Y1 X2 Y2 SECONDS");
-        for (int i = 0; error.empty() && i < 4; ++i) {
+        for (int i = 0; i < 4; ++i) {
             if (!toNumber(w[i + 1], v[i])) {
-                error = "drag needs four coordinates, got '" + w[i + 1] + "'";
+                return "drag needs four coordinates, got '" + w[i + 1] + "'";
             }
         }
-        if (error.empty() && !seconds(w[5])) {
-            error = "drag needs seconds, got '" + w[5] + "'";
+        if (!seconds(w[5])) {
+            return "drag needs seconds, got '" + w[5] + "'";
         }
         command.from = eng::Point(static_cast<float>(v[0]), static_cast<float>(v[1]));
         command.to = eng::Point(static_cast<float>(v[2]), static_cast<float>(v[3]));
-    } else if (verb == "back") {
-        command.kind = Kind::Back;
-        error = arity(0, "back");
-    } else if (verb == "shot") {
-        command.kind = Kind::Shot;
-        if ((error = arity(1, "shot NAME")).empty() && !isFileName(w[1])) {
-            error = "shot needs a file name without '/', got '" + w[1] + "'";
-        }
-        command.name = w.size() > 1 ? w[1] : "";
-    } else if (verb == "scene") {
-        command.kind = Kind::Scene;
-        if ((error = arity(1, "scene N")).empty() && !toInt(w[1], command.scene)) {
-            error = "scene needs a scene number, got '" + w[1] + "'";
-        }
-    } else {
-        error = "unknown command '" + verb + "'";
+        break;
     }
-    return error;
+    case Kind::Back:
+        break;
+    case Kind::Shot:
+        if (!isFileName(w[1])) {
+            return "shot needs a file name without '/', got '" + w[1] + "'";
+        }
+        command.name = w[1];
+        break;
+    case Kind::Scene:
+        if (!toInt(w[1], command.scene)) {
+            return "scene needs a scene number, got '" + w[1] + "'";
+        }
+        break;
+    }
+    return "";
 }
 
 } // namespace
+
+const std::vector<ScriptCommandForm>& scriptCommandForms() {
+    using Kind = ScriptCommand::Kind;
+    static const std::vector<ScriptCommandForm> forms = {
+        {Kind::Frames, "frames N", "run N frames"},
+        {Kind::Wait, "wait SECONDS", "run the frames that cover SECONDS"},
+        {Kind::Tap, "tap X Y", "touch down and up at a design point (origin bottom left)"},
+        {Kind::Drag, "drag X1 Y1 X2 Y2 SECONDS",
+         "touch down, move in a straight line over SECONDS, touch up"},
+        {Kind::Back, "back", "the back key"},
+        {Kind::Background, "background SECONDS",
+         "go to the background for SECONDS, then come back"},
+        {Kind::Shot, "shot NAME", "write the last frame drawn as NAME.png in the shots folder"},
+        {Kind::Scene, "scene N", "switch to scene N through the scene switcher"},
+    };
+    return forms;
+}
 
 bool Script::parse(const std::string& text, std::string& error, int& errorLine) {
     commands.clear();

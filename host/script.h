@@ -1,13 +1,6 @@
 #pragma once
-// The headless host's script: one command a line, '#' starts a comment.
-//   frames N                      run N frames
-//   wait SECONDS                  run the frames that cover SECONDS
-//   tap X Y                       touch down and up at a design point (origin bottom left)
-//   drag X1 Y1 X2 Y2 SECONDS      touch down, move in a straight line over SECONDS, touch up
-//   back                          the back key
-//   background SECONDS            enter the background for SECONDS, then come back
-//   shot NAME                     a screenshot NAME.png in the shots folder
-//   scene N                       switch to scene N through the switcher (Loading::gotoScene)
+// The run's script: one command a line, '#' starts a comment. The commands and their
+// arguments are the table scriptCommandForms() (script.cpp), which the help shows too.
 
 #include "engine/core/geometry.h"
 
@@ -21,12 +14,22 @@ struct ScriptCommand {
     Kind kind = Kind::Frames;
     int line = 0; // 1-based line in the script
     int frames = 0;
-    int scene = 0;
     double seconds = 0;
     eng::Point from; // tap point, drag start
     eng::Point to;   // drag end
     std::string name;
+    int scene = 0; // the switcher's scene number
 };
+
+// One command as it is written ("tap X Y": the verb, then one word per argument) and what it
+// does.
+struct ScriptCommandForm {
+    ScriptCommand::Kind kind;
+    const char* form;
+    const char* meaning;
+};
+
+const std::vector<ScriptCommandForm>& scriptCommandForms();
 
 struct Script {
     std::vector<ScriptCommand> commands;

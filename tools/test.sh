@@ -55,6 +55,8 @@ configure_and_build() {
     target=(--target "$2")
     shift 2
   fi
+  [[ -f "$dir/build.ninja" ]] ||
+    echo "test: the first build of $dir takes a few minutes; later ones only rebuild what changed"
   cmake -S . -B "$dir" -G Ninja "${launcher[@]}" -DHUELINE_WERROR=$werror "$@" >/dev/null
   cmake --build "$dir" -j "$jobs" ${target[@]+"${target[@]}"}
 }

@@ -3,6 +3,7 @@
 #include "engine/core/dictionary.h"
 #include "engine/core/log.h"
 #include "engine/core/string_object.h"
+#include "engine/io/plain_file.h"
 #include "engine/io/plist.h"
 
 #include <map>
@@ -20,6 +21,14 @@ ConfigState& state() {
     return config;
 }
 
+void take(ConfigState& config, eng::Dictionary* root) {
+    for (const std::string& key : root->keys()) {
+        if (auto* value = dynamic_cast<eng::String*>(root->objectForKey(key))) {
+            config.values[key] = value->str();
+        }
+    }
+}
+
 void load(ConfigState& config) {
     config.loaded = true;
     config.values.clear();
@@ -29,11 +38,7 @@ void load(ConfigState& config) {
         eng::log("AppConfig: cannot read the configuration %s", file.c_str());
         return;
     }
-    for (const std::string& key : root->keys()) {
-        if (auto* value = dynamic_cast<eng::String*>(root->objectForKey(key))) {
-            config.values[key] = value->str();
-        }
-    }
+    take(config, root);
 }
 
 } // namespace
@@ -41,6 +46,29 @@ void load(ConfigState& config) {
 void AppConfig::setFile(const std::string& path) {
     state().file = path;
     state().loaded = false;
+}
+
+bool AppConfig::useFile(const std::string& path, std::string& error) {
+    ConfigState& config = state();
+    config.file = path;
+    config.loaded = true;
+    config.values.clear();
+    std::string bytes;
+    if (!eng::readPlainFile(path, bytes, error)) {
+        return false;
+    }
+    eng::Object* root = eng::parsePlistQuietly(bytes.data(), bytes.size(), error);
+    if (!root) {
+        error = "not a property list (" + error + ")";
+        return false;
+    }
+    auto* dict = dynamic_cast<eng::Dictionary*>(root);
+    if (!dict) {
+        error = "its root is an array, not a dictionary";
+        return false;
+    }
+    take(config, dict);
+    return true;
 }
 
 std::string AppConfig::getString(const std::string& key) {

@@ -1,14 +1,13 @@
 #include "app/codecs/json.h"
 
+#include "engine/core/locale.h"
 #include "engine/core/log.h"
 #include "engine/io/file_utils.h"
 
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <locale.h>
 #include <string>
 
 namespace rq {
@@ -33,12 +32,6 @@ const char* skip(const char* p) {
 
 Json* newNode() {
     return static_cast<Json*>(_calloc(1, sizeof(Json)));
-}
-
-// strtod in the C locale, whatever the process locale says about the decimal point.
-double parseDouble(const std::string& text) {
-    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-    return strtod_l(text.c_str(), nullptr, cLocale);
 }
 
 const char* parseNumber(Json* item, const char* p) {
@@ -69,18 +62,14 @@ const char* parseNumber(Json* item, const char* p) {
             ++p;
         }
     }
-    // The span the lenient grammar accepted, read in double and rounded once; "-" alone and an
-    // exponent without digits read as their digits so far.
-    const double value = parseDouble(std::string(start, p));
+    // The span the lenient grammar accepted, in the C locale; "-" alone and an exponent without
+    // digits read as their digits so far. The float is read from the text itself, so it is
+    // rounded once (through double it could round twice, and a double past the largest float
+    // would not round down to it).
+    const std::string span(start, p);
     item->valueKind = Json_Number;
-    const float largest = std::numeric_limits<float>::max();
-    if (value > largest) {
-        item->floatValue = std::numeric_limits<float>::infinity();
-    } else if (value < -largest) {
-        item->floatValue = -std::numeric_limits<float>::infinity();
-    } else {
-        item->floatValue = static_cast<float>(value);
-    }
+    item->floatValue = eng::parseFloat(span.c_str());
+    const double value = eng::parseDouble(span.c_str());
     if (value >= 2147483647.0) {
         item->intValue = std::numeric_limits<int32_t>::max();
     } else if (value <= -2147483648.0) {

@@ -37,7 +37,8 @@ uint32_t TZUtilsRandom::nextRandomIntRaw() {
     uint32_t state = s_state.load();
     if (state == 0) {
         // Concurrent first draws race to seed; only one seed is ever installed.
-        const uint32_t seeded = seedValue(TZUtilsTime::getSystemSeconds());
+        const std::optional<uint32_t> fixed = eng::Random::seedOverride();
+        const uint32_t seeded = seedValue(fixed ? *fixed : TZUtilsTime::getSystemSeconds());
         if (s_state.compare_exchange_strong(state, seeded)) {
             state = seeded;
         }
@@ -76,7 +77,9 @@ int TZUtilsRandom::randomInt(int n) {
 void TZUtilsRandom::randomize() {
     eng::Random& random = eng::Random::instance();
     random.seed(static_cast<uint32_t>(TZUtilsTime::getSystemSeconds()));
-    random.applySeedOverride();
+    if (random.applySeedOverride()) {
+        seedRandomInt(*eng::Random::seedOverride());
+    }
 }
 
 int TZUtilsRandom::rand() {

@@ -27,6 +27,8 @@ inline constexpr int kPlistMaxDepth = 256;
 // Parses a property list held in memory. The root Dictionary or Array, autoreleased, or null
 // with a log line naming `sourceName` and the parser's message.
 Object* parsePlist(const void* data, size_t size, const std::string& sourceName);
+// The same without a log line: null with `error` saying what is wrong.
+Object* parsePlistQuietly(const void* data, size_t size, std::string& error);
 // Reads a file found through FileUtils and parses it.
 Object* readPlistFile(const std::string& path);
 

@@ -26,7 +26,9 @@ template <class T, class... Args> T* makeOwned(Args&&... args) {
 
 class Converter {
 public:
-    explicit Converter(const std::string& sourceName) : m_sourceName(sourceName) {}
+    // Failures are logged naming `sourceName`, or only kept in `error` when it is given.
+    Converter(const std::string& sourceName, std::string* error)
+        : m_sourceName(sourceName), m_error(error) {}
 
     // An owned object, or null after logging why.
     Object* convert(const pugi::xml_node& node, int depth) {
@@ -68,6 +70,10 @@ public:
         va_start(args, format);
         std::string message = formatStringV(format, args);
         va_end(args);
+        if (m_error) {
+            *m_error = message;
+            return;
+        }
         log("plist error, %s: %s", m_sourceName.c_str(), message.c_str());
     }
 
@@ -186,12 +192,11 @@ private:
     }
 
     const std::string& m_sourceName;
+    std::string* m_error;
 };
 
-} // namespace
-
-Object* parsePlist(const void* data, size_t size, const std::string& sourceName) {
-    Converter converter(sourceName);
+Object* parse(const void* data, size_t size, const std::string& sourceName, std::string* error) {
+    Converter converter(sourceName, error);
     if (!data || size == 0) {
         converter.fail("empty input");
         return nullptr;
@@ -224,6 +229,16 @@ Object* parsePlist(const void* data, size_t size, const std::string& sourceName)
     }
     Object* object = converter.convert(root, 1);
     return object ? object->autorelease() : nullptr;
+}
+
+} // namespace
+
+Object* parsePlist(const void* data, size_t size, const std::string& sourceName) {
+    return parse(data, size, sourceName, nullptr);
+}
+
+Object* parsePlistQuietly(const void* data, size_t size, std::string& error) {
+    return parse(data, size, "", &error);
 }
 
 Object* readPlistFile(const std::string& path) {

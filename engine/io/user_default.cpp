@@ -1,16 +1,13 @@
 #include "engine/io/user_default.h"
 
-#include "engine/core/clock.h"
 #include "engine/core/dictionary.h"
 #include "engine/core/log.h"
 #include "engine/core/string_object.h"
 #include "engine/io/file_utils.h"
+#include "engine/io/plain_file.h"
 #include "engine/io/plist.h"
 #include "engine/io/plist_value.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <sys/stat.h>
 
 namespace eng {
@@ -24,15 +21,10 @@ bool pathExists(const std::string& path) {
 
 // Renames a damaged store out of the way, keeping it for inspection.
 void setAside(const std::string& path) {
-    std::string base =
-        formatString("%s.damaged-%lld", path.c_str(), static_cast<long long>(Clock::wallMs()));
-    std::string aside = base;
-    for (int n = 2; pathExists(aside); ++n) {
-        aside = formatString("%s-%d", base.c_str(), n);
-    }
-    if (std::rename(path.c_str(), aside.c_str()) != 0) {
-        log("UserDefault error, cannot set aside the damaged %s: %s", path.c_str(),
-            std::strerror(errno));
+    std::string error;
+    const std::string aside = setAsideDamagedFile(path, error);
+    if (aside.empty()) {
+        log("UserDefault error, cannot set aside the damaged %s: %s", path.c_str(), error.c_str());
         return;
     }
     log("UserDefault: %s is damaged, set aside as %s; the store starts empty", path.c_str(),

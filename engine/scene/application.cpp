@@ -102,6 +102,15 @@ bool Application::parseLanguage(const std::string& text, LanguageType* language)
     return false;
 }
 
+const char* Application::languageTag(LanguageType language) {
+    for (const LanguageTag& entry : kTags) {
+        if (entry.language == language) {
+            return entry.tag;
+        }
+    }
+    return kTags[0].tag;
+}
+
 int Application::run() {
     ENG_ASSERT_MAIN_THREAD();
     Director* director = Director::getInstance();

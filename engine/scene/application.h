@@ -45,6 +45,8 @@ public:
     // A code 0..11 or a tag whose language part (before '_', '-', '.' or '@') is one of en zh
     // fr it de es ru ko ja hu pt ar, case-insensitive. False for anything else.
     static bool parseLanguage(const std::string& text, LanguageType* language);
+    // The tag parseLanguage takes for a language ("ja" for kLanguageJapanese).
+    static const char* languageTag(LanguageType language);
 
     // Launches, then runs frames at the director's animation interval until it ends. Returns
     // 0, or 1 when the launch failed.

@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 
 #include <SDL.h>
+#include <alsa/error.h>
 
 #include <algorithm>
 #include <cmath>
@@ -20,9 +21,22 @@ int mixerVolume(float volume) {
     return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
 }
 
+void dropAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA writes lines of its own to stderr while SDL looks for a device ("cannot find card '0'",
+// "Unknown PCM default"); SDL's error already says why none opened, so they are dropped.
+class QuietAlsa {
+public:
+    QuietAlsa() { snd_lib_error_set_handler(dropAlsaError); }
+    ~QuietAlsa() { snd_lib_error_set_handler(nullptr); }
+    QuietAlsa(const QuietAlsa&) = delete;
+    QuietAlsa& operator=(const QuietAlsa&) = delete;
+};
+
 } // namespace
 
 std::unique_ptr<SdlAudio> SdlAudio::open(std::string& error) {
+    const QuietAlsa quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();
         return nullptr;

@@ -9,6 +9,7 @@
 #include "engine/core/main_thread.h"
 #include "engine/core/string_object.h"
 #include "engine/io/file_utils.h"
+#include "engine/io/plain_file.h"
 #include "engine/io/plist.h"
 #include "engine/scene/director.h"
 #include "engine/scene/gl_view.h"
@@ -489,8 +490,18 @@ void DesktopPlatformHost::loadKeyValues() {
     auto* root = dynamic_cast<eng::Dictionary*>(eng::readPlistFile(path));
     auto* values = root ? dynamic_cast<eng::Dictionary*>(root->objectForKey("values")) : nullptr;
     if (!values) {
-        eng::log("desktop host: the key-value store %s is unreadable, starting empty",
-                 path.c_str());
+        // Set aside, not overwritten by the next write: its keys may still be recovered.
+        std::string error;
+        const std::string aside = eng::setAsideDamagedFile(path, error);
+        if (aside.empty()) {
+            eng::log("desktop host: the key-value store %s is unreadable and cannot be set "
+                     "aside (%s), starting empty",
+                     path.c_str(), error.c_str());
+        } else {
+            eng::log("desktop host: the key-value store %s is unreadable, set aside as %s; "
+                     "starting empty",
+                     path.c_str(), aside.c_str());
+        }
         return;
     }
     for (const std::string& key : values->keys()) {

@@ -38,9 +38,8 @@ public:
     WindowHost(const WindowHost&) = delete;
     WindowHost& operator=(const WindowHost&) = delete;
 
-    // Checks the options and reads the script, then prepares the run folder, before any window
-    // shows. Returns 0, or the exit code: 2 for a bad option value or script, 1 when the run
-    // folder cannot be used.
+    // prepareRun (run_setup.h), before any window shows: 0, or the exit code once the reason is
+    // written.
     int prepare();
     // Opens the window with its GL renderer. False with `error` saying why (no display, no
     // window, no context); the process can then run headless.
@@ -63,7 +62,6 @@ public:
     void shot(const std::string& name) override;
 
 private:
-    int fail(int code, const std::string& message);
     // Design points (origin bottom left) to the window's coordinates.
     eng::Point windowPoint(const eng::Point& designPoint) const;
     void close();
