@@ -1,7 +1,5 @@
 #include "host/headless_host.h"
 
-#include "engine/core/locale.h"
-#include "engine/core/random.h"
 #include "engine/gl/framebuffer_readback.h"
 #include "engine/gl/gl.h"
 #include "engine/gl/gl_caps.h"
@@ -9,19 +7,14 @@
 #include "engine/gl/texture_cache.h"
 #include "engine/image/image.h"
 #include "engine/input/keypad_dispatcher.h"
-#include "engine/io/file_utils.h"
-#include "engine/scene/application.h"
 #include "engine/scene/director.h"
 #include "engine/scene/null_view.h"
 #include "host/egl_pbuffer_context.h"
 #include "host/headless_gl_view.h"
-#include "host/run_folder.h"
+#include "host/launch_setup.h"
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <ostream>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -52,83 +45,15 @@ HeadlessHost::~HeadlessHost() {
     }
 }
 
-std::string HeadlessHost::packagedResources() {
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    return (exe.parent_path().parent_path() / "res").string();
-}
-
 int HeadlessHost::fail(int code, const std::string& message) {
-    m_err << "app: " << message << std::endl;
-    if (code == 2) {
-        m_err << usageLine() << std::endl;
-    }
-    return code;
-}
-
-bool HeadlessHost::loadScript(Script& script, int& code) {
-    if (m_options.script.empty()) {
-        return true;
-    }
-    std::ifstream in(m_options.script, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!in) {
-        code = fail(2, "cannot read the script " + m_options.script);
-        return false;
-    }
-    std::string error;
-    int line = 0;
-    if (!script.parse(text.str(), error, line)) {
-        // Not a usage mistake: the line says what is wrong.
-        m_err << "app: " << m_options.script << ": " << error << std::endl;
-        code = 2;
-        return false;
-    }
-    return true;
-}
-
-bool HeadlessHost::applySeed(int& code) {
-    std::optional<uint32_t> seed = m_options.seed;
-    if (!seed) {
-        if (const char* env = std::getenv("ENGINE_SEED")) {
-            // The same rule as for --seed.
-            HostOptionsResult parsed = parseHostOptions({"--seed", env});
-            if (parsed.status != HostOptionsResult::Status::Run) {
-                code = fail(2, std::string("bad value for ENGINE_SEED: '") + env + "'");
-                return false;
-            }
-            seed = parsed.options.seed;
-        }
-    }
-    eng::Random::setSeedOverride(seed);
-    eng::Random::instance().applySeedOverride();
-    return true;
+    return reportFailure(m_err, code, message);
 }
 
 int HeadlessHost::run() {
-    eng::forceCNumericLocale();
-    int code = 0;
-    eng::LanguageType language;
-    if (!m_options.lang.empty() && !eng::Application::parseLanguage(m_options.lang, &language)) {
-        return fail(2, "bad value for --lang: '" + m_options.lang + "'");
-    }
     Script script;
-    if (!loadScript(script, code) || !applySeed(code)) {
+    if (const int code = prepareLaunch(m_options, script, m_err)) {
         return code;
     }
-
-    std::string error;
-    const std::string resources = m_options.res.empty() ? packagedResources() : m_options.res;
-    if (!prepareRunFolder(m_options.root, resources, error)) {
-        return fail(1, error);
-    }
-    eng::FileUtils* files = eng::FileUtils::getInstance();
-    files->setResourceRoot(m_options.res.empty() ? m_options.root + "/res" : m_options.res);
-    if (!files->setWritablePath(m_options.root + "/data/")) {
-        return fail(1, "cannot use " + m_options.root + "/data/ as the writable folder");
-    }
-    eng::Application::setLanguageOption(m_options.lang);
     m_previousClock = eng::Clock::setSource(&m_clock);
     m_clockInstalled = true;
 
@@ -274,16 +199,14 @@ void HeadlessHost::stopView() {
 }
 
 void HeadlessHost::shot(const std::string& name) {
-    const fs::path folder =
-        m_options.shots.empty() ? fs::path(m_options.root) / "shots" : fs::path(m_options.shots);
-    const std::string path = (fs::absolute(folder) / (name + ".png")).lexically_normal().string();
+    const std::string path = shotPath(m_options, name);
     if (!m_context) {
         m_out << "app: shot " << name << ": no screenshot written to " << path
               << ", nothing is drawn (null renderer)" << std::endl;
         return;
     }
     std::error_code ec;
-    fs::create_directories(folder, ec);
+    fs::create_directories(fs::path(path).parent_path(), ec);
     // The pbuffer still holds the last frame drawn; read it whatever framebuffer code left bound.
     GLint bound = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);

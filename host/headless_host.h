@@ -40,9 +40,6 @@ public:
     // 2 for a bad option value or script, 1 when the run folder or the launch fails.
     int run();
 
-    // The build's packaged resource folder: res/ beside the folder of the executable.
-    static std::string packagedResources();
-
     int framesRun() const { return m_frames; }
     // Whether the run draws with GL (known once run() has set up the view).
     bool drawsWithGL() const { return m_context != nullptr; }
@@ -59,8 +56,6 @@ public:
 
 private:
     int fail(int code, const std::string& message);
-    bool loadScript(Script& script, int& code);
-    bool applySeed(int& code);
     void touch(int phase, const eng::Point& point);
     // The GL view and renderer when a context can be had, else the null view.
     void startView();

@@ -1,21 +1,17 @@
 #include "host/window/window_host.h"
 
 #include "engine/core/clock.h"
-#include "engine/core/locale.h"
 #include "engine/core/log.h"
-#include "engine/core/random.h"
 #include "engine/gl/gl_caps.h"
 #include "engine/gl/gl_renderer.h"
 #include "engine/gl/texture_cache.h"
 #include "engine/image/image.h"
-#include "engine/io/file_utils.h"
 #include "engine/scene/application.h"
 #include "engine/scene/director.h"
 #include "engine/scene/null_view.h"
 #include "host/app_wiring.h"
 #include "host/desktop/desktop_platform_host.h"
-#include "host/headless_host.h"
-#include "host/run_folder.h"
+#include "host/launch_setup.h"
 #include "host/window/sdl_gl_view.h"
 #include "host/window/sdl_test_events.h"
 
@@ -25,9 +21,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <ostream>
-#include <sstream>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -50,11 +44,7 @@ WindowHost::~WindowHost() {
 }
 
 int WindowHost::fail(int code, const std::string& message) {
-    m_err << "app: " << message << std::endl;
-    if (code == 2) {
-        m_err << usageLine() << std::endl;
-    }
-    return code;
+    return reportFailure(m_err, code, message);
 }
 
 bool WindowHost::open(std::string& error) {
@@ -111,48 +101,9 @@ void WindowHost::close() {
 }
 
 int WindowHost::prepare() {
-    eng::forceCNumericLocale();
-    eng::LanguageType language;
-    if (!m_options.lang.empty() && !eng::Application::parseLanguage(m_options.lang, &language)) {
-        return fail(2, "bad value for --lang: '" + m_options.lang + "'");
+    if (const int code = prepareLaunch(m_options, m_script, m_err)) {
+        return code;
     }
-    if (!m_options.script.empty()) {
-        std::ifstream in(m_options.script, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        if (!in) {
-            return fail(2, "cannot read the script " + m_options.script);
-        }
-        std::string error;
-        int line = 0;
-        if (!m_script.parse(text.str(), error, line)) {
-            m_err << "app: " << m_options.script << ": " << error << std::endl;
-            return 2;
-        }
-    }
-    std::optional<uint32_t> seed = m_options.seed;
-    if (const char* env = std::getenv("ENGINE_SEED"); !seed && env) {
-        HostOptionsResult parsed = parseHostOptions({"--seed", env});
-        if (parsed.status != HostOptionsResult::Status::Run) {
-            return fail(2, std::string("bad value for ENGINE_SEED: '") + env + "'");
-        }
-        seed = parsed.options.seed;
-    }
-    eng::Random::setSeedOverride(seed);
-    eng::Random::instance().applySeedOverride();
-
-    std::string error;
-    const std::string resources =
-        m_options.res.empty() ? HeadlessHost::packagedResources() : m_options.res;
-    if (!prepareRunFolder(m_options.root, resources, error)) {
-        return fail(1, error);
-    }
-    eng::FileUtils* files = eng::FileUtils::getInstance();
-    files->setResourceRoot(m_options.res.empty() ? m_options.root + "/res" : m_options.res);
-    if (!files->setWritablePath(m_options.root + "/data/")) {
-        return fail(1, "cannot use " + m_options.root + "/data/ as the writable folder");
-    }
-    eng::Application::setLanguageOption(m_options.lang);
     m_prepared = true;
     return 0;
 }
@@ -253,11 +204,9 @@ void WindowHost::background(double seconds) {
 }
 
 void WindowHost::shot(const std::string& name) {
-    const fs::path folder =
-        m_options.shots.empty() ? fs::path(m_options.root) / "shots" : fs::path(m_options.shots);
-    const std::string path = (fs::absolute(folder) / (name + ".png")).lexically_normal().string();
+    const std::string path = shotPath(m_options, name);
     std::error_code ec;
-    fs::create_directories(folder, ec);
+    fs::create_directories(fs::path(path).parent_path(), ec);
     eng::Image* frame = m_view->readFrame();
     if (!frame || !frame->saveToFile(path)) {
         m_err << "app: shot " << name << ": cannot write " << path << std::endl;
