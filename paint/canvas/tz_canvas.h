@@ -18,7 +18,9 @@
 // through tempRender. In the bezier modes each touch places or grabs one point of a path,
 // and the whole path is drawn again after every change, with markers on the canvas's parent.
 //
-// The undo history is not part of this class yet.
+// The undo history is the canvas's second base (TZCanvasHistory): the canvas reads its pixels
+// back and uploads images for it, and when undo is on the whole canvas goes into the history
+// as each stroke's touch begins.
 //
 // Main (GL) thread only.
 
