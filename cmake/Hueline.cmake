@@ -49,15 +49,23 @@ function(hueline_library name)
     set_property(GLOBAL APPEND PROPERTY HUELINE_CORE_LIBRARIES ${name})
 endfunction()
 
-# hueline_tests(name LIBS lib... [LABELS label...] [TIMEOUT s])
-# One test executable made of every tests/*.cpp of the calling folder, each test case a
-# ctest test. The label "threads" puts a suite into the TSan phase of CI.
+# hueline_tests(name LIBS lib... [SOURCES file... | EXCLUDE file...] [LABELS label...]
+#               [TIMEOUT s])
+# One test executable made of every tests/*.cpp of the calling folder (or of SOURCES; EXCLUDE
+# leaves files out of the folder's), each test case a ctest test. The label "threads" puts a
+# suite into the TSan phase of CI.
 function(hueline_tests name)
-    cmake_parse_arguments(ARG "" "TIMEOUT" "LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "" "TIMEOUT" "LIBS;LABELS;SOURCES;EXCLUDE" ${ARGN})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
     endif()
-    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+    set(sources ${ARG_SOURCES})
+    if(NOT sources)
+        file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+        if(ARG_EXCLUDE)
+            list(REMOVE_ITEM sources ${ARG_EXCLUDE})
+        endif()
+    endif()
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} hueline_test_harness GTest::gmock)
     hueline_warnings(${name})
