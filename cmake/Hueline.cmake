@@ -49,15 +49,23 @@ function(hueline_library name)
     set_property(GLOBAL APPEND PROPERTY HUELINE_CORE_LIBRARIES ${name})
 endfunction()
 
-# hueline_tests(name LIBS lib... [LABELS label...] [TIMEOUT s])
-# One test executable made of every tests/*.cpp of the calling folder, each test case a
-# ctest test. The label "threads" puts a suite into the TSan phase of CI.
+# hueline_tests(name LIBS lib... [SOURCES file... | EXCLUDE file...] [LABELS label...]
+#               [TIMEOUT s])
+# One test executable made of every tests/*.cpp of the calling folder (or of SOURCES; EXCLUDE
+# leaves files out of the folder's), each test case a ctest test. The label "threads" puts a
+# suite into the TSan phase of CI.
 function(hueline_tests name)
-    cmake_parse_arguments(ARG "" "TIMEOUT" "LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "" "TIMEOUT" "LIBS;LABELS;SOURCES;EXCLUDE" ${ARGN})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
     endif()
-    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+    set(sources ${ARG_SOURCES})
+    if(NOT sources)
+        file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+        if(ARG_EXCLUDE)
+            list(REMOVE_ITEM sources ${ARG_EXCLUDE})
+        endif()
+    endif()
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} hueline_test_harness GTest::gmock)
     hueline_warnings(${name})
@@ -72,16 +80,31 @@ function(hueline_tests name)
     add_dependencies(hueline_all_tests ${name})
 endfunction()
 
-# hueline_gl_tests(name LIBS lib... [TIMEOUT s])
-# Like hueline_tests, for tests on the headless GL context: every test case is registered twice,
-# on the default ES 3 context (label gles3) and on a real ES 2.0 context (ENGINE_GLES=2, label
-# gles2, test names ending in ".gles2").
+# hueline_gl_tests(name LIBS lib... [FOLDER dir | SOURCES file...] [ES3_ONLY] [LABEL label]
+#                  [TIMEOUT s])
+# Like hueline_tests, for tests on the headless GL context: one executable of every .cpp of
+# FOLDER (tests/ of the calling folder unless told), or of SOURCES, and nothing when there are
+# none. Every test case is registered twice, on the default ES 3 context (label gles3, or
+# LABEL) and on a real ES 2.0 context (ENGINE_GLES=2, label gles2, test names ending in
+# ".gles2"); ES3_ONLY leaves out the ES 2.0 run, for tests of what only ES 3 has.
 function(hueline_gl_tests name)
-    cmake_parse_arguments(ARG "" "TIMEOUT" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "ES3_ONLY" "TIMEOUT;FOLDER;LABEL" "LIBS;SOURCES" ${ARGN})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 180)
     endif()
-    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+    if(NOT ARG_FOLDER)
+        set(ARG_FOLDER tests)
+    endif()
+    if(NOT ARG_LABEL)
+        set(ARG_LABEL gles3)
+    endif()
+    set(sources ${ARG_SOURCES})
+    if(NOT sources)
+        file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_FOLDER}/*.cpp)
+    endif()
+    if(NOT sources)
+        return()
+    endif()
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} hueline_gl_harness hueline_test_harness
                                           GTest::gmock)
@@ -89,11 +112,13 @@ function(hueline_gl_tests name)
     # One label each: a list value would be split into separate properties on the way through.
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 60
-        PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS gles3)
-    gtest_discover_tests(${name}
-        DISCOVERY_TIMEOUT 60
-        TEST_SUFFIX .gles2
-        PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS gles2 ENVIRONMENT ENGINE_GLES=2)
+        PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS ${ARG_LABEL})
+    if(NOT ARG_ES3_ONLY)
+        gtest_discover_tests(${name}
+            DISCOVERY_TIMEOUT 60
+            TEST_SUFFIX .gles2
+            PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS gles2 ENVIRONMENT ENGINE_GLES=2)
+    endif()
     add_dependencies(hueline_all_tests ${name})
 endfunction()
 

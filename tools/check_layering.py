@@ -1,42 +1,77 @@
 #!/usr/bin/python3
-"""Fails when a source file includes a header from a layer above its own.
+"""Fails when a source file includes a header from a level above its own.
 
     tools/check_layering.py [ROOT]
+    tools/check_layering.py --table
 
 Scans every `#include "..."` line under the code folders of ROOT (the repository by default)
-and prints one `file:line: ...` message for each upward include.
+and prints one `file:line: ...` message for each upward include. With --table it prints the
+level map of the root README instead, made from LEVELS below.
 """
 
 import os
 import re
 import sys
 
-# The code folders, bottom first. A file may include headers from its own folder and from the
-# folders before it in this list. tests/ and bench/ sit beside them and may include anything.
-FOLDERS = [
-    "engine", "app", "toolkit", "paint", "layers", "coloring", "filters", "home", "online",
-    "anim", "games", "host",
+# The level map, bottom first: each level (a folder or a sub-folder), what lives there, and the
+# levels it may include directly; what those may include is allowed too. Naming a folder allows
+# every sub-folder of it. A file belongs to the longest level that holds it: a file directly in
+# a folder, or in a sub-folder not listed (tests/, fuzz/ or an engine concern not in the map),
+# keeps to its folder's row. The root README shows this table; tests/project checks that they
+# agree.
+LEVELS = [
+    ("engine", "files directly in engine/ and any concern not listed here",
+     ["engine/core", "engine/io"]),
+    ("engine/core", "reference counting, containers, geometry, the log, clock and random source, "
+     "the main-thread queue", []),
+    ("engine/input", "touches, their dispatch and the keypad", ["engine/core"]),
+    ("engine/scene", "scheduler, nodes, actions, the director and the application",
+     ["engine/input"]),
+    ("engine/io", "file lookups, property lists, user defaults, notifications", ["engine/core"]),
+    ("engine/image", "the CPU image and its PNG and JPEG codecs", ["engine/io"]),
+    ("engine/audio", "the audio engine interface and the null backend", ["engine/io"]),
+    ("engine/net", "the HTTP client and its transports", ["engine/core"]),
+    ("engine/gl", "GL state, programs, textures, the quad atlas, the frame and read-back",
+     ["engine/scene", "engine/image"]),
+    ("engine/render", "sprites, layers, the fade, draw primitives, render textures",
+     ["engine/gl"]),
+    ("engine/text", "fonts, the FreeType rasteriser, text layout and labels", ["engine/render"]),
+    ("app", "the shell's tests and fuzz targets", ["app/shell"]),
+    ("app/codecs", "Base64, MD5, JSON, zip archives, image sizes, the image cipher", ["engine"]),
+    ("app/base", "configuration, process-wide globals, the platform host interface",
+     ["engine"]),
+    ("app/utils", "the `TZUtils` toolbox, one base per theme, and the instant actions",
+     ["app/base", "app/codecs"]),
+    ("app/services", "`Common`, the application services", ["app/utils"]),
+    ("app/shell", "the application object, hooks, scene registry, splash, loading and stand-in "
+     "scenes", ["app/services"]),
+    ("toolkit", "touchable nodes, lists, dialogs, toolbars, layouts and widgets", ["app"]),
+    ("paint", "`TZGraphics` (raster and GPU halves as one class), `CommonPaint`, the tests",
+     ["paint/brushes"]),
+    ("paint/pool", "the worker pool and the row-band rule", ["engine/core"]),
+    ("paint/raster", "pixel utilities, flood fills, mask fills; no GL",
+     ["paint/pool", "engine/image"]),
+    ("paint/gpu", "GPU copies and read-back, sprite shaders, texture visits, shader sources",
+     ["paint/raster", "toolkit"]),
+    ("paint/pen", "the stamp brush, its tip, the double pen, the stroke point",
+     ["paint/gpu"]),
+    ("paint/canvas", "the drawing canvas, its undo history, buffers, renders, synthetic touch",
+     ["paint/pen"]),
+    ("paint/brushes", "the brush presets `PenEx*` and the dual brush", ["paint/canvas"]),
+    ("layers", "the layer compositor, masks, the stroke canvas", ["paint"]),
+    ("coloring", "the colouring scene and the replay container", ["layers"]),
+    ("filters", "filters, text on a layer, GLSL program classes", ["coloring"]),
+    ("home", "home screen, settings, the picture library, import", ["filters"]),
+    ("online", "the gallery services and the picture viewer", ["home"]),
+    ("anim", "the animation maker and the GIF writer", ["online"]),
+    ("games", "the mini-games", ["anim"]),
+    ("host", "Linux start-up, the headless and window hosts, the desktop stand-ins", ["games"]),
 ]
+# tests/ and bench/ sit beside the levels and may include anything.
 FREE_FOLDERS = ["tests", "bench"]
 
-# The concerns inside engine/, each with the concerns it may include directly; what those may
-# include is allowed too. A concern missing from the table gets DEFAULT_ENGINE_DEPS.
-ENGINE_DEPS = {
-    "core": [],
-    "input": ["core"],
-    "scene": ["input"],
-    "io": ["core"],
-    "image": ["io"],
-    "audio": ["io"],
-    "net": ["core"],
-    "gl": ["scene", "image"],
-    "render": ["gl"],
-    "text": ["render"],
-}
-DEFAULT_ENGINE_DEPS = ["core", "io"]
-
 # Unit-test, fuzz and benchmark sub-folders of a code folder may also use the shared test
-# harnesses, each counted as a header of the folder it builds on.
+# harnesses, each counted as a header of the level it builds on.
 TEST_SUBFOLDERS = {"tests", "fuzz", "bench"}
 TEST_HARNESSES = {
     "tests/harness/": "engine/core",
@@ -47,22 +82,38 @@ TEST_HARNESSES = {
 SOURCE_EXTENSIONS = {".h", ".hh", ".hpp", ".inl", ".c", ".cc", ".cpp", ".cxx"}
 INCLUDE_RE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 
+DEPS = {name: deps for name, _, deps in LEVELS}
+FOLDERS = [name for name in DEPS if "/" not in name]
 
-def engine_allowed(concern):
-    """The engine concerns `concern` may include, itself among them."""
-    allowed, pending = set(), [concern]
+
+def reachable(level):
+    """The levels `level`'s direct includes lead to, transitively (itself not counted)."""
+    found, pending = set(), list(DEPS[level])
     while pending:
         current = pending.pop()
-        if current in allowed:
-            continue
-        allowed.add(current)
-        pending.extend(ENGINE_DEPS.get(current, DEFAULT_ENGINE_DEPS))
-    return allowed
+        if current not in found:
+            found.add(current)
+            pending.extend(DEPS[current])
+    return found
 
 
-def engine_concern(parts):
-    # A file directly under engine/ belongs to no concern and is held to the default rule.
-    return parts[1] if len(parts) > 2 else ""
+def level_of(path):
+    """The longest level holding `path` (a file's path relative to the root)."""
+    parts = path.split("/")[:-1]
+    for length in range(len(parts), 0, -1):
+        name = "/".join(parts[:length])
+        if name in DEPS:
+            return name
+    return None
+
+
+def allowed(mine, theirs):
+    """Whether a file of level `mine` may include a header of level `theirs`."""
+    if theirs == mine:
+        return True
+    below = reachable(mine)
+    # A named folder allows its sub-folders; the file's own folder does not, its row says.
+    return any(theirs == level or theirs.startswith(level + "/") for level in below)
 
 
 def resolve(root, includer, name):
@@ -78,25 +129,21 @@ def resolve(root, includer, name):
 
 def violation(includer, target):
     """Why `includer` may not include `target`, or None when it may."""
-    src = includer.split("/")
-    dst = target.split("/")
     what = "a header of "
-    if dst[0] in FREE_FOLDERS:
+    if target.split("/")[0] in FREE_FOLDERS:
+        src = includer.split("/")
         in_tests = any(part in TEST_SUBFOLDERS for part in src[1:-1])
-        level = next((level for prefix, level in TEST_HARNESSES.items()
-                      if target.startswith(prefix)), None)
-        if not (in_tests and level):
-            return "a header of %s/, which only tests and benchmarks may use" % dst[0]
-        dst = level.split("/") + ["harness.h"]
+        theirs = next((level for prefix, level in TEST_HARNESSES.items()
+                       if target.startswith(prefix)), None)
+        if not (in_tests and theirs):
+            return "a header of %s/, which only tests and benchmarks may use" % target.split("/")[0]
         what = "a test harness on "
-    rank_src, rank_dst = FOLDERS.index(src[0]), FOLDERS.index(dst[0])
-    if rank_dst > rank_src:
-        return "%s%s/, above %s/" % (what, dst[0], src[0])
-    if src[0] == "engine" and dst[0] == "engine":
-        mine, theirs = engine_concern(src), engine_concern(dst)
-        if theirs and theirs not in engine_allowed(mine):
-            return "%sengine/%s/, not beneath engine/%s/" % (what, theirs, mine)
-    return None
+    else:
+        theirs = level_of(target)
+    mine = level_of(includer)
+    if allowed(mine, theirs):
+        return None
+    return "%s%s/, not beneath %s/" % (what, theirs, mine)
 
 
 def sources(root):
@@ -129,9 +176,21 @@ def check(root):
     return problems
 
 
+def table():
+    """The level map as the Markdown table of the root README."""
+    lines = ["| Level | What lives there | May include |", "| --- | --- | --- |"]
+    for name, what, deps in LEVELS:
+        may = ", ".join("`%s/`" % dep for dep in deps) or "nothing of ours"
+        lines.append("| `%s/` | %s | %s |" % (name, what, may))
+    return lines
+
+
 def main(argv):
+    if len(argv) == 2 and argv[1] == "--table":
+        print("\n".join(table()))
+        return 0
     if len(argv) > 2:
-        print("usage: tools/check_layering.py [ROOT]", file=sys.stderr)
+        print("usage: tools/check_layering.py [ROOT | --table]", file=sys.stderr)
         return 2
     root = argv[1] if len(argv) == 2 else os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     problems = check(root)

@@ -35,9 +35,9 @@ bool validList(const std::vector<FiniteTimeAction*>& actions, const char* who) {
 }
 
 // Clones every action of a list; false when one of them has no copy.
-bool cloneList(const std::vector<FiniteTimeAction*>& actions,
+bool cloneList(const std::vector<Ref<FiniteTimeAction>>& actions,
                std::vector<FiniteTimeAction*>& copies) {
-    for (FiniteTimeAction* action : actions) {
+    for (const Ref<FiniteTimeAction>& action : actions) {
         auto* copy = dynamic_cast<FiniteTimeAction*>(action->clone());
         if (!copy) {
             return false;
@@ -305,17 +305,11 @@ bool Sequence::init(const std::vector<FiniteTimeAction*>& actions) {
     if (!validList(actions, "Sequence")) {
         return false;
     }
-    m_actions = actions;
-    for (FiniteTimeAction* action : m_actions) {
-        action->retain();
+    m_actions.clear();
+    for (FiniteTimeAction* action : actions) {
+        m_actions.push_back(retained(action));
     }
     return initWithDuration(totalDuration());
-}
-
-Sequence::~Sequence() {
-    for (FiniteTimeAction* action : m_actions) {
-        action->release();
-    }
 }
 
 Sequence* Sequence::clone() const {
@@ -345,7 +339,7 @@ void Sequence::stop() {
 void Sequence::update(float t) {
     const double time = static_cast<double>(t) * m_duration;
     while (m_current < m_actions.size() && m_target) {
-        FiniteTimeAction* action = m_actions[m_current];
+        FiniteTimeAction* action = m_actions[m_current].get();
         if (!m_currentStarted) {
             action->startWithTarget(m_target);
             m_currentStarted = true;
@@ -371,7 +365,7 @@ void Sequence::update(float t) {
 
 float Sequence::totalDuration() const {
     float total = 0;
-    for (FiniteTimeAction* action : m_actions) {
+    for (const Ref<FiniteTimeAction>& action : m_actions) {
         total += action->getDuration();
     }
     return total;
@@ -389,20 +383,14 @@ bool Spawn::init(const std::vector<FiniteTimeAction*>& actions) {
     if (!validList(actions, "Spawn")) {
         return false;
     }
-    m_actions = actions;
+    m_actions.clear();
     float longest = 0;
-    for (FiniteTimeAction* action : m_actions) {
-        action->retain();
+    for (FiniteTimeAction* action : actions) {
+        m_actions.push_back(retained(action));
         longest = std::max(longest, action->getDuration());
     }
     m_finished.assign(m_actions.size(), false);
     return initWithDuration(longest);
-}
-
-Spawn::~Spawn() {
-    for (FiniteTimeAction* action : m_actions) {
-        action->release();
-    }
 }
 
 Spawn* Spawn::clone() const {
@@ -413,7 +401,7 @@ Spawn* Spawn::clone() const {
 void Spawn::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     float longest = 0;
-    for (FiniteTimeAction* action : m_actions) {
+    for (const Ref<FiniteTimeAction>& action : m_actions) {
         action->startWithTarget(target);
         longest = std::max(longest, action->getDuration());
     }
@@ -437,7 +425,7 @@ void Spawn::update(float t) {
         if (m_finished[i]) {
             continue;
         }
-        FiniteTimeAction* action = m_actions[i];
+        FiniteTimeAction* action = m_actions[i].get();
         const double duration = action->getDuration();
         if (duration > 0 && time + kTimeTolerance < duration) {
             action->update(static_cast<float>(time / duration));

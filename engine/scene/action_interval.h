@@ -10,6 +10,7 @@
 
 #include "engine/core/color.h"
 #include "engine/core/geometry.h"
+#include "engine/core/ref.h"
 #include "engine/core/vertex.h"
 #include "engine/scene/action.h"
 
@@ -156,7 +157,6 @@ public:
     static Sequence* create(const std::vector<FiniteTimeAction*>& actions);
     static Sequence* createWithTwoActions(FiniteTimeAction* first, FiniteTimeAction* second);
     bool init(const std::vector<FiniteTimeAction*>& actions);
-    ~Sequence() override;
     Sequence* clone() const override;
     bool isDone() const override;
     void startWithTarget(Node* target) override;
@@ -167,7 +167,7 @@ private:
     // The sum of the durations as they are now (an action may set its own on start).
     float totalDuration() const;
 
-    std::vector<FiniteTimeAction*> m_actions;
+    std::vector<Ref<FiniteTimeAction>> m_actions;
     size_t m_current = 0;
     bool m_currentStarted = false;
     double m_currentStart = 0;
@@ -179,14 +179,13 @@ public:
     static Spawn* create(const std::vector<FiniteTimeAction*>& actions);
     static Spawn* createWithTwoActions(FiniteTimeAction* first, FiniteTimeAction* second);
     bool init(const std::vector<FiniteTimeAction*>& actions);
-    ~Spawn() override;
     Spawn* clone() const override;
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
 
 private:
-    std::vector<FiniteTimeAction*> m_actions;
+    std::vector<Ref<FiniteTimeAction>> m_actions;
     std::vector<bool> m_finished;
 };
 

@@ -14,66 +14,74 @@
 #include "paint/brushes/pen_ex_salix_leaf.h"
 #include "paint/brushes/pen_ex_water_color.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
+
 namespace {
 
-PenEx* createById(int id) {
-    switch (id) {
-    case 1:
-        return PenExBlur::create();
-    case 2:
-        return PenExNormal::create();
-    case 3:
-        return PenEx::createPenCrayon();
-    case 4:
-        return PenEx::createPenChalk();
-    case 5:
-        return PenEx::createPenBigWater();
-    case 6:
-        return PenEx::createPenMediumWater();
-    case 7:
-        return PenEx::createPenBristiles();
-    case 9:
-        return PenEx::createPenMediumWater2();
-    case 10:
-        return PenEx::createPenBristiles2();
-    case 11:
-        return PenEx::createPenMarkBrush();
-    case 12:
-        return PenExWaterColorBasic::create();
-    case 13:
-        return PenExWaterColorBig::create();
-    case 14:
-        return PenEx::createPenOilBrush();
-    case 15:
-        return PenEx::createPenSkinSoftBrush();
-    case 19:
-        return PenExBlank::create();
-    case 1001:
-        return PenEx::createPenCloudBrush();
-    case 1002:
-        return PenExFlowerBrush::create();
-    case 1003:
-        return PenEx::createPenLeafBrush();
-    case 1004:
-        return PenEx::createPenGrassBrush();
-    case 8:
-        return PenExGlow::create();
-    case 16:
-        if (PenEx::s_replacePen16AsNormalX) {
-            return PenExNormalX::create();
-        }
-        return PenExCCDraw::create();
-    case 254:
-        return PenExFilledRect::create();
-    case 17:
-        return PenExSalixLeaf::create();
-    case 18:
-        return PenExBlurTool::create();
-    case 20:
-        return PenExHollow::create();
-    default:
-        return nullptr;
+template <class T> PenEx* make() {
+    return T::create();
+}
+
+// Id 16 follows the picture's data version.
+PenEx* makeLinePen() {
+    if (PenEx::s_replacePen16AsNormalX) {
+        return PenExNormalX::create();
     }
+    return PenExCCDraw::create();
+}
+
+struct PenMaker {
+    int id;
+    PenEx* (*make)();
+};
+
+// Sorted by id.
+constexpr PenMaker kPenMakers[] = {
+    {1, &make<PenExBlur>},
+    {2, &make<PenExNormal>},
+    {3, &PenEx::createPenCrayon},
+    {4, &PenEx::createPenChalk},
+    {5, &PenEx::createPenBigWater},
+    {6, &PenEx::createPenMediumWater},
+    {7, &PenEx::createPenBristiles},
+    {8, &make<PenExGlow>},
+    {9, &PenEx::createPenMediumWater2},
+    {10, &PenEx::createPenBristiles2},
+    {11, &PenEx::createPenMarkBrush},
+    {12, &make<PenExWaterColorBasic>},
+    {13, &make<PenExWaterColorBig>},
+    {14, &PenEx::createPenOilBrush},
+    {15, &PenEx::createPenSkinSoftBrush},
+    {16, &makeLinePen},
+    {17, &make<PenExSalixLeaf>},
+    {18, &make<PenExBlurTool>},
+    {19, &make<PenExBlank>},
+    {20, &make<PenExHollow>},
+    {254, &make<PenExFilledRect>},
+    {1001, &PenEx::createPenCloudBrush},
+    {1002, &make<PenExFlowerBrush>},
+    {1003, &PenEx::createPenLeafBrush},
+    {1004, &PenEx::createPenGrassBrush},
+};
+
+constexpr bool sortedById() {
+    for (size_t i = 1; i < std::size(kPenMakers); ++i) {
+        if (kPenMakers[i - 1].id >= kPenMakers[i].id) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(sortedById(), "kPenMakers must be sorted by id, each id once");
+
+PenEx* createById(int id) {
+    const PenMaker* end = std::end(kPenMakers);
+    const PenMaker* found =
+        std::lower_bound(std::begin(kPenMakers), end, id,
+                         [](const PenMaker& maker, int key) { return maker.id < key; });
+    return found != end && found->id == id ? found->make() : nullptr;
 }
 
 } // namespace

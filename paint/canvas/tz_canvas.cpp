@@ -31,12 +31,8 @@ TZCanvas::TZCanvas() {
     setHowManyTouchSmoothPointsStartDraw(3);
 }
 
-TZCanvas::~TZCanvas() {
-    eng::safeRelease(blendTexture);
-    eng::safeRelease(dualBrushTexture);
-    eng::safeRelease(savedSpriteShader);
-    eng::safeRelease(bezierMarkerBatch);
-}
+// Out of line: the handles release types the header only declares.
+TZCanvas::~TZCanvas() = default;
 
 bool TZCanvas::init() {
     if (!TZLayer::init()) {
@@ -100,7 +96,7 @@ void TZCanvas::setCanvasSize(int width, int height, bool /*flag*/) {
     setContentSize(eng::Size(static_cast<float>(width), static_cast<float>(height)));
     // The saved program is the old sprite's; the new sprite's own is saved when the blend
     // shader is put on it again below.
-    eng::safeRelease(savedSpriteShader);
+    savedSpriteShader.reset();
     if (render) {
         removeChild(render, true);
         render = nullptr;
@@ -123,8 +119,8 @@ void TZCanvas::setCanvasSize(int width, int height, bool /*flag*/) {
     }
     addChild(render, kZRender);
     if (canvasBlendMode != kCanvasBlendNone) {
-        setCanvasBlendTexture(canvasBlendMode, blendTexture, dualBrushTexture, blendParam1,
-                              blendParam2, blendParamColor);
+        setCanvasBlendTexture(canvasBlendMode, blendTexture.get(), dualBrushTexture.get(),
+                              blendParam1, blendParam2, blendParamColor);
     }
     // A dual brush drew into the old render: it moves to the new one with a render of the new
     // size and sets its blend shader up again.

@@ -18,7 +18,9 @@
 // through tempRender. In the bezier modes each touch places or grabs one point of a path,
 // and the whole path is drawn again after every change, with markers on the canvas's parent.
 //
-// The undo history is not part of this class yet.
+// The undo history is the canvas's second base (TZCanvasHistory): the canvas reads its pixels
+// back and uploads images for it, and when undo is on the whole canvas goes into the history
+// as each stroke's touch begins.
 //
 // Main (GL) thread only.
 
@@ -30,6 +32,7 @@
 
 #include "engine/core/color.h"
 #include "engine/core/geometry.h"
+#include "engine/core/ref.h"
 #include "engine/gl/gl.h"
 
 #include <cstdint>
@@ -229,7 +232,7 @@ public:
     const std::vector<TZBezierPoint>& getBezierRedoPoints() const { return bezierRedoPoints; }
     int getBezierSelectedIndex() const { return bezierSelectedIndex; }
     // Null until the first update with a path.
-    eng::SpriteBatchNode* getBezierMarkerBatch() const { return bezierMarkerBatch; }
+    eng::SpriteBatchNode* getBezierMarkerBatch() const { return bezierMarkerBatch.get(); }
     // Clears the canvas and draws the whole path: with the pen, or (usePen false, never for a
     // dual brush) with the primitives.
     void drawCurrentTouchBezier(bool usePen);
@@ -451,7 +454,7 @@ protected:
     int32_t bezierSelectedIndex = -1;
     int32_t bezierCurvature = 3;
     eng::Point bezierPointOffset;
-    eng::SpriteBatchNode* bezierMarkerBatch = nullptr;
+    eng::Ref<eng::SpriteBatchNode> bezierMarkerBatch;
     int32_t bezierMarkerZOrder = 0;
     std::string bezierMarkerFile;
     bool bezierShowMarkers = false;
@@ -465,17 +468,17 @@ protected:
     bool bezierFirstPointDrawLine = false;
     bool bezierSimulatePencil = true;
     int32_t canvasBlendMode = kCanvasBlendNone;
-    eng::Texture2D* blendTexture = nullptr;
+    eng::Ref<eng::Texture2D> blendTexture;
     float blendParam1 = 0;
     float blendParam2 = 0;
     eng::Color4F blendParamColor;
-    eng::Texture2D* dualBrushTexture = nullptr;
+    eng::Ref<eng::Texture2D> dualBrushTexture;
     GLint blendTexLocation = -1;
     GLint param1Location = -1;
     GLint param2Location = -1;
     GLint paramColorLocation = -1;
     GLint dualBrushTexLocation = -1;
-    eng::GLProgram* savedSpriteShader = nullptr;
+    eng::Ref<eng::GLProgram> savedSpriteShader;
     int32_t shakeCorrection = 1;
     std::vector<TZBezierPoint> shakePoints;
     int32_t shakePointCount = 0;

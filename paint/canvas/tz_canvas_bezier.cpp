@@ -296,8 +296,8 @@ void TZCanvas::update(float /*dt*/) {
         if (!batch) {
             return;
         }
-        eng::assignRetained(bezierMarkerBatch, batch);
-        parent->addChild(bezierMarkerBatch, std::max(bezierMarkerZOrder, getZOrder()));
+        bezierMarkerBatch = eng::retained(batch);
+        parent->addChild(bezierMarkerBatch.get(), std::max(bezierMarkerZOrder, getZOrder()));
     }
     eng::Array* markers = bezierMarkerBatch->getChildren();
     for (unsigned i = 0; i < markers->count(); ++i) {

@@ -147,9 +147,9 @@ void TZCanvas::restoreSpriteProgram() {
     eng::Sprite* sprite = getCanvasSprite();
     if (savedSpriteShader) {
         if (sprite) {
-            sprite->setShaderProgram(savedSpriteShader);
+            sprite->setShaderProgram(savedSpriteShader.get());
         }
-        eng::safeRelease(savedSpriteShader);
+        savedSpriteShader.reset();
     }
     if (sprite) {
         sprite->setOnBeforeDraw(nullptr, nullptr);
@@ -167,8 +167,8 @@ void TZCanvas::setCanvasBlendTexture(int mode, eng::Texture2D* blendTex,
     }
     canvasBlendMode = mode >= 1 && mode <= 6 ? mode : kCanvasBlendNone;
     setCanvasBlendTextureParams(param1, param2, color);
-    eng::assignRetained(blendTexture, blendTex);
-    eng::assignRetained(dualBrushTexture, dualBrushTex);
+    blendTexture = eng::retained(blendTex);
+    dualBrushTexture = eng::retained(dualBrushTex);
     if (canvasBlendMode == kCanvasBlendNone) {
         restoreSpriteProgram();
         return;
@@ -186,10 +186,7 @@ void TZCanvas::setCanvasBlendTexture(int mode, eng::Texture2D* blendTex,
     paramColorLocation = program->getUniformLocation("u_paramColor");
     dualBrushTexLocation = program->getUniformLocation("u_dualBrushTex");
     if (!savedSpriteShader) {
-        savedSpriteShader = sprite->getShaderProgram();
-        if (savedSpriteShader) {
-            savedSpriteShader->retain();
-        }
+        savedSpriteShader = eng::retained(sprite->getShaderProgram());
     }
     sprite->setShaderProgram(program);
     sprite->setOnBeforeDraw([this](eng::Node* node) { onRenderBeforeDraw(node); });

@@ -93,16 +93,15 @@ bool TZCanvasHistory::enableUndo(bool on, unsigned max, eng::Array* undo, eng::A
     undoMemoryBudget = static_cast<int64_t>(getCanvasWidth()) * getCanvasHeight() * 4 *
                        (static_cast<int64_t>(max) + 1);
     if (undo) {
-        eng::assignRetained(undoArray, undo);
-        eng::assignRetained(cacheArray, cache);
-        eng::assignRetained(redoArray, redo);
+        undoArray = eng::retained(undo);
+        cacheArray = eng::retained(cache);
+        redoArray = eng::retained(redo);
         return true;
     }
     const unsigned capacity = std::min(max, kMaxReservedCapacity);
-    for (eng::Array** array : {&undoArray, &cacheArray, &redoArray}) {
+    for (eng::Ref<eng::Array>* array : {&undoArray, &cacheArray, &redoArray}) {
         if (!*array) {
-            *array = eng::Array::createWithCapacity(capacity);
-            (*array)->retain();
+            *array = eng::retained(eng::Array::createWithCapacity(capacity));
         }
     }
     return true;
@@ -110,9 +109,9 @@ bool TZCanvasHistory::enableUndo(bool on, unsigned max, eng::Array* undo, eng::A
 
 void TZCanvasHistory::releaseAllUndoImages() {
     clearMyUndo(false);
-    eng::safeRelease(undoArray);
-    eng::safeRelease(cacheArray);
-    eng::safeRelease(redoArray);
+    undoArray.reset();
+    cacheArray.reset();
+    redoArray.reset();
 }
 
 TZCanvasBuffer* TZCanvasHistory::pushUndoWaitWrite(bool clearRedoFirst) {
@@ -148,13 +147,13 @@ bool TZCanvasHistory::pushUndo(const unsigned char* pixels, bool clearRedoFirst)
     if (!filled) {
         eng::log("TZCanvasHistory: the undo image of the %d x %d canvas could not be taken", width,
                  height);
-        moveToCache(undoArray, buffer, true);
+        moveToCache(undoArray.get(), buffer, true);
     }
     return filled;
 }
 
 TZCanvasBuffer* TZCanvasHistory::getOneImageFromCacheOrNew() {
-    TZCanvasBuffer* buffer = lastBuffer(cacheArray);
+    TZCanvasBuffer* buffer = lastBuffer(cacheArray.get());
     if (buffer) {
         buffer->retain();
         cacheArray->removeLastObject();
@@ -166,11 +165,11 @@ TZCanvasBuffer* TZCanvasHistory::getOneImageFromCacheOrNew() {
 }
 
 bool TZCanvasHistory::pushCurrentToUndo(int x, int y, int w, int h) {
-    return pushCurrentTo(undoArray, x, y, w, h);
+    return pushCurrentTo(undoArray.get(), x, y, w, h);
 }
 
 bool TZCanvasHistory::pushCurrentToRedo(int x, int y, int w, int h) {
-    return pushCurrentTo(redoArray, x, y, w, h);
+    return pushCurrentTo(redoArray.get(), x, y, w, h);
 }
 
 bool TZCanvasHistory::pushCurrentTo(eng::Array* array, int x, int y, int w, int h) {
@@ -190,7 +189,7 @@ bool TZCanvasHistory::pushCurrentTo(eng::Array* array, int x, int y, int w, int 
 
 bool TZCanvasHistory::undo(bool move, bool useSwapTexture, const eng::Rect* rect,
                            unsigned char* scratch, bool apply, bool pushRedo) {
-    TZCanvasBuffer* image = lastBuffer(undoArray);
+    TZCanvasBuffer* image = lastBuffer(undoArray.get());
     if (!image || image->owner != this) {
         return false;
     }
@@ -208,7 +207,7 @@ bool TZCanvasHistory::undo(bool move, bool useSwapTexture, const eng::Rect* rect
             return false;
         }
     }
-    image->retain();
+    const eng::Ref<TZCanvasBuffer> held = eng::retained(image);
     if (move) {
         if (!getUseOldUndoRedoLogic()) {
             if (pushRedo) {
@@ -217,19 +216,18 @@ bool TZCanvasHistory::undo(bool move, bool useSwapTexture, const eng::Rect* rect
             image->owner = nullptr;
         } else {
             if (redoArray->count() > 0 && cacheArray->count() > 0) {
-                moveBetween(cacheArray, redoArray, lastBuffer(cacheArray));
+                moveBetween(cacheArray.get(), redoArray.get(), lastBuffer(cacheArray.get()));
             }
-            if (!findMyLastImageFromArray(redoArray)) {
+            if (!findMyLastImageFromArray(redoArray.get())) {
                 pushCurrentToRedo(0, 0, getCanvasWidth(), getCanvasHeight());
             }
         }
-        moveToCache(undoArray, image, false);
+        moveToCache(undoArray.get(), image, false);
         doEventUndoChanged(2);
     }
     if (apply) {
         uploadUndoImage(image, useSwapTexture, rect, scratch);
     }
-    image->release();
     return true;
 }
 
@@ -267,34 +265,33 @@ bool TZCanvasHistory::redo() {
     if (!isRedoAble()) {
         return false;
     }
-    TZCanvasBuffer* image = lastBuffer(redoArray);
+    TZCanvasBuffer* image = lastBuffer(redoArray.get());
     if (!image->holdsRect()) {
         eng::log("TZCanvasHistory: redo image (%d, %d, %d, %d) has no pixels for it", image->rectX,
                  image->rectY, image->rectWidth, image->rectHeight);
         return false;
     }
-    image->retain();
+    const eng::Ref<TZCanvasBuffer> held = eng::retained(image);
     if (!getUseOldUndoRedoLogic()) {
         pushCurrentToUndo(image->rectX, image->rectY, image->rectWidth, image->rectHeight);
         image->owner = nullptr;
     } else if (cacheArray->count() > 0) {
-        moveBetween(cacheArray, undoArray, lastBuffer(cacheArray));
+        moveBetween(cacheArray.get(), undoArray.get(), lastBuffer(cacheArray.get()));
     }
-    moveToCache(redoArray, image, false);
+    moveToCache(redoArray.get(), image, false);
     updateWithImageData(image->pixels, image->rectX, image->rectY, image->rectWidth,
                         image->rectHeight, kUploadUnit, false, 0, false, false);
-    image->release();
     doEventUndoChanged(1);
     return true;
 }
 
 bool TZCanvasHistory::isRedoAble() const {
-    const TZCanvasBuffer* newest = lastBuffer(redoArray);
+    const TZCanvasBuffer* newest = lastBuffer(redoArray.get());
     return newest && newest->owner == this;
 }
 
 TZCanvasBuffer* TZCanvasHistory::getUndoLastImage() const {
-    TZCanvasBuffer* newest = lastBuffer(undoArray);
+    TZCanvasBuffer* newest = lastBuffer(undoArray.get());
     return newest && newest->owner == this ? newest : nullptr;
 }
 
@@ -315,22 +312,22 @@ void TZCanvasHistory::clearMyUndo(bool fire) {
     if (!undoArray) {
         return;
     }
-    moveImageArrayMyToCache(undoArray);
-    moveImageArrayMyToCache(redoArray);
+    moveImageArrayMyToCache(undoArray.get());
+    moveImageArrayMyToCache(redoArray.get());
     if (fire) {
         doEventUndoChanged(0);
     }
 }
 
 void TZCanvasHistory::clearRedo() {
-    moveImageArrayAllToCache(redoArray, 0);
+    moveImageArrayAllToCache(redoArray.get(), 0);
 }
 
 void TZCanvasHistory::clearUndo(bool fire) {
     if (!undoArray) {
         return;
     }
-    moveImageArrayAllToCache(undoArray, 0);
+    moveImageArrayAllToCache(undoArray.get(), 0);
     clearRedo();
     if (fire) {
         doEventUndoChanged(0);
@@ -349,13 +346,13 @@ void TZCanvasHistory::clearUndoAndReleaseCacheKeepLast2() {
     if (!undoArray) {
         return;
     }
-    moveImageArrayAllToCache(undoArray, 2);
+    moveImageArrayAllToCache(undoArray.get(), 2);
     clearRedo();
     cacheArray->removeAllObjects();
 }
 
 void TZCanvasHistory::moveImageArrayAllToCache(eng::Array* array, unsigned keepLast) {
-    if (!array || array == cacheArray) {
+    if (!array || array == cacheArray.get()) {
         return;
     }
     while (array->count() > keepLast) {
@@ -364,7 +361,7 @@ void TZCanvasHistory::moveImageArrayAllToCache(eng::Array* array, unsigned keepL
 }
 
 void TZCanvasHistory::moveImageArrayMyToCache(eng::Array* array) {
-    if (!array || array == cacheArray) {
+    if (!array || array == cacheArray.get()) {
         return;
     }
     for (eng::Object* object : array->snapshot()) {
@@ -410,8 +407,8 @@ bool TZCanvasHistory::replaceWithImage(TZCanvasBuffer* buffer, bool flag) {
 }
 
 void TZCanvasHistory::checkAndLimitUndoMemory(int64_t needed) {
-    int64_t excess = totalBytes(undoArray) + totalBytes(redoArray) + totalBytes(cacheArray) +
-                     needed - undoMemoryBudget;
+    int64_t excess = totalBytes(undoArray.get()) + totalBytes(redoArray.get()) +
+                     totalBytes(cacheArray.get()) + needed - undoMemoryBudget;
     if (excess <= 0) {
         return;
     }
@@ -426,10 +423,10 @@ void TZCanvasHistory::checkAndLimitUndoMemory(int64_t needed) {
         }
     }
     while (excess > 0 && undoArray && undoArray->count() > 1) {
-        TZCanvasBuffer* oldest = bufferAt(undoArray, 0);
+        TZCanvasBuffer* oldest = bufferAt(undoArray.get(), 0);
         excess -= oldest->byteLength;
         oldest->recycleBuffer();
-        moveToCache(undoArray, oldest, true);
+        moveToCache(undoArray.get(), oldest, true);
     }
 }
 
@@ -443,7 +440,7 @@ void TZCanvasHistory::moveToCache(eng::Array* from, TZCanvasBuffer* buffer, bool
         buffer->owner = nullptr;
     }
     if (cacheArray) {
-        moveBetween(from, cacheArray, buffer);
+        moveBetween(from, cacheArray.get(), buffer);
     } else {
         from->removeObject(buffer);
     }

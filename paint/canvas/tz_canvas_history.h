@@ -29,6 +29,7 @@
 
 #include "engine/core/array.h"
 #include "engine/core/geometry.h"
+#include "engine/core/ref.h"
 #include "engine/gl/gl.h"
 
 #include <cstdint>
@@ -77,9 +78,9 @@ public:
     void releaseAllUndoImages();
     unsigned getUndoMax() const { return undoMax; }
     int64_t getUndoMemoryBudget() const { return undoMemoryBudget; }
-    eng::Array* getUndoArray() const { return undoArray; }
-    eng::Array* getCacheArray() const { return cacheArray; }
-    eng::Array* getRedoArray() const { return redoArray; }
+    eng::Array* getUndoArray() const { return undoArray.get(); }
+    eng::Array* getCacheArray() const { return cacheArray.get(); }
+    eng::Array* getRedoArray() const { return redoArray.get(); }
 
     // Taking undo images.
     // clearRedo() first when asked. Null without an undo array or while paused; otherwise a
@@ -148,9 +149,9 @@ public:
     void checkAndLimitUndoMemory(int64_t needed);
 
 protected:
-    eng::Array* undoArray = nullptr;
-    eng::Array* redoArray = nullptr;
-    eng::Array* cacheArray = nullptr;
+    eng::Ref<eng::Array> undoArray;
+    eng::Ref<eng::Array> redoArray;
+    eng::Ref<eng::Array> cacheArray;
     uint32_t undoMax = 0;
     // 64 bits: the depth comes from replay data and 2048 x 2048 x 4 x 128 already needs them.
     int64_t undoMemoryBudget = 0;

@@ -25,8 +25,8 @@ namespace {
 class InspectedCanvas : public TZCanvas {
 public:
     static InspectedCanvas* create() { return eng::create<InspectedCanvas>(); }
-    eng::Texture2D* blendTex() const { return blendTexture; }
-    eng::Texture2D* dualTex() const { return dualBrushTexture; }
+    eng::Texture2D* blendTex() const { return blendTexture.get(); }
+    eng::Texture2D* dualTex() const { return dualBrushTexture.get(); }
     float param1() const { return blendParam1; }
     float param2() const { return blendParam2; }
     eng::Color4F color() const { return blendParamColor; }
