@@ -9,6 +9,10 @@ and the texture "units" one pass may use. Each layer has "type", "visible", "opa
 width x height RGBA bytes in texture row order (row 0 at the bottom). An "attachment" is a raw
 file with its rows top first. OUT.raw receives the result in the same row order as "raw".
 
+A stack with a "merge" member {"clipping": bool} models instead the layer merge of its two
+layers: the second (the source) merged into the first (the destination), by the plain or the
+clipping formula table of the source's blend mode; OUT.raw receives the destination's new texels.
+
 The model follows the render list, the render groups, the clipping and GL blend tables and the
 fill-animation and attachment snippets of the compositor; each pass is quantised to 8 bits as
 the render target stores it. A division by alpha uses max(alpha, ALPHA_FLOOR), as the programs
@@ -142,6 +146,23 @@ def clip_blend(mode, color, target):
     return target
 
 
+def plain_blend(mode, color, target):
+    ca = color[..., 3:4]
+    ta = target[..., 3:4]
+    if mode == 0:
+        return color + target * (1.0 - ca)
+    if mode == 1:
+        return color * target + target * (1.0 - ca) + color * (1.0 - ta)
+    if mode == 2:
+        return color * (1.0 - target) + target
+    if mode == 3:
+        out = color + target
+        out[..., 3:4] = ca + ta * (1.0 - ca)
+        out[..., :3] = np.minimum(divide_alpha(out), 1.0) * out[..., 3:4]
+        return out
+    raise ValueError("no merge formula for mode %d" % mode)
+
+
 def gl_blend(mode, src, dst):
     sa = src[..., 3:4]
     if mode == 0:
@@ -185,11 +206,22 @@ def composite(stack):
     return np.round(target * 255.0).astype(np.uint8)
 
 
+def merge(stack):
+    destination, source = stack["layers"]
+    target = texels(stack, destination)
+    color = texels(stack, source) * (source["opacity"] / 255.0)
+    if stack["merge"]["clipping"]:
+        out = clip_blend(source["blend"], color, target)
+    else:
+        out = plain_blend(source["blend"], color, target * (destination["opacity"] / 255.0))
+    return np.round(np.clip(out, 0.0, 1.0) * 255.0).astype(np.uint8)
+
+
 def main(args):
     for stack_path, out_path in zip(args[0::2], args[1::2]):
         with open(stack_path) as f:
             stack = json.load(f)
-        composite(stack).tofile(out_path)
+        (merge(stack) if "merge" in stack else composite(stack)).tofile(out_path)
 
 
 if __name__ == "__main__":
