@@ -383,7 +383,6 @@ TEST_F(PlatformTest, NoAnswerTextBreaksAQuery) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
         TZUtils::resetPlatformForTests();
-        host.clearRequests();
         for (int code : {18,  26,  32,  33,  36,  57,  64,  72,  78,  102,
                          104, 109, 110, 115, 116, 120, 125, 127, 129, 130}) {
             host.setAnswer(code, c.answer);

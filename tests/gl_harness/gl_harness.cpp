@@ -33,8 +33,9 @@ host::EGLPbufferContext* sharedContext() {
 }
 
 // The GL state every test starts from, whatever the test before it (of this fixture or
-// another) changed: the frame's viewport and scissor box with scissoring off, no blending,
-// stencil test or colour mask, the default framebuffer and no program, buffer or texture bound.
+// another) changed: the frame's viewport and scissor box with scissoring off, no blending or
+// stencil test, every colour channel written, the default framebuffer and no program, buffer or
+// texture bound.
 void resetGLState(eng::GLView* view) {
     eng::Director::getInstance()->setViewport();
     const eng::Size frame = view->getFrameSize();
