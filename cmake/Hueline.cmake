@@ -16,7 +16,8 @@ endif()
 
 if(HUELINE_FUZZ)
     # Coverage for libFuzzer in every library; only the fuzz targets link the fuzzer's main.
-    add_compile_options(-fsanitize=fuzzer-no-link)
+    add_compile_options(-fsanitize=fuzzer-no-link
+        -fsanitize-coverage-ignorelist=${PROJECT_SOURCE_DIR}/tools/sanitizers/fuzz_coverage_ignore.txt)
 endif()
 
 # Every library of the core, so appcore can take them whole.
@@ -122,9 +123,12 @@ function(hueline_gl_tests name)
     add_dependencies(hueline_all_tests ${name})
 endfunction()
 
-# hueline_fuzzer(name SOURCE file LIBS lib...): a libFuzzer target, built only with HUELINE_FUZZ.
+# hueline_fuzzer(name SOURCE file LIBS lib... [CORPUS_SCRIPT script.py]): a libFuzzer target,
+# built only with HUELINE_FUZZ. A corpus script's seeds() makes the inputs the fuzzer starts
+# from; tools/write_fuzz_corpus.py writes them into <build>/fuzz/corpus/<name> when the target
+# is built, and tools/fuzz.sh reads them beside any fuzz/corpus/<name> folder of the sources.
 function(hueline_fuzzer name)
-    cmake_parse_arguments(ARG "" "SOURCE" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "SOURCE;CORPUS_SCRIPT" "LIBS" ${ARGN})
     if(NOT HUELINE_FUZZ)
         return()
     endif()
@@ -134,6 +138,20 @@ function(hueline_fuzzer name)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS})
     add_dependencies(hueline_fuzzers ${name})
+    if(ARG_CORPUS_SCRIPT)
+        set(corpus ${PROJECT_BINARY_DIR}/fuzz/corpus/${name})
+        set(script ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_CORPUS_SCRIPT})
+        add_custom_command(OUTPUT ${corpus}.stamp
+            COMMAND ${CMAKE_COMMAND} -E rm -rf ${corpus}
+            COMMAND ${HUELINE_PYTHON} ${PROJECT_SOURCE_DIR}/tools/write_fuzz_corpus.py ${script}
+                    ${corpus}
+            COMMAND ${CMAKE_COMMAND} -E touch ${corpus}.stamp
+            DEPENDS ${script} ${PROJECT_SOURCE_DIR}/tools/write_fuzz_corpus.py
+            COMMENT "Seed corpus of ${name}"
+            VERBATIM)
+        add_custom_target(${name}_corpus DEPENDS ${corpus}.stamp)
+        add_dependencies(${name} ${name}_corpus)
+    endif()
 endfunction()
 
 # hueline_benchmark(name SOURCES file... LIBS lib...)

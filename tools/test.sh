@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs the tests.
-#   tools/test.sh                 default build (RelWithDebInfo, assertions on) and its tests
+#   tools/test.sh                 default build (RelWithDebInfo, assertions on) and its tests,
+#                                 then each test binary once more, all its cases in one process
+#                                 in shuffled order (HUELINE_SHUFFLE_SEED repeats an order)
 #   tools/test.sh --asan          the tests under AddressSanitizer + UBSan
 #   tools/test.sh --tsan          the tests labelled "threads" under ThreadSanitizer
 #   tools/test.sh --fuzz          short libFuzzer runs of the parsers of outside input
@@ -74,6 +76,7 @@ for phase in "${phases[@]}"; do
     default)
       timed build configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
       timed tests run_ctest build
+      timed shuffled tools/shuffled_tests.py build -j "$jobs" ${ctest_args[@]+"${ctest_args[@]}"}
       ;;
     bench)
       [[ -d build ]] || timed build configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo

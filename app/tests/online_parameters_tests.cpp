@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -109,20 +110,43 @@ protected:
         return stepUntil(
             [] { return eng::HttpClient::getInstance()->getTimeoutForConnect() != 5; });
     }
-    // A few more frames, time for any request that should not come.
-    void settle() {
-        for (int i = 0; i < 20; ++i) {
-            stepFrame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+    // Waits until any request that should not come has reached the server: the client runs its
+    // requests one at a time in the order sent, so every request the fetch sent is in the
+    // server's log before a marker sent after the fetch ended.
+    bool settle() {
+        auto* marker = new eng::HttpRequest();
+        marker->setUrl(m_server.url(kMarkerPath));
+        marker->setRequestType(eng::HttpRequest::Type::GET);
+        eng::HttpClient::getInstance()->send(marker);
+        marker->release();
+        return stepUntil([this] {
+            for (const nettest::ServedRequest& request : m_server.requests()) {
+                if (request.path == kMarkerPath) {
+                    return true;
+                }
+            }
+            return false;
+        });
+    }
+    // What the server got, the marker left out.
+    std::vector<nettest::ServedRequest> served() {
+        std::vector<nettest::ServedRequest> requests = m_server.requests();
+        requests.erase(std::remove_if(requests.begin(), requests.end(),
+                                      [](const nettest::ServedRequest& request) {
+                                          return request.path == kMarkerPath;
+                                      }),
+                       requests.end());
+        return requests;
     }
     std::vector<std::string> servedPaths() {
         std::vector<std::string> paths;
-        for (const nettest::ServedRequest& request : m_server.requests()) {
+        for (const nettest::ServedRequest& request : served()) {
             paths.push_back(request.method + " " + request.path);
         }
         return paths;
     }
+
+    static constexpr const char* kMarkerPath = "/settled";
 
     apptest::ScriptedPlatformHost host;
     nettest::LoopbackServer m_server;
@@ -166,10 +190,10 @@ TEST_F(OnlineParametersFetch, FailuresGoMainMainAlternateAlternateWithTheSiteRoo
     EXPECT_EQ(eng::HttpClient::getInstance()->getTimeoutForConnect(), 5);
     EXPECT_EQ(eng::HttpClient::getInstance()->getTimeoutForRead(), 10);
     ASSERT_TRUE(stepUntilFetchEnded());
-    settle();
+    ASSERT_TRUE(settle());
     EXPECT_EQ(servedPaths(),
               (std::vector<std::string>{"GET /main", "GET /main", "GET /alt", "GET /alt"}));
-    for (const nettest::ServedRequest& request : m_server.requests()) {
+    for (const nettest::ServedRequest& request : served()) {
         EXPECT_EQ(headerOf(request, "Referer"), m_server.url("/")) << request.path;
     }
     EXPECT_TRUE(storeWrites(host).empty());
@@ -184,7 +208,7 @@ TEST_F(OnlineParametersFetch, TwoFailuresThenSuccessMakeThreeRequests) {
     m_server.respond("/alt", nettest::ServerAnswer::of(200, "x=9"));
     TZUtils::updateOnlineParameters(m_server.url("/main"), m_server.url("/alt"));
     ASSERT_TRUE(stepUntilFetchEnded());
-    settle();
+    ASSERT_TRUE(settle());
     EXPECT_EQ(servedPaths(), (std::vector<std::string>{"GET /main", "GET /main", "GET /alt"}));
     EXPECT_EQ(storeWrites(host), std::vector<std::string>{"x=9"});
     EXPECT_TRUE(TZUtils::isUpdateOnlineParametersSuccess());
@@ -196,7 +220,7 @@ TEST_F(OnlineParametersFetch, ARefusedConnectionIsAFailure) {
     TZUtils::updateOnlineParameters("http://127.0.0.1:" + std::to_string(refusing.port()) + "/p",
                                     m_server.url("/alt"));
     ASSERT_TRUE(stepUntilFetchEnded());
-    settle();
+    ASSERT_TRUE(settle());
     EXPECT_EQ(servedPaths(), std::vector<std::string>{"GET /alt"});
     EXPECT_EQ(storeWrites(host), std::vector<std::string>{"y=1"});
 }
@@ -223,7 +247,7 @@ TEST_F(OnlineParametersFetch, OneFetchAtATimeAndEachStartResetsTheSuccess) {
     ASSERT_TRUE(stepUntilFetchEnded());
     EXPECT_TRUE(TZUtils::isUpdateOnlineParametersSuccess());
     EXPECT_EQ(TZUtils::getUpdateOnlineParametersSuccessTime(), TZUtils::millisecond());
-    settle();
+    ASSERT_TRUE(settle());
     EXPECT_EQ(servedPaths(),
               (std::vector<std::string>{"GET /first", "GET /main", "GET /main", "GET /alt"}));
 }

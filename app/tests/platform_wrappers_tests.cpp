@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -342,45 +344,82 @@ TEST_F(PlatformTest, DeviceTypeTestsKeepTheirFirstResult) {
     EXPECT_FALSE(TZUtils::isIosLowPerformanceDevice());
 }
 
+// Whatever the Java side answers, each wrapper gives its documented reading of the text: texts
+// as they came, numbers from their leading digits (0 when there are none, never a NaN or an
+// infinity), sizes from "{w,h}" (zero without a comma) and flags false unless the answer is
+// exactly what they look for.
 TEST_F(PlatformTest, NoAnswerTextBreaksAQuery) {
-    const char* const answers[] = {
-        "",     "garbage",    "{",
-        "{,",   "{1,",        "1,}",
-        "}",    "{{{,,,}}}",  "99999999999999999999999",
-        "-1",   "nan",        "inf",
-        "1e40", "-0",         "\x80\xff",
-        "|||",  "{1080,2160",
+    struct Case {
+        const char* answer;
+        int leadingInt;
+        float number;
+        // runtime2AndroidPoint(10) and runtime2IosPoint(10): 10 divided by the number, or 10.
+        float tenPixels;
+        eng::Size size;
+        int versionNumber;
+        bool backPressed;
     };
-    for (const char* answer : answers) {
-        SCOPED_TRACE(answer);
+    constexpr int kMax = std::numeric_limits<int>::max();
+    const Case cases[] = {
+        {"", 0, 0, 10, {0, 0}, 0, false},
+        {"garbage", 0, 0, 10, {0, 0}, 0, false},
+        {"{", 0, 0, 10, {0, 0}, 0, false},
+        {"{,", 0, 0, 10, {0, 0}, 0, false},
+        {"{1,", 0, 0, 10, {1, 0}, 0, false},
+        {"1,}", 1, 1, 10, {0, 0}, 1, true},
+        {"}", 0, 0, 10, {0, 0}, 0, false},
+        {"{{{,,,}}}", 0, 0, 10, {0, 0}, 0, false},
+        {"99999999999999999999999", kMax, 1e23f, 1e-22f, {0, 0}, kMax, false},
+        {"-1", -1, -1, -10, {0, 0}, -10, false},
+        {"nan", 0, 0, 10, {0, 0}, 0, false},
+        {"inf", 0, 0, 10, {0, 0}, 0, false},
+        {"1e40", 1, 0, 10, {0, 0}, 1, true},
+        {"-0", 0, 0, 10, {0, 0}, 0, false},
+        {"\x80\xff", 0, 0, 10, {0, 0}, 0, false},
+        {"|||", 0, 0, 10, {0, 0}, 0, false},
+        // y is read up to the last character, where the closing brace should be.
+        {"{1080,2160", 0, 0, 10, {1080, 216}, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
         TZUtils::resetPlatformForTests();
         for (int code : {18,  26,  32,  33,  36,  57,  64,  72,  78,  102,
                          104, 109, 110, 115, 116, 120, 125, 127, 129, 130}) {
-            host.setAnswer(code, answer);
+            host.setAnswer(code, c.answer);
         }
-        TZUtils::getDeviceType();
-        TZUtils::getDeviceModel();
-        TZUtils::getDeviceOSVersion();
-        TZUtils::getIDFV();
-        TZUtils::getAndroidDeviceScreenInches();
-        TZUtils::runtime2AndroidPoint(10);
-        TZUtils::runtime2IosPoint(10);
-        TZUtils::getDeviceTotalMemory();
-        TZUtils::getDeviceAvailMemory();
-        TZUtils::getDeviceScreenFullSize();
-        TZUtils::getPlatformStoreName();
-        TZUtils::getAppVersionNameAsNumber();
-        TZUtils::isNetworkAvailable();
-        TZUtils::isWifiNetworkAvailable();
-        TZUtils::backPressed();
-        TZUtils::isAdsVisible();
-        TZUtils::isAdsReallyVisible();
-        TZUtils::getAdsSize('5');
-        TZUtils::getChartboostLostTime();
+        EXPECT_EQ(TZUtils::getDeviceType(), c.answer);
+        EXPECT_EQ(TZUtils::getDeviceModel(), c.answer);
+        EXPECT_EQ(TZUtils::getDeviceOSVersionStr(), c.answer);
+        EXPECT_EQ(TZUtils::getIDFV(), c.answer);
+        EXPECT_EQ(TZUtils::getPlatformStoreName(), c.answer);
+        EXPECT_EQ(TZUtils::getAndroidSDCardFolderPath("x"), c.answer);
+
+        EXPECT_FLOAT_EQ(TZUtils::getDeviceOSVersion(), c.number);
+        EXPECT_FLOAT_EQ(TZUtils::getAndroidDeviceScreenInches(), c.number);
+        EXPECT_FLOAT_EQ(TZUtils::runtime2AndroidPoint(10), c.tenPixels);
+        EXPECT_FLOAT_EQ(TZUtils::runtime2IosPoint(10), c.tenPixels);
+        EXPECT_EQ(TZUtils::getDeviceTotalMemory(), c.leadingInt);
+        EXPECT_EQ(TZUtils::getDeviceAvailMemory(), c.leadingInt);
+        EXPECT_EQ(TZUtils::getChartboostLostTime(), c.leadingInt);
+        EXPECT_EQ(TZUtils::getAppVersionNameAsNumber(), c.versionNumber);
+        EXPECT_EQ(TZUtils::getDeviceScreenFullSize(), c.size);
+        EXPECT_EQ(TZUtils::getAdsSize('5'), c.size);
+
+        EXPECT_FALSE(TZUtils::isNetworkAvailable());
+        EXPECT_FALSE(TZUtils::isWifiNetworkAvailable());
+        EXPECT_FALSE(TZUtils::isAdsVisible());
+        EXPECT_FALSE(TZUtils::isAdsReallyVisible());
+        EXPECT_FALSE(TZUtils::isIPhone5());
+        EXPECT_FALSE(TZUtils::isLowPerformanceDevice());
+        EXPECT_EQ(TZUtils::backPressed(), c.backPressed);
+
+        // An interstitial shows once more seconds than the minimum (0) have passed.
+        host.clearRequests();
         TZUtils::showChartboost(1, false, false, 0, 0);
-        TZUtils::getAndroidSDCardFolderPath("x");
-        TZUtils::isIPhone5();
-        TZUtils::isLowPerformanceDevice();
+        const bool shown =
+            std::any_of(host.requests().begin(), host.requests().end(),
+                        [](const PlatformRequest& request) { return request.code == 31; });
+        EXPECT_EQ(shown, c.leadingInt > 0);
     }
 }
 

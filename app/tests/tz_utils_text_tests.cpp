@@ -308,7 +308,11 @@ TEST(TZUtilsText, AppendStringToVectorTakesAtMostTheText) {
 }
 
 TEST(TZUtilsText, DeviceFacts) {
-    EXPECT_GE(TZUtils::getDeviceCpuCoreCount(), 1);
+    // The processors the system reports online, as another program reads them.
+    const hltest::CommandResult python =
+        hltest::runPython("import os\nprint(os.sysconf('SC_NPROCESSORS_ONLN'))\n");
+    ASSERT_EQ(python.exitCode, 0) << python.output;
+    EXPECT_EQ(std::to_string(TZUtils::getDeviceCpuCoreCount()) + "\n", python.output);
     const std::pair<int, const char*> names[] = {
         {0, "English"}, {1, "Chinese"},  {8, "Japanese"}, {10, "Portuguese"},
         {11, "Arabic"}, {12, "Unknown"}, {-1, "Unknown"},

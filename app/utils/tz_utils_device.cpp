@@ -9,6 +9,7 @@
 #include "engine/scene/gl_view.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 namespace {
@@ -43,9 +44,15 @@ const std::string& storedText(std::string& slot, int action) {
     return slot;
 }
 
+// A number that is not finite (nan, inf, an overflow) reads as no answer.
+float finiteNumber(const std::string& text) {
+    const float value = eng::parseFloat(text.c_str());
+    return std::isfinite(value) ? value : 0;
+}
+
 float storedFloat(float& slot, int action) {
     if (slot == 0) {
-        slot = eng::parseFloat(ask(action).c_str());
+        slot = finiteNumber(ask(action));
     }
     return slot;
 }
@@ -81,7 +88,7 @@ std::string TZUtilsPlatform::getDeviceOSVersionStr() {
 }
 
 float TZUtilsPlatform::getDeviceOSVersion() {
-    return eng::parseFloat(getDeviceOSVersionStr().c_str());
+    return finiteNumber(getDeviceOSVersionStr());
 }
 
 std::string TZUtilsPlatform::getIDFV() {

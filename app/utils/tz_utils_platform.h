@@ -143,7 +143,8 @@ public:
     static std::string getResourceFolderPath();
 
     // Device and application facts. Texts are kept for the run once non-empty, numbers once
-    // non-zero; an empty or zero answer is asked again next time.
+    // non-zero; an empty or zero answer is asked again next time. A decimal answer that is not
+    // a finite number reads as 0.
     static std::string getDeviceType();
     static std::string getDeviceModel();
     static std::string getDeviceOSVersionStr();

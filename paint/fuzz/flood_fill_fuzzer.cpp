@@ -2,6 +2,11 @@
 // crash or touch memory outside its buffers, changed rectangles stay inside the image, and the
 // combined layer-bucket fill equals its two forms run one after the other, whether or not the
 // source is the destination.
+//
+// Images are at most 16 x 16 and their pixels are two bits each, indices into four colours the
+// input chooses: a couple of hundred bytes hold all four images, with regions and borders for
+// the fills to find, and each mutation changes a shape rather than noise in one channel. The
+// seed corpus (make_flood_fill_corpus.py) starts from such images.
 
 #include "engine/core/log.h"
 #include "engine/image/image.h"
@@ -14,6 +19,8 @@
 
 namespace {
 
+constexpr int kMaxSide = 16;
+
 // Reads the input front to back; past its end it answers zeros.
 struct Reader {
     const uint8_t* data;
@@ -22,6 +29,11 @@ struct Reader {
 
     uint8_t next() { return at < size ? data[at++] : 0; }
     eng::Color4B color() { return {next(), next(), next(), next()}; }
+};
+
+// The four colours the images' pixels are drawn from.
+struct Palette {
+    eng::Color4B colors[4];
 };
 
 bool inside(const eng::Rect& rect, int width, int height) {
@@ -38,10 +50,18 @@ void check(bool condition) {
     }
 }
 
-eng::Image* imageOf(Reader& in, int width, int height) {
+eng::Image* imageOf(Reader& in, const Palette& palette, int width, int height) {
     std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
-    for (uint8_t& byte : pixels) {
-        byte = in.next();
+    uint8_t indices = 0;
+    for (size_t i = 0; i < pixels.size() / 4; ++i) {
+        if (i % 4 == 0) {
+            indices = in.next();
+        }
+        const eng::Color4B& color = palette.colors[(indices >> (2 * (i % 4))) & 3];
+        pixels[i * 4] = color.r;
+        pixels[i * 4 + 1] = color.g;
+        pixels[i * 4 + 2] = color.b;
+        pixels[i * 4 + 3] = color.a;
     }
     auto* image = new eng::Image();
     image->initWithRawData(pixels.data(), width, height);
@@ -57,8 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     (void)quiet;
     Reader in{data, size};
-    const int width = 1 + in.next() % 40;
-    const int height = 1 + in.next() % 40;
+    const int width = 1 + in.next() % kMaxSide;
+    const int height = 1 + in.next() % kMaxSide;
     // Seeds reach a few pixels beyond every edge, fractions included.
     const eng::Point seed(static_cast<float>(static_cast<int8_t>(in.next()) % (width + 4)) +
                               static_cast<float>(in.next() % 4) / 4.0f,
@@ -70,10 +90,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int patternWidth = 1 + in.next() % 5;
     const int patternHeight = 1 + in.next() % 12;
 
-    eng::Image* border = imageOf(in, width, height);
-    eng::Image* canvas = imageOf(in, width, height);
-    eng::Image* output = imageOf(in, width, height);
-    eng::Image* pattern = imageOf(in, patternWidth, patternHeight);
+    const Palette palette{{in.color(), in.color(), in.color(), in.color()}};
+
+    eng::Image* border = imageOf(in, palette, width, height);
+    eng::Image* canvas = imageOf(in, palette, width, height);
+    eng::Image* output = imageOf(in, palette, width, height);
+    eng::Image* pattern = imageOf(in, palette, patternWidth, patternHeight);
     // Kept from run to run, as a scene keeps its own.
     static TZStack<TZPoint> stack;
     std::vector<unsigned char> visited(static_cast<size_t>(width) * height);

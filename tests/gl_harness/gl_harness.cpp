@@ -4,6 +4,7 @@
 #include "engine/gl/gl.h"
 #include "engine/gl/gl_caps.h"
 #include "engine/gl/gl_renderer.h"
+#include "engine/gl/gl_state.h"
 #include "engine/image/image.h"
 #include "engine/scene/director.h"
 #include "host/egl_pbuffer_context.h"
@@ -31,6 +32,27 @@ host::EGLPbufferContext* sharedContext() {
     return context;
 }
 
+// The GL state every test starts from, whatever the test before it (of this fixture or
+// another) changed: the frame's viewport and scissor box with scissoring off, no blending or
+// stencil test, every colour channel written, the default framebuffer and no program, buffer or
+// texture bound.
+void resetGLState(eng::GLView* view) {
+    eng::Director::getInstance()->setViewport();
+    const eng::Size frame = view->getFrameSize();
+    glDisable(GL_SCISSOR_TEST);
+    glScissor(0, 0, static_cast<GLsizei>(frame.width), static_cast<GLsizei>(frame.height));
+    glDisable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ZERO);
+    glBlendEquation(GL_FUNC_ADD);
+    glDisable(GL_STENCIL_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    eng::gl::useProgram(0);
+    eng::gl::unbindBuffers();
+    eng::gl::bindTexture2DN(0, 0);
+}
+
 } // namespace
 
 GLTest::GLTest() {
@@ -44,16 +66,8 @@ GLTest::GLTest() {
         EXPECT_TRUE(eng::GLRenderer::getInstance()->start());
     } else {
         eng::Director::getInstance()->setFrameRenderer(eng::GLRenderer::getInstance());
-        glClearColor(0, 0, 0, 1);
     }
-}
-
-GLTest::~GLTest() {
-    // State a test changed must not leak into the next one.
-    glClearColor(0, 0, 0, 1);
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_BLEND);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    resetGLState(director()->getOpenGLView());
     noGLError();
 }
 

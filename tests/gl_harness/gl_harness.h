@@ -25,8 +25,8 @@ namespace hltest {
 
 class GLTest : public SceneTest {
 protected:
+    // Each test starts from the default GL state and no pending GL error.
     GLTest();
-    ~GLTest() override;
 
     // A frame of that size in pixels with the 768 x 1024 design resolution fitted into it.
     void useFrame(float width, float height);

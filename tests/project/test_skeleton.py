@@ -12,7 +12,8 @@ FOLDERS = [
     "engine", "app", "toolkit", "paint", "layers", "coloring", "filters", "home", "online",
     "anim", "games", "host", "res", "tests", "bench",
 ]
-SCRIPTS = ["tools/setup.sh", "tools/test.sh", "tools/run.sh", "tools/fuzz.sh", ".ci/run"]
+SCRIPTS = ["tools/setup.sh", "tools/test.sh", "tools/run.sh", "tools/fuzz.sh",
+           "tools/shuffled_tests.py", ".ci/run"]
 
 
 def read(rel):

@@ -1,18 +1,19 @@
 #pragma once
 // A minimal carrier of TZBase for the mixin's tests: an engine sprite (or plain node) with no
-// texture and a given content size, forwarding exactly as the toolkit's carriers do, and
-// recording what the mixin asks of it.
+// texture and a given content size, its touches forwarded by the toolkit's own
+// TZTouchForwarding, recording what the mixin asks of it.
 
 #include "engine/input/touch_delegate.h"
 #include "engine/render/sprite.h"
 #include "engine/scene/node.h"
 #include "toolkit/tz_base.h"
+#include "toolkit/tz_touch_forwarding.h"
 
 #include <string>
 #include <vector>
 
 template <class NodeBase>
-class TestCarrierOf : public NodeBase, public eng::TouchDelegate, public TZBase {
+class TestCarrierOf : public TZTouchForwarding<NodeBase, eng::TouchDelegate> {
 public:
     static TestCarrierOf* create(float width, float height, int kind = TZBase::kTZInstanceSprite) {
         auto* carrier = new TestCarrierOf();
@@ -24,39 +25,17 @@ public:
     }
 
     void onEnter() override {
-        registerTouchDelegates(this, touchPriority);
+        this->registerTouchDelegates(this, this->touchPriority);
         NodeBase::onEnter();
-        doOnEnter();
+        this->doOnEnter();
     }
     void onExit() override {
-        unregisterTouchDelegates(this);
-        doOnExit();
+        this->unregisterTouchDelegates(this);
+        this->doOnExit();
         NodeBase::onExit();
     }
 
-    bool ccTouchBegan(eng::Touch* touch, eng::Event* event) override {
-        return touchBegan(touch, event);
-    }
-    void ccTouchMoved(eng::Touch* touch, eng::Event* event) override { touchMoved(touch, event); }
-    void ccTouchEnded(eng::Touch* touch, eng::Event* event) override { touchEnded(touch, event); }
-    void ccTouchCancelled(eng::Touch* touch, eng::Event* event) override {
-        touchCancelled(touch, event);
-    }
-    void ccTouchesBegan(eng::Set* touches, eng::Event* event) override {
-        touchesBegan(touches, event);
-    }
-    void ccTouchesMoved(eng::Set* touches, eng::Event* event) override {
-        touchesMoved(touches, event);
-    }
-    void ccTouchesEnded(eng::Set* touches, eng::Event* event) override {
-        touchesEnded(touches, event);
-    }
-    void ccTouchesCancelled(eng::Set* touches, eng::Event* event) override {
-        touchesCancelled(touches, event);
-    }
-
     void setEffect(bool on) override { calls.push_back(on ? "effect-on" : "effect-off"); }
-    eng::Node* nodeInstance() override { return this; }
     void loadSpriteTexture(bool) override { calls.push_back("load"); }
     void unloadSpriteTexture() override { calls.push_back("unload"); }
     eng::Size getContentScaleSize() override { return this->getContentSize(); }
@@ -76,7 +55,7 @@ public:
     TZBase* clone(bool withEvents, bool) override {
         TestCarrierOf* copy =
             create(this->getContentSize().width, this->getContentSize().height, m_kind);
-        copyProperties(this, copy, withEvents);
+        this->copyProperties(this, copy, withEvents);
         return copy;
     }
     void setEnabled(bool value, bool recursive) override {

@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -298,7 +302,11 @@ INSTANTIATE_TEST_SUITE_P(PlistDepths, PlistDepth,
 struct MalformedCase {
     const char* name;
     const char* content;
+    // The reader's own words for what is wrong, or null for damage the XML parser finds.
     const char* logFragment;
+    // For damage the XML parser finds: the element it is in. The parser's words are its own,
+    // but the line must place it: "at byte N" with N inside that element.
+    const char* damaged = nullptr;
 };
 void PrintTo(const MalformedCase& c, std::ostream* out) {
     *out << c.name;
@@ -312,18 +320,33 @@ TEST_P(PlistMalformed, GivesNullAndALogLineNamingTheFile) {
     hltest::writeFile(path, c.content);
     hltest::LogCapture logs;
     EXPECT_EQ(eng::Dictionary::createWithContentsOfFile(path), nullptr);
-    EXPECT_TRUE(logs.containsFragment("plist error, " + path + ": " + c.logFragment))
-        << (logs.lines().empty() ? "no log line" : logs.lines().front());
+    const std::string prefix = "plist error, " + path + ": ";
+    if (c.logFragment) {
+        EXPECT_TRUE(logs.containsFragment(prefix + c.logFragment))
+            << (logs.lines().empty() ? "no log line" : logs.lines().front());
+        return;
+    }
+    const std::vector<std::string> lines = logs.lines();
+    ASSERT_EQ(lines.size(), 1u);
+    const std::string& line = lines.front();
+    EXPECT_EQ(line.rfind(prefix, 0), 0u) << line;
+    const size_t at = line.rfind(" at byte ");
+    ASSERT_NE(at, std::string::npos) << line;
+    const long long offset = std::atoll(line.c_str() + at + 9);
+    const std::string content = c.content;
+    const size_t start = content.find(c.damaged);
+    ASSERT_NE(start, std::string::npos);
+    EXPECT_GE(offset, static_cast<long long>(start)) << line;
+    EXPECT_LE(offset, static_cast<long long>(start + std::strlen(c.damaged))) << line;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     PlistMalformedCases, PlistMalformed,
     ::testing::Values(
-        MalformedCase{"unclosed", "<plist><dict><key>a</key><string>x</dict></plist>",
-                      "Start-end tags mismatch"},
-        MalformedCase{"truncated", "<plist><dict><key>a</key><str",
-                      "Error parsing start element tag at byte 28"},
-        MalformedCase{"notxml", "just some text", "No document element found"},
+        MalformedCase{"unclosed", "<plist><dict><key>a</key><string>x</dict></plist>", nullptr,
+                      "<string>x</dict>"},
+        MalformedCase{"truncated", "<plist><dict><key>a</key><str", nullptr, "<str"},
+        MalformedCase{"notxml", "just some text", nullptr, "just some text"},
         MalformedCase{"empty", "", "empty input"},
         MalformedCase{"novalue", "<plist><dict><key>a</key></dict></plist>",
                       "key \"a\" has no value"},

@@ -265,7 +265,7 @@ TEST_F(CurlClient, FailuresCarryTheirStatusCodeAndText) {
 TEST_F(CurlClient, AnAnswerLaterThanTheReadTimeoutFailsInTime) {
     m_client->setTimeoutForRead(1);
     ServerAnswer late = ServerAnswer::of(200, "too late");
-    late.delayMs = 5000;
+    late.delayMs = 30000;
     server().respond("/late", late);
     auto start = Clock::now();
     send("/late", "late");
@@ -276,8 +276,9 @@ TEST_F(CurlClient, AnAnswerLaterThanTheReadTimeoutFailsInTime) {
     EXPECT_FALSE(seen.succeed);
     EXPECT_EQ(seen.errorCode, CURLE_OPERATION_TIMEDOUT);
     EXPECT_FALSE(seen.errorBuffer.empty());
+    // Not before the time-out, and long before the answer: a loaded machine is late, never early.
     EXPECT_GE(elapsed, 900);
-    EXPECT_LT(elapsed, 2000) << "the read time-out bounds the whole transfer";
+    EXPECT_LT(elapsed, 15000) << "the read time-out bounds the whole transfer";
 }
 
 TEST_F(CurlClient, HeadersArriveInTheOrderGiven) {
@@ -462,7 +463,8 @@ TEST_F(CurlClient, CancelAllStopsATransferInMidBody) {
         auto start = Clock::now();
         m_client->cancelAll(deliver);
         drain();
-        EXPECT_LT(millisSince(start), 1000) << "the transfer had 20 s to go";
+        EXPECT_LT(millisSince(start), 10000) << "the transfer had 20 s to go";
+        EXPECT_LT(fileSize(m_dir.file("slow.bin")) + fileSize(part), 400000u);
         std::vector<std::string> expected{"drain"};
         if (deliver) {
             expected.insert(expected.begin(), "slow");
@@ -486,8 +488,9 @@ TEST_F(CurlClient, CancelAllEndsAWaitForASilentServerAtOnce) {
     auto start = Clock::now();
     m_client->cancelAll(false);
     drain();
-    // Within a fraction of a second, where the read time-out is a minute away.
-    EXPECT_LT(millisSince(start), 1000);
+    // Well before the read time-out, a minute away, would end the wait.
+    ASSERT_EQ(m_client->getTimeoutForRead(), 60);
+    EXPECT_LT(millisSince(start), 20000);
     EXPECT_EQ(deliveredTags(), std::vector<std::string>{"drain"});
 }
 

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -48,37 +49,47 @@ TEST(AudioSetup, DeviceOnlyWhenAskedForOrInAWindow) {
     }
 }
 
-TEST(AudioSetup, OpensTheDeviceWhenThereIsOne) {
-    hltest::TempDir dir;
-    AudioDriver driver("disk", dir.file("out.raw"));
-    hltest::LogCapture log;
-    std::unique_ptr<eng::AudioBackend> backend = host::createAudioBackend(true);
-    EXPECT_NE(dynamic_cast<host::SdlAudio*>(backend.get()), nullptr);
-    EXPECT_TRUE(std::filesystem::exists(dir.file("out.raw")));
-    backend.reset();
-    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
-    EXPECT_TRUE(log.lines().empty());
-}
-
-TEST(AudioSetup, NoDeviceFallsBackToNullAudioWithOneLogLine) {
-    hltest::TempDir dir;
-    AudioDriver driver("no_such_driver", dir.file("out.raw"));
-    hltest::LogCapture log;
-    std::unique_ptr<eng::AudioBackend> backend = host::createAudioBackend(true);
-    EXPECT_NE(dynamic_cast<eng::NullAudio*>(backend.get()), nullptr);
-    ASSERT_EQ(log.lines().size(), 1u);
-    EXPECT_EQ(log.lines()[0].rfind("audio: no audio device (", 0), 0u) << log.lines()[0];
-    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
-}
-
-TEST(AudioSetup, WithoutTheDeviceNothingIsOpened) {
-    hltest::TempDir dir;
-    AudioDriver driver("disk", dir.file("out.raw"));
-    hltest::LogCapture log;
-    std::unique_ptr<eng::AudioBackend> backend = host::createAudioBackend(false);
-    EXPECT_NE(dynamic_cast<eng::NullAudio*>(backend.get()), nullptr);
-    EXPECT_FALSE(std::filesystem::exists(dir.file("out.raw")));
-    EXPECT_TRUE(log.lines().empty());
+// The device is opened when asked for and there is one (the disk driver writes its file);
+// no device gives NullAudio with one log line; not asked for, nothing is opened. SDL's audio
+// is shut again once the backend goes.
+TEST(AudioSetup, TheBackendForEachDriverAndRequest) {
+    struct Case {
+        const char* name;
+        const char* driver;
+        bool wantDevice;
+        bool sdlBackend;
+        bool diskFileWritten;
+        // The start of the one log line, or null for none.
+        const char* logLine;
+    };
+    const Case cases[] = {
+        {"opens the device when there is one", "disk", true, true, true, nullptr},
+        {"no device falls back to NullAudio", "no_such_driver", true, false, false,
+         "audio: no audio device ("},
+        {"without the device nothing is opened", "disk", false, false, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        hltest::TempDir dir;
+        AudioDriver driver(c.driver, dir.file("out.raw"));
+        hltest::LogCapture log;
+        std::unique_ptr<eng::AudioBackend> backend = host::createAudioBackend(c.wantDevice);
+        if (c.sdlBackend) {
+            EXPECT_NE(dynamic_cast<host::SdlAudio*>(backend.get()), nullptr);
+        } else {
+            EXPECT_NE(dynamic_cast<eng::NullAudio*>(backend.get()), nullptr);
+        }
+        EXPECT_EQ(std::filesystem::exists(dir.file("out.raw")), c.diskFileWritten);
+        backend.reset();
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+        const std::vector<std::string> lines = log.lines();
+        if (c.logLine) {
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_EQ(lines[0].rfind(c.logLine, 0), 0u) << lines[0];
+        } else {
+            EXPECT_TRUE(lines.empty()) << lines.front();
+        }
+    }
 }
 
 // The app's headless run: --audio sdl opens the device (the disk driver's file appears), no

@@ -182,14 +182,13 @@ TEST_F(WindowApp, TheWindowWhereThereIsADisplayElseHeadlessSayingSo) {
     }
 }
 
-// The desktop host's windowed answers, with the DPI SDL reads from the X screen (Xvfb's RandR
-// output reports no size, so SDL is told to use the screen's own).
+// The desktop host's windowed answers, with the DPI SDL reads from the X screen (the test
+// display has SDL take the screen's own, see startXvfb).
 class WindowHostHandOver : public hltest::SceneTest {};
 
 TEST_F(WindowHostHandOver, TheWindowMakesTheDesktopHostWindowedWithTheDisplaysDpi) {
     std::string error;
     ASSERT_TRUE(wintest::startXvfb(error)) << error;
-    setenv("SDL_VIDEO_X11_XRANDR", "0", 1);
     host::HostOptions options;
     options.root = m_dir.file("run");
     options.res = std::string(HUELINE_BUILD_DIR) + "/res";
@@ -203,7 +202,6 @@ TEST_F(WindowHostHandOver, TheWindowMakesTheDesktopHostWindowedWithTheDisplaysDp
         host::WindowHost window(options, &platform, out, err);
         ASSERT_EQ(window.prepare(), 0) << err.str();
         ASSERT_TRUE(window.open(error)) << error;
-        unsetenv("SDL_VIDEO_X11_XRANDR");
         EXPECT_TRUE(platform.isWindowed());
         const float dpi = platform.getDisplayDpi();
         EXPECT_GT(dpi, 0);

@@ -259,10 +259,12 @@ TEST_F(WindowInput, RealPointerAndKeysThroughTheXServerTakeTheSamePath) {
     // SDL drops a click that comes with the focus (one that only focuses the window), so the
     // focus is taken in before the press.
     ASSERT_TRUE(wintest::xdotool({"windowfocus", "--sync", id}));
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < 1000 && !(SDL_GetWindowFlags(view()->window()) & SDL_WINDOW_INPUT_FOCUS);
+         ++i) {
         SDL_Delay(10);
         pump();
     }
+    ASSERT_TRUE(SDL_GetWindowFlags(view()->window()) & SDL_WINDOW_INPUT_FOCUS);
     // The server's events arrive in order: no need to wait for each move.
     ASSERT_TRUE(wintest::xdotool({"mousemove", "0", "0"}));
     ASSERT_TRUE(wintest::xdotool(at(192, 256)));

@@ -87,6 +87,9 @@ public:
         setenv("DISPLAY", (":" + number).c_str(), 1);
         unsetenv("WAYLAND_DISPLAY");
         setenv("SDL_VIDEODRIVER", "x11", 1);
+        // Xvfb's RandR output reports no physical size, so SDL is told to take the DPI from the
+        // screen's own. SDL reads this once, when the process's first window starts its video.
+        setenv("SDL_VIDEO_X11_XRANDR", "0", 1);
         return true;
     }
 

@@ -22,8 +22,8 @@ class SDLInput;
 
 namespace wintest {
 
-// Starts (once per process) an Xvfb of 1280x1024x24 on a free display and points DISPLAY at
-// it; it is stopped when the process exits. False with the reason when it cannot start.
+// Starts (once per process) an Xvfb of 1280x1024x24 on a free display and points DISPLAY (and
+// SDL) at it; it is stopped when the process exits. False with the reason when it cannot start.
 bool startXvfb(std::string& error);
 
 struct TopLevelWindow {

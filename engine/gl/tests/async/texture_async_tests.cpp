@@ -323,9 +323,14 @@ TEST_F(AsyncTextureTest, ShutdownDropsPendingRequestsWithoutCallbacksAndJoinsThe
                                                    callfuncO_selector(Receiver::onLoaded));
     }
     m_gate.waitForEntry();
-    // The loader is inside its first decode while shutdown waits for it.
+    // The loader is inside its first decode while shutdown waits for it: the gate opens once
+    // shutdown has dropped the two queued decodes, leaving only the one running.
     std::thread opener([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (TextureLoader::getInstance()->pendingDecodeCount() > 1 &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         m_gate.open();
     });
     TextureLoader::getInstance()->shutdown();
