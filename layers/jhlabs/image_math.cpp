@@ -7,8 +7,8 @@ namespace jhlabs {
 
 namespace {
 
-inline float lane(uint32_t pixel, int shift) {
-    return static_cast<float>((pixel >> shift) & 0xffu);
+inline float laneValue(uint32_t pixel, int k) {
+    return static_cast<float>((pixel >> (8 * k)) & 0xffu);
 }
 
 // Truncated to 0..255; NaN gives 0.
@@ -24,19 +24,6 @@ struct LaneSums {
 };
 
 } // namespace
-
-uint32_t ImageMath::bilinearInterpolate(float x, float y, uint32_t nw, uint32_t ne, uint32_t sw,
-                                        uint32_t se) {
-    const float cx = 1.0f - x;
-    const float cy = 1.0f - y;
-    uint32_t result = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const float m0 = cx * lane(nw, shift) + x * lane(ne, shift);
-        const float m1 = cx * lane(sw, shift) + x * lane(se, shift);
-        result |= static_cast<uint32_t>(static_cast<int>(cy * m0 + y * m1)) << shift;
-    }
-    return result;
-}
 
 void ImageMath::setRGB(uint32_t* dst, int dstWidth, int dstHeight, int x, int y, int width,
                        int height, const uint32_t* src) {
@@ -107,7 +94,7 @@ void ImageMath::resample(const uint32_t* source, int sourceLength, uint32_t* des
         LaneSums intensity;
         for (int k = 0; k < 4; ++k) {
             intensity.lanes[k] =
-                inSegment * lane(current, 8 * k) + (1.0f - inSegment) * lane(next, 8 * k);
+                inSegment * laneValue(current, k) + (1.0f - inSegment) * laneValue(next, k);
         }
         uint32_t pixel = 0;
         if (sizeFactor <= 0.0f) {

@@ -17,9 +17,12 @@ struct Rectangle {
 class ImageMath {
 public:
     // Per lane: m0 = (1 - x) nw + x ne, m1 = (1 - x) sw + x se, (int)((1 - y) m0 + y m1), for x
-    // and y in 0..1.
+    // and y in 0..1. Inline: the transforms call it once per output pixel.
     static uint32_t bilinearInterpolate(float x, float y, uint32_t nw, uint32_t ne, uint32_t sw,
-                                        uint32_t se);
+                                        uint32_t se) {
+        return bilinearLane<0>(x, y, nw, ne, sw, se) | bilinearLane<8>(x, y, nw, ne, sw, se) |
+               bilinearLane<16>(x, y, nw, ne, sw, se) | bilinearLane<24>(x, y, nw, ne, sw, se);
+    }
 
     // Copies a width x height block (rows of `width` pixels) to (x, y) of the destination, cut
     // to the destination.
@@ -34,6 +37,19 @@ public:
     // intervals, so a folded mesh gives stretched edges, never garbage.
     static void resample(const uint32_t* source, int sourceLength, uint32_t* dest, int length,
                          int offset, int stride, const float* out, float* in);
+
+private:
+    // One lane, its shift a constant so the four of a pixel unroll.
+    template <int kShift>
+    static uint32_t bilinearLane(float x, float y, uint32_t nw, uint32_t ne, uint32_t sw,
+                                 uint32_t se) {
+        const float m0 = (1.0f - x) * lane<kShift>(nw) + x * lane<kShift>(ne);
+        const float m1 = (1.0f - x) * lane<kShift>(sw) + x * lane<kShift>(se);
+        return static_cast<uint32_t>(static_cast<int>((1.0f - y) * m0 + y * m1)) << kShift;
+    }
+    template <int kShift> static float lane(uint32_t pixel) {
+        return static_cast<float>((pixel >> kShift) & 0xffu);
+    }
 };
 
 } // namespace jhlabs

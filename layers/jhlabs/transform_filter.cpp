@@ -76,10 +76,13 @@ eng::Image* TransformFilter::filterRegion(const eng::Image* src, eng::Image* dst
                     row[x] = 0;
                     continue;
                 }
-                const float fx = std::floor(sx);
-                const float fy = std::floor(sy);
-                const int i = static_cast<int>(fx);
-                const int j = static_cast<int>(fy);
+                // floor, by truncation: the positions are known to be small here.
+                int i = static_cast<int>(sx);
+                int j = static_cast<int>(sy);
+                i -= sx < static_cast<float>(i);
+                j -= sy < static_cast<float>(j);
+                const float fx = static_cast<float>(i);
+                const float fy = static_cast<float>(j);
                 uint32_t nw, ne, sw, se;
                 if (i >= 0 && i < width - 1 && j >= 0 && j < height - 1) {
                     const uint32_t* p = in + static_cast<size_t>(j) * width + i;
