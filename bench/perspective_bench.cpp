@@ -6,6 +6,7 @@
 // pixel is inside the source, and both be transparent where none is. The run ends with the
 // times and the ratios ours / OpenCV.
 
+#include "bench/peer_run.h"
 #include "layers/jhlabs/perspective_filter.h"
 
 #include "engine/core/processors.h"
@@ -20,7 +21,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -168,23 +168,14 @@ BENCHMARK(BM_PerspectiveFilter)->Apply(threadCounts)->Unit(benchmark::kMilliseco
 BENCHMARK(BM_CvWarpPerspective)->Apply(threadCounts)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The console output, then the times and the ratio per thread count.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public benchpeer::TimesReporter {
 public:
-    void ReportRuns(const std::vector<Run>& reports) override {
-        ConsoleReporter::ReportRuns(reports);
-        for (const Run& run : reports) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
-            }
-        }
-    }
-
     void Finalize() override {
         ConsoleReporter::Finalize();
         for (int threads : {1, cores()}) {
             const std::string suffix = "/" + std::to_string(threads) + "/real_time";
-            const double ours = m_times["BM_PerspectiveFilter" + suffix];
-            const double cv = m_times["BM_CvWarpPerspective" + suffix];
+            const double ours = time("BM_PerspectiveFilter" + suffix);
+            const double cv = time("BM_CvWarpPerspective" + suffix);
             if (ours > 0 && cv > 0) {
                 std::printf("%d thread(s): PerspectiveFilter %.3f ms, cv::warpPerspective %.3f ms, "
                             "ours / OpenCV = %.2f\n",
@@ -195,23 +186,11 @@ public:
             }
         }
     }
-
-private:
-    std::map<std::string, double> m_times;
 };
 
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    if (!outputsAgree()) {
-        return 1;
-    }
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return benchpeer::runAfterCheck(argc, argv, outputsAgree, reporter);
 }
