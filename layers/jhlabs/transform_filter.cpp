@@ -40,9 +40,15 @@ eng::Image* TransformFilter::filterRegion(const eng::Image* src, eng::Image* dst
         return dst;
     }
     if (!dst) {
-        dst = TZGraphicsPixels::createNewImage(region.width, region.height, 0);
+        // A quad dragged far away must not take gigabytes: no more pixels than a decoded
+        // image may have.
+        const uint64_t pixels = static_cast<uint64_t>(region.width) * region.height;
+        if (pixels <= eng::Image::getMaxPixelCount()) {
+            dst = TZGraphicsPixels::createNewImage(region.width, region.height, 0);
+        }
         if (!dst) {
-            eng::log("TransformFilter: no memory for a %dx%d output", region.width, region.height);
+            eng::log("TransformFilter: cannot allocate a %dx%d output", region.width,
+                     region.height);
             return nullptr;
         }
     }

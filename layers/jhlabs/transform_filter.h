@@ -29,7 +29,8 @@ public:
     // Filters src into dst, or into a new transparent image of the transformed space's size
     // when dst is null (the caller owns it). Output row y goes to row y of dst, so dst's origin
     // is the transformed space's origin; rows and columns beyond dst are dropped. Null and a log
-    // line for a source that is not RGBA or an output that cannot be allocated.
+    // line for a source that is not RGBA or an output that cannot be allocated, or has more
+    // pixels than eng::Image::getMaxPixelCount().
     virtual eng::Image* filter(const eng::Image* src, eng::Image* dst);
 
     const Rectangle& getTransformedSpace() const { return m_transformedSpace; }

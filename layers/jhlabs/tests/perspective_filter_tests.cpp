@@ -382,6 +382,10 @@ TEST_F(PerspectiveFilterTest, FarCornersCostNoMoreThanTheWindow) {
     EXPECT_EQ(out->getHeight(), 128);
     EXPECT_EQ(out->getDataLen(), 256u * 128u * 4u);
     EXPECT_GT(filter.getTransformedSpace().width, 20000);
+    // The whole box is more than an image may hold: refused before any pixel is allocated.
+    hltest::LogCapture log;
+    EXPECT_EQ(filter.filter(source.get(), nullptr), nullptr);
+    EXPECT_TRUE(log.containsFragment("cannot allocate a 20064x20064 output"));
 }
 
 TEST_F(PerspectiveFilterTest, AMissingOrEmptySourceIsRefused) {
