@@ -154,8 +154,12 @@ bool WarpGrid::warp(const uint32_t* inPixels, int cols, int rows, const WarpGrid
     }
     const int gridRows = sourceGrid->m_rows;
     const int gridCols = sourceGrid->m_cols;
-    if (gridRows < 2 || gridCols < 2 || cols < 1 || rows < 1 ||
-        static_cast<size_t>(cols) * rows > static_cast<size_t>(INT_MAX)) {
+    // Offsets into the image and the spline tables are ints.
+    const auto fitsInt = [](int a, int b) {
+        return static_cast<size_t>(a) * static_cast<size_t>(b) <= static_cast<size_t>(INT_MAX);
+    };
+    if (gridRows < 2 || gridCols < 2 || cols < 1 || rows < 1 || !fitsInt(cols, rows) ||
+        !fitsInt(rows, gridCols) || !fitsInt(gridRows, cols)) {
         eng::log("WarpGrid: cannot warp %dx%d pixels with a %dx%d mesh", cols, rows, gridRows,
                  gridCols);
         return false;
