@@ -4,6 +4,7 @@
 // pixel ours paints is a climbed edge (border alpha above 80). The run ends with the three
 // times and the ratios fill / cv::floodFill and fill / memcpy.
 
+#include "bench/peer_run.h"
 #include "engine/image/image.h"
 #include "paint/tz_graphics.h"
 
@@ -14,7 +15,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -226,22 +226,13 @@ void BM_Memcpy(benchmark::State& state) {
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
 
 // The console output, then the three times and the two ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public benchpeer::TimesReporter {
 public:
-    void ReportRuns(const std::vector<Run>& reports) override {
-        ConsoleReporter::ReportRuns(reports);
-        for (const Run& run : reports) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
-            }
-        }
-    }
-
     void Finalize() override {
         ConsoleReporter::Finalize();
-        const double fill = m_times["BM_FloodFillBorderColor"];
-        const double cv = m_times["BM_CvFloodFill"];
-        const double copy = m_times["BM_Memcpy"];
+        const double fill = time("BM_FloodFillBorderColor");
+        const double cv = time("BM_CvFloodFill");
+        const double copy = time("BM_Memcpy");
         std::printf("floodFillBorderColor %.3f ms, cv::floodFill %.3f ms, memcpy %.3f ms\n", fill,
                     cv, copy);
         if (cv > 0 && copy > 0) {
@@ -249,23 +240,11 @@ public:
                         fill / copy);
         }
     }
-
-private:
-    std::map<std::string, double> m_times;
 };
 
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    if (!sameRegion()) {
-        return 1;
-    }
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return benchpeer::runAfterCheck(argc, argv, sameRegion, reporter);
 }
