@@ -34,6 +34,8 @@ bool checkBuffers(const char* fill, const unsigned char* source, const unsigned 
 bool checkBorderImages(const char* fill, eng::Image* border, eng::Image* canvas, eng::Image* output,
                        bool canvasRequired, const eng::Point& seed, const unsigned char* visited,
                        TZPoint& pixel);
+// Whether painting the output or canvas changes the border image the scan reads.
+bool paintsBorder(const eng::Image* border, const eng::Image* canvas, const eng::Image* output);
 
 // The smallest box holding every pixel added.
 struct Bounds {
