@@ -76,10 +76,8 @@ inline eng::Color4B premultiplyInt(const eng::Color4B& color) {
 }
 
 inline void storeColor(unsigned char* pixel, const eng::Color4B& color) {
-    pixel[0] = color.r;
-    pixel[1] = color.g;
-    pixel[2] = color.b;
-    pixel[3] = color.a;
+    static_assert(sizeof(eng::Color4B) == 4, "r, g, b, a bytes in order");
+    std::memcpy(pixel, &color, 4);
 }
 
 // F + P x k / 255 on all four channels of the canvas pixel P. Inputs whose colour exceeds

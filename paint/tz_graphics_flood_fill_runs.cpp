@@ -13,21 +13,19 @@ size_t wordsPerRow(int width) {
     return (static_cast<size_t>(width) + kWordBits - 1) / kWordBits;
 }
 
-// Byte j of entry b is bit j of b.
-const std::array<uint64_t, 256>& spreadTable() {
-    static const std::array<uint64_t, 256> table = [] {
-        std::array<uint64_t, 256> entries{};
-        for (size_t b = 0; b < entries.size(); ++b) {
-            for (int j = 0; j < 8; ++j) {
-                entries[b] |= static_cast<uint64_t>((b >> j) & 1u) << (j * 8);
-            }
+constexpr std::array<uint64_t, 256> spreadTable() {
+    std::array<uint64_t, 256> table{};
+    for (unsigned b = 0; b < 256; ++b) {
+        for (unsigned j = 0; j < 8; ++j) {
+            table[b] |= static_cast<uint64_t>((b >> j) & 1u) << (j * 8);
         }
-        return entries;
-    }();
+    }
     return table;
 }
 
 } // namespace
+
+constexpr std::array<uint64_t, 256> kSpreadBits = spreadTable();
 
 size_t planeWords(int width, int height) {
     const size_t words = wordsPerRow(width);
@@ -57,28 +55,6 @@ uint64_t* scratch(TZStack<TZPoint>& stack, size_t words) {
         scratchWords.resize(words);
     }
     return scratchWords.data();
-}
-
-void expandVisited(const Planes& planes, unsigned char* visited) {
-    const std::array<uint64_t, 256>& spread = spreadTable();
-    TZRowBands::run(planes.height, [&](int firstRow, int endRow) {
-        for (int y = firstRow; y < endRow; ++y) {
-            const uint64_t* bits = planes.visitedRow(y);
-            unsigned char* out = visited + static_cast<size_t>(y) * planes.width;
-            int x = 0;
-            for (size_t word = 0; word < planes.words; ++word) {
-                const uint64_t value = bits[word];
-                for (int part = 0; part < 8 && x < planes.width; ++part, x += 8) {
-                    const uint64_t bytes = spread[(value >> (part * 8)) & 0xFFu];
-                    if (x + 8 <= planes.width) {
-                        std::memcpy(out + x, &bytes, 8);
-                    } else {
-                        std::memcpy(out + x, &bytes, static_cast<size_t>(planes.width - x));
-                    }
-                }
-            }
-        }
-    });
 }
 
 } // namespace flood_fill_runs

@@ -21,9 +21,20 @@
 #include "paint/tz_row_bands.h"
 #include "paint/tz_stack.h"
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#elif defined(__ARM_NEON)
+#include <arm_neon.h>
+#endif
+#include <chrono>
+#include <cstdio>
 
 namespace flood_fill_runs {
 
@@ -57,19 +68,69 @@ Planes layPlanes(uint64_t* at, int width, int height);
 // The scratch words of the stack, grown to hold `words`; kept from fill to fill.
 uint64_t* scratch(TZStack<TZPoint>& stack, size_t words);
 
-// The four rule bits of one pixel.
-struct RuleBits {
-    bool stopRight;
-    bool stopLeft;
-    bool down;
-    bool up;
+// The rule planes are computed sixteen pixels at a time from one byte per pixel, taken from
+// the image by an extractor: extract(y, x0, count, out) writes the bytes of field row y,
+// columns x0 .. x0 + count - 1 (all inside the field). rules(a, left, right, above, below)
+// gets the bytes of sixteen pixels and of their neighbours as vectors (0 outside the field)
+// and answers the four rule masks (all bits of a byte set, or none). The field edges are the
+// builder's: runs stop at the first and last column, and nothing is pushed past the first and
+// last row. Runs in row bands on the worker pool.
+typedef uint8_t Bytes16 __attribute__((vector_size(16)));
+struct RuleMasks {
+    Bytes16 stopRight;
+    Bytes16 stopLeft;
+    Bytes16 down;
+    Bytes16 up;
 };
+template <typename Extract, typename Rules>
+void buildPlanes(const Planes& planes, const Extract& extract, const Rules& rules);
 
-// Fills the rule planes in row bands on the worker pool; rules(x, y) answers RuleBits.
-template <typename Rules> void buildPlanes(const Planes& planes, const Rules& rules);
+// A vector comparison as a byte mask, and a byte in every lane.
+template <typename Comparison> Bytes16 mask(Comparison comparison) {
+    return reinterpret_cast<const Bytes16&>(comparison);
+}
+inline Bytes16 splat(uint8_t value) {
+    return Bytes16{} + value;
+}
 
-// Expands the visited bits into a width x height byte map of 0 and 1 (row-major).
-void expandVisited(const Planes& planes, unsigned char* visited);
+// The alpha bytes of sixteen RGBA pixels.
+inline Bytes16 alphas16(const unsigned char* pixels) {
+#if defined(__SSE2__)
+    __m128i words[4];
+    for (int i = 0; i < 4; ++i) {
+        words[i] =
+            _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + i * 16)), 24);
+    }
+    const __m128i bytes =
+        _mm_packus_epi16(_mm_packs_epi32(words[0], words[1]), _mm_packs_epi32(words[2], words[3]));
+    return reinterpret_cast<const Bytes16&>(bytes);
+#elif defined(__ARM_NEON)
+    const uint8x16_t alpha = vld4q_u8(pixels).val[3];
+    return reinterpret_cast<const Bytes16&>(alpha);
+#else
+    Bytes16 alpha;
+    for (int i = 0; i < 16; ++i) {
+        alpha[i] = pixels[i * 4 + 3];
+    }
+    return alpha;
+#endif
+}
+
+// The extractor of the alpha bytes of a width-wide RGBA image.
+inline auto alphaExtract(const unsigned char* pixels, int width) {
+    return [pixels, width](int y, int x0, int count, uint8_t* out) {
+        const unsigned char* from =
+            pixels + (static_cast<size_t>(y) * static_cast<size_t>(width) + x0) * 4;
+        int i = 0;
+        for (; i + 16 <= count; i += 16) {
+            const Bytes16 alphas = alphas16(from + static_cast<size_t>(i) * 4);
+            std::memcpy(out + i, &alphas, sizeof alphas);
+        }
+        for (; i < count; ++i) {
+            out[i] = from[static_cast<size_t>(i) * 4 + 3];
+        }
+    };
+}
 
 // The scan from the seed. startsRight(s, y) / startsLeft(x, y) say whether the right run from
 // s / the left run from x = s - 1 happens at all. With FreshOnly, a run pushes only from the
@@ -79,9 +140,11 @@ void scanRuns(const Planes& planes, TZPoint seed, TZStack<TZPoint>& stack,
               flood_fill_internal::Bounds& bounds, const StartsRight& startsRight,
               const StartsLeft& startsLeft);
 
-// Calls paint(index, x, y) for every visited pixel of a plane laid over the image rows, in row
-// bands on the worker pool; index = y * width + x.
-template <typename Paint> void paintVisited(const Planes& planes, const Paint& paint);
+// Expands the visited bits into the width x height byte map of 0 and 1 (row-major) and calls
+// paint(index, x, y) for every visited pixel (index = y * width + x), in row bands on the
+// worker pool. The plane must lie over the image rows.
+template <typename Paint>
+void finishFill(const Planes& planes, unsigned char* visitedMap, const Paint& paint);
 
 // The border scan of flood_fill_internal::borderScan, with the same visited map, bounds and
 // painted pixels. With inPlace (the painting changes what the scan reads: the border image is
@@ -123,31 +186,96 @@ template <typename WordAt> int previousSet(int from, int to, const WordAt& wordA
     return from - 1;
 }
 
-template <typename Rules> void buildPlanes(const Planes& planes, const Rules& rules) {
-    TZRowBands::run(planes.height, [&](int firstRow, int endRow) {
-        for (int y = firstRow; y < endRow; ++y) {
-            uint64_t* stopRight = planes.row(planes.stopRight, y);
-            uint64_t* stopLeft = planes.row(planes.stopLeft, y);
-            uint64_t* down = planes.row(planes.down, y);
-            uint64_t* up = planes.row(planes.up, y);
-            for (size_t word = 0; word < planes.words; ++word) {
-                const int first = static_cast<int>(word) * kWordBits;
-                const int count = std::min(kWordBits, planes.width - first);
-                uint64_t right = 0;
-                uint64_t left = 0;
-                uint64_t below = 0;
-                uint64_t above = 0;
-                for (int bit = 0; bit < count; ++bit) {
-                    const RuleBits r = rules(first + bit, y);
-                    right |= static_cast<uint64_t>(r.stopRight) << bit;
-                    left |= static_cast<uint64_t>(r.stopLeft) << bit;
-                    below |= static_cast<uint64_t>(r.down) << bit;
-                    above |= static_cast<uint64_t>(r.up) << bit;
+// Packs 16 byte masks (all bits set or none) into 16 bits, byte j to bit j.
+inline uint64_t packBits(Bytes16 masks) {
+#if defined(__SSE2__)
+    return static_cast<uint32_t>(_mm_movemask_epi8(reinterpret_cast<const __m128i&>(masks)));
+#else
+    uint64_t halves[2];
+    const Bytes16 ones = masks & splat(1);
+    std::memcpy(halves, &ones, sizeof halves);
+    constexpr uint64_t kGather = 0x0102040810204080ull;
+    return ((halves[0] * kGather) >> 56) | (((halves[1] * kGather) >> 56) << 8);
+#endif
+}
+
+inline Bytes16 loadBytes(const uint8_t* at) {
+    Bytes16 v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+}
+
+// Columns a band works through at a time.
+constexpr int kSegment = 4 * kWordBits;
+
+template <typename Extract, typename Rules>
+void buildPlanes(const Planes& planes, const Extract& extract, const Rules& rules) {
+    const int width = planes.width;
+    const int height = planes.height;
+    TZRowBands::run(height, [&](int firstRow, int endRow) {
+        // Three field rows of one segment of columns with the column either side: byte 0 is
+        // column x0 - 1.
+        constexpr int kRowBytes = kSegment + 2 + 16;
+        uint8_t rows[3][kRowBytes];
+        for (int x0 = 0; x0 < width; x0 += kSegment) {
+            const int count = std::min(kSegment, width - x0);
+            const int from = std::max(x0 - 1, 0);
+            const int to = std::min(x0 + count + 1, width);
+            const int words = (count + kWordBits - 1) / kWordBits;
+            auto load = [&](uint8_t* row, int y) {
+                std::memset(row, 0, kRowBytes);
+                if (y >= 0 && y < height) {
+                    extract(y, from, to - from, row + (from - (x0 - 1)));
                 }
-                stopRight[word] = right;
-                stopLeft[word] = left;
-                down[word] = below;
-                up[word] = above;
+            };
+            uint8_t* above = rows[0];
+            uint8_t* here = rows[1];
+            uint8_t* below = rows[2];
+            load(above, firstRow - 1);
+            load(here, firstRow);
+            for (int y = firstRow; y < endRow; ++y) {
+                load(below, y + 1);
+                const size_t firstWord = static_cast<size_t>(x0 / kWordBits);
+                uint64_t* stopRight = planes.row(planes.stopRight, y) + firstWord;
+                uint64_t* stopLeft = planes.row(planes.stopLeft, y) + firstWord;
+                uint64_t* down = planes.row(planes.down, y) + firstWord;
+                uint64_t* up = planes.row(planes.up, y) + firstWord;
+                std::memset(stopRight, 0, sizeof(uint64_t) * words);
+                std::memset(stopLeft, 0, sizeof(uint64_t) * words);
+                std::memset(down, 0, sizeof(uint64_t) * words);
+                std::memset(up, 0, sizeof(uint64_t) * words);
+                for (int i = 0; i < count; i += 16) {
+                    const RuleMasks m =
+                        rules(loadBytes(here + i + 1), loadBytes(here + i), loadBytes(here + i + 2),
+                              loadBytes(above + i + 1), loadBytes(below + i + 1));
+                    const int word = i / kWordBits;
+                    const int shift = i % kWordBits;
+                    stopRight[word] |= packBits(m.stopRight) << shift;
+                    stopLeft[word] |= packBits(m.stopLeft) << shift;
+                    down[word] |= packBits(m.down) << shift;
+                    up[word] |= packBits(m.up) << shift;
+                }
+                const int last = count - 1;
+                if (x0 + count == width) {
+                    // Nothing past the last column is pushed, and a run going right ends there.
+                    const uint64_t inside = ~0ull >> (kWordBits - 1 - last % kWordBits);
+                    down[last / kWordBits] &= inside;
+                    up[last / kWordBits] &= inside;
+                    stopRight[last / kWordBits] |= 1ull << (last % kWordBits);
+                }
+                if (x0 == 0) {
+                    stopLeft[0] |= 1;
+                }
+                if (y == 0) {
+                    std::memset(up, 0, sizeof(uint64_t) * words);
+                }
+                if (y + 1 == height) {
+                    std::memset(down, 0, sizeof(uint64_t) * words);
+                }
+                uint8_t* spent = above;
+                above = here;
+                here = below;
+                below = spent;
             }
         }
     });
@@ -253,18 +381,35 @@ void scanRuns(const Planes& planes, TZPoint seed, TZStack<TZPoint>& stack,
     }
 }
 
-template <typename Paint> void paintVisited(const Planes& planes, const Paint& paint) {
+// Byte j of entry b is bit j of b.
+extern const std::array<uint64_t, 256> kSpreadBits;
+
+template <typename Paint>
+void finishFill(const Planes& planes, unsigned char* visitedMap, const Paint& paint) {
     TZRowBands::run(planes.height, [&](int firstRow, int endRow) {
         for (int y = firstRow; y < endRow; ++y) {
             const uint64_t* visited = planes.visitedRow(y);
             const size_t rowStart = static_cast<size_t>(y) * static_cast<size_t>(planes.width);
+            unsigned char* map = visitedMap + rowStart;
             for (size_t word = 0; word < planes.words; ++word) {
                 uint64_t bits = visited[word];
+                const int base = static_cast<int>(word) * kWordBits;
+                const int inRow = std::min(kWordBits, planes.width - base);
+                if (inRow == kWordBits) {
+                    for (int part = 0; part < 8; ++part) {
+                        std::memcpy(map + base + part * 8,
+                                    &kSpreadBits[(bits >> (part * 8)) & 0xFFu], 8);
+                    }
+                } else {
+                    for (int x = 0; x < inRow; ++x) {
+                        map[base + x] = static_cast<unsigned char>((bits >> x) & 1u);
+                    }
+                }
                 while (bits) {
                     const int first = __builtin_ctzll(bits);
                     const uint64_t rest = bits >> first;
                     const int length = ~rest == 0 ? kWordBits : __builtin_ctzll(~rest);
-                    const int x0 = static_cast<int>(word) * kWordBits + first;
+                    const int x0 = base + first;
                     for (int x = x0; x < x0 + length; ++x) {
                         paint(rowStart + static_cast<size_t>(x), x, y);
                     }
@@ -284,21 +429,33 @@ void borderFill(const unsigned char* border, int width, int height, TZPoint seed
         flood_fill_internal::borderScan(border, width, height, seed, stack, visited, bounds, paint);
         return;
     }
+    static double tt[4];
+    static int nn;
+    auto t0 = std::chrono::steady_clock::now();
     const Planes planes = layPlanes(scratch(stack, planeWords(width, height)), width, height);
-    const size_t stride = static_cast<size_t>(width);
-    buildPlanes(planes, [=](int x, int y) {
-        const unsigned char* alpha = border + (static_cast<size_t>(y) * stride + x) * 4 + 3;
-        const int a = *alpha;
-        const bool open = a <= kOpenAlpha;
-        return RuleBits{a == 255 || x + 1 == width || alpha[4] < a,
-                        a == 255 || x == 0 || alpha[-4] < a,
-                        open && y + 1 < height && alpha[stride * 4] <= kOpenAlpha,
-                        open && y > 0 && alpha[-static_cast<ptrdiff_t>(stride * 4)] <= kOpenAlpha};
-    });
+    auto t1 = std::chrono::steady_clock::now();
+    buildPlanes(planes, alphaExtract(border, width),
+                [](Bytes16 a, Bytes16 left, Bytes16 right, Bytes16 above, Bytes16 below) {
+                    const Bytes16 limit = splat(kOpenAlpha);
+                    const Bytes16 solid = mask(a == 255);
+                    const Bytes16 open = mask(a <= limit);
+                    return RuleMasks{solid | mask(right < a), solid | mask(left < a),
+                                     open & mask(below <= limit), open & mask(above <= limit)};
+                });
     auto always = [](int, int) { return true; };
+    auto t2 = std::chrono::steady_clock::now();
     scanRuns<false>(planes, seed, stack, bounds, always, always);
-    expandVisited(planes, visited);
-    paintVisited(planes, paint);
+    auto t3 = std::chrono::steady_clock::now();
+    finishFill(planes, visited, paint);
+    auto t4 = std::chrono::steady_clock::now();
+    tt[0] += std::chrono::duration<double, std::milli>(t1 - t0).count();
+    tt[1] += std::chrono::duration<double, std::milli>(t2 - t1).count();
+    tt[2] += std::chrono::duration<double, std::milli>(t3 - t2).count();
+    tt[3] += std::chrono::duration<double, std::milli>(t4 - t3).count();
+    if (++nn % 100 == 0) {
+        fprintf(stderr, "lay %.3f build %.3f scan %.3f finish %.3f\n", tt[0] / nn, tt[1] / nn,
+                tt[2] / nn, tt[3] / nn);
+    }
 }
 
 } // namespace flood_fill_runs
