@@ -9,7 +9,8 @@
 // unmarked test can wait until the pop: a run's pushes are its row and its two ends, and the
 // stack holds one record per run whose cursor walks the columns in pop order (the left run's
 // from its far end up, then the right run's from its far end down; per column the upper
-// neighbour first). Each record is two stack points: {row, 0} below {cursor, end}.
+// neighbour first). Each record is two stack points: {row, whether the cursor column's upper
+// neighbour has had its turn} below {cursor, end}.
 //
 // The open and run-stop tests of every pixel are precomputed as 64-bit words per row (built
 // in row bands on the worker pool), so a run end is a find-first-set and the next point of a
@@ -285,8 +286,9 @@ template <bool FreshOnly, typename StartsRight, typename StartsLeft>
 void scanRuns(const Planes& planes, TZPoint seed, TZStack<TZPoint>& stack,
               flood_fill_internal::Bounds& bounds, const StartsRight& startsRight,
               const StartsLeft& startsLeft) {
-    auto pushRecord = [&stack](int y, int cursor, int end) {
-        stack.push({y, 0});
+    // upperDone: the cursor column's upper neighbour has had its turn.
+    auto pushRecord = [&stack](int y, int cursor, int end, bool upperDone) {
+        stack.push({y, upperDone ? 1 : 0});
         stack.push({cursor, end});
     };
     // Marks [from, to] of row y and pushes its record; `rising` for the left run, whose record
@@ -304,7 +306,7 @@ void scanRuns(const Planes& planes, TZPoint seed, TZStack<TZPoint>& stack,
             visited[word] |= mask;
         }
         if (!FreshOnly) {
-            pushRecord(y, rising ? from : to, rising ? to : from);
+            pushRecord(y, rising ? from : to, rising ? to : from, false);
             return;
         }
         // One record per stretch of first marks, pushed so that the stretch popped first is on
@@ -318,7 +320,7 @@ void scanRuns(const Planes& planes, TZPoint seed, TZStack<TZPoint>& stack,
                     break;
                 }
                 const int low = previousSet(from, high, staleAt) + 1;
-                pushRecord(y, low, high);
+                pushRecord(y, low, high, false);
                 x = low - 1;
             }
         } else {
@@ -328,7 +330,7 @@ void scanRuns(const Planes& planes, TZPoint seed, TZStack<TZPoint>& stack,
                     break;
                 }
                 const int high = nextSet(low, to, staleAt) - 1;
-                pushRecord(y, high, low);
+                pushRecord(y, high, low, false);
                 x = high + 1;
             }
         }
@@ -350,33 +352,51 @@ void scanRuns(const Planes& planes, TZPoint seed, TZStack<TZPoint>& stack,
     visitRow(seed.x, seed.y);
     while (!stack.empty()) {
         const TZPoint range = stack.pop();
-        const int y = stack.pop().x;
+        const TZPoint where = stack.pop();
+        const int y = where.x;
         const int cursor = range.x;
         const int end = range.y;
+        const int step = end >= cursor ? 1 : -1;
         const uint64_t* up = planes.row(planes.up, y);
         const uint64_t* down = planes.row(planes.down, y);
         const uint64_t* above = planes.visitedRow(y - 1);
         const uint64_t* below = planes.visitedRow(y + 1);
+        auto bitOf = [](const uint64_t* plane, int x) {
+            return (plane[x / kWordBits] >> (x % kWordBits)) & 1u;
+        };
+        // The lower neighbour of x, after which the record goes on past x.
+        auto goDown = [&](int x) {
+            if (x != end) {
+                pushRecord(y, x + step, end, false);
+            }
+            visitRow(x, y + 1);
+        };
+        int from = cursor;
+        if (where.y != 0) {
+            // The cursor column's upper neighbour has had its turn.
+            if (bitOf(down, cursor) && !bitOf(below, cursor)) {
+                goDown(cursor);
+                continue;
+            }
+            if (cursor == end) {
+                continue;
+            }
+            from = cursor + step;
+        }
         auto candidates = [=](int word) {
             return (up[word] & ~above[word]) | (down[word] & ~below[word]);
         };
-        const bool rising = end >= cursor;
         const int x =
-            rising ? nextSet(cursor, end, candidates) : previousSet(end, cursor, candidates);
-        if (rising ? x > end : x < end) {
+            step > 0 ? nextSet(from, end, candidates) : previousSet(end, from, candidates);
+        if (step > 0 ? x > end : x < end) {
             continue;
         }
-        const int word = x / kWordBits;
-        const uint64_t bit = 1ull << (x % kWordBits);
-        if (up[word] & ~above[word] & bit) {
-            // Back to this column afterwards: its upper neighbour is marked by then.
-            pushRecord(y, x, end);
+        if (bitOf(up, x) && !bitOf(above, x)) {
+            // Back to this column afterwards, for its lower neighbour.
+            pushRecord(y, x, end, true);
             visitRow(x, y - 1);
         } else {
-            if (x != end) {
-                pushRecord(y, rising ? x + 1 : x - 1, end);
-            }
-            visitRow(x, y + 1);
+            goDown(x);
         }
     }
 }

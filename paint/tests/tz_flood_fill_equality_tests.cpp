@@ -72,7 +72,7 @@ template <typename Fills> Outcome run(Kind kind, const Trial& t, Work& work, std
     if (kind >= Kind::Tolerance) {
         Bytes destination = t.output;
         Bytes source = t.border;
-        const bool aliased = t.flag && kind == Kind::BucketHV;
+        const bool aliased = t.flag;
         unsigned char* src = aliased ? destination.data() : source.data();
         if (aliased) {
             destination = t.border;
@@ -344,6 +344,29 @@ TEST(FloodFillEquality, RandomSmallFields) {
         const Trial t = smallField(random);
         for (Kind kind : kKinds) {
             expectSame(kind, t, ours, previous, random, describe("field", trial, kind, t));
+            if (HasFatalFailure()) {
+                return;
+            }
+        }
+    }
+}
+
+TEST(FloodFillEquality, LayerBucketsOnSemiTransparentFields) {
+    // Rising and falling alphas under the threshold, where a run that pushes from pixels it
+    // did not mark first would reach a stretch from another side.
+    std::mt19937 random(5u);
+    Work ours;
+    Work previous;
+    const uint8_t levels[] = {0, 0, 10, 40, 41, 90, 120, 121, 200, 255};
+    const int thresholds[] = {90, 120, 200, 255};
+    for (int trial = 0; trial < 4000; ++trial) {
+        Trial t = smallField(random);
+        for (size_t i = 3; i < t.border.size(); i += 4) {
+            t.border[i] = levels[random() % 10];
+        }
+        t.number = thresholds[random() % 4];
+        for (Kind kind : {Kind::BucketH, Kind::BucketV, Kind::BucketHV}) {
+            expectSame(kind, t, ours, previous, random, describe("bucket", trial, kind, t));
             if (HasFatalFailure()) {
                 return;
             }
