@@ -34,8 +34,6 @@
 #elif defined(__ARM_NEON)
 #include <arm_neon.h>
 #endif
-#include <chrono>
-#include <cstdio>
 
 namespace flood_fill_runs {
 
@@ -449,11 +447,7 @@ void borderFill(const unsigned char* border, int width, int height, TZPoint seed
         flood_fill_internal::borderScan(border, width, height, seed, stack, visited, bounds, paint);
         return;
     }
-    static double tt[4];
-    static int nn;
-    auto t0 = std::chrono::steady_clock::now();
     const Planes planes = layPlanes(scratch(stack, planeWords(width, height)), width, height);
-    auto t1 = std::chrono::steady_clock::now();
     buildPlanes(planes, alphaExtract(border, width),
                 [](Bytes16 a, Bytes16 left, Bytes16 right, Bytes16 above, Bytes16 below) {
                     const Bytes16 limit = splat(kOpenAlpha);
@@ -463,19 +457,8 @@ void borderFill(const unsigned char* border, int width, int height, TZPoint seed
                                      open & mask(below <= limit), open & mask(above <= limit)};
                 });
     auto always = [](int, int) { return true; };
-    auto t2 = std::chrono::steady_clock::now();
     scanRuns<false>(planes, seed, stack, bounds, always, always);
-    auto t3 = std::chrono::steady_clock::now();
     finishFill(planes, visited, paint);
-    auto t4 = std::chrono::steady_clock::now();
-    tt[0] += std::chrono::duration<double, std::milli>(t1 - t0).count();
-    tt[1] += std::chrono::duration<double, std::milli>(t2 - t1).count();
-    tt[2] += std::chrono::duration<double, std::milli>(t3 - t2).count();
-    tt[3] += std::chrono::duration<double, std::milli>(t4 - t3).count();
-    if (++nn % 100 == 0) {
-        fprintf(stderr, "lay %.3f build %.3f scan %.3f finish %.3f\n", tt[0] / nn, tt[1] / nn,
-                tt[2] / nn, tt[3] / nn);
-    }
 }
 
 } // namespace flood_fill_runs
