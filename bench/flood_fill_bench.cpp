@@ -148,6 +148,7 @@ struct Scene {
         TZGraphics::floodFillBorderColor(&border, nullptr, &output, at, kFill, stack,
                                          visited.data(), changed);
     }
+    void fillBorder() { fill(seed); }
     void fillGradient() {
         TZGraphics::floodFillBorderColorGradient(&border, &canvas, &output, seed, kFill, kEnd, seed,
                                                  700, stack, visited.data());
@@ -226,33 +227,29 @@ const char* variant(const benchmark::State& state) {
     return state.range(0) ? "tails" : "clean";
 }
 
-void BM_FloodFillBorderColor(benchmark::State& state) {
+// One of our fills on the scene of the benchmark's argument (0 clean, 1 tails).
+template <void (Scene::*Fill)()> void runFill(benchmark::State& state) {
     Scene& s = scene(state.range(0) != 0);
     for (auto _ : state) {
-        s.fill(s.seed);
+        (s.*Fill)();
         benchmark::DoNotOptimize(s.output.getData());
-    }
-    state.SetLabel(variant(state));
-}
-BENCHMARK(BM_FloodFillBorderColor)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-
-void BM_FloodFillGradient(benchmark::State& state) {
-    Scene& s = scene(state.range(0) != 0);
-    for (auto _ : state) {
-        s.fillGradient();
         benchmark::DoNotOptimize(s.canvas.getData());
     }
     state.SetLabel(variant(state));
 }
+
+void BM_FloodFillBorderColor(benchmark::State& state) {
+    runFill<&Scene::fillBorder>(state);
+}
+BENCHMARK(BM_FloodFillBorderColor)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_FloodFillGradient(benchmark::State& state) {
+    runFill<&Scene::fillGradient>(state);
+}
 BENCHMARK(BM_FloodFillGradient)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_FloodFillLayerBucketHV(benchmark::State& state) {
-    Scene& s = scene(state.range(0) != 0);
-    for (auto _ : state) {
-        s.fillLayerBucket();
-        benchmark::DoNotOptimize(s.output.getData());
-    }
-    state.SetLabel(variant(state));
+    runFill<&Scene::fillLayerBucket>(state);
 }
 BENCHMARK(BM_FloodFillLayerBucketHV)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
