@@ -3,6 +3,7 @@
 #include "engine/image/image.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -45,74 +46,118 @@ void TZDecryptImage::makeKeys(const char* key, unsigned char* schedule) {
     }
 }
 
-// Byte i = 61q + r (r = i mod kWindowPeriod) takes its schedule byte from the window of
-// residue r at (r + 61q) mod w(r). Every residue keeps that index in a lane of its own, and a
-// block of kWindowPeriod bytes moves every lane on by kWindowPeriod at once, so nothing is
-// divided per byte; the lanes are 16-bit vector words, whatever SIMD the target has.
+// Byte i = 61q + r (r = i mod kWindowPeriod) takes its schedule byte from residue r's window
+// at (r + 61q) mod w(r), which repeats in q with period w(r). So each residue gets a table of
+// its keys over one period (and eight more), and eight blocks of 61 bytes take one 8-byte
+// load per residue; an 8 x 8 byte transpose per group of eight residues lays them out in byte
+// order, and the (i + key) mod 253 and the XOR run sixteen bytes at a time. Nothing is divided
+// per byte.
 namespace {
 
 using namespace image_cipher;
 
-typedef uint16_t Lanes __attribute__((vector_size(16)));
-constexpr size_t kLaneWidth = sizeof(Lanes) / sizeof(uint16_t);
-constexpr size_t kLaneWords = (kWindowPeriod + kLaneWidth - 1) / kLaneWidth;
-constexpr size_t kLanes = kLaneWords * kLaneWidth;
+typedef uint8_t Bytes16 __attribute__((vector_size(16)));
 
-static_assert(kWindowBase > kWindowPeriod, "one block moves an index past its window once");
-static_assert(kKeystreamModulus + kWindowPeriod + 255 < 3 * kKeystreamModulus,
-              "two subtractions reduce a keystream sum");
+constexpr size_t kBlocks = 8;
+constexpr size_t kStep = kBlocks * kWindowPeriod;
+constexpr size_t kGroups = (kWindowPeriod + 7) / 8;
+constexpr size_t kLongestWindow = kWindowBase + kWindowPeriod - 1;
 
-struct KeystreamLanes {
-    Lanes index[kLaneWords];  // where each residue's window reads the schedule next
-    Lanes window[kLaneWords]; // w(r); lanes past the period stay at index 0
-    Lanes residue[kLaneWords];
+static_assert(kKeystreamModulus <= 255, "keys and their complements fit a byte");
 
-    KeystreamLanes() {
-        for (size_t lane = 0; lane < kLanes; ++lane) {
-            const bool used = lane < kWindowPeriod;
-            // Position `lane` is the first of its residue, and lies inside its window.
-            index[lane / kLaneWidth][lane % kLaneWidth] = used ? static_cast<uint16_t>(lane) : 0;
-            window[lane / kLaneWidth][lane % kLaneWidth] =
-                static_cast<uint16_t>(used ? kWindowBase + lane : kWindowPeriod);
-            residue[lane / kLaneWidth][lane % kLaneWidth] = static_cast<uint16_t>(lane);
+// t mod kKeystreamModulus, far enough for a step from any start.
+constexpr size_t kResidueCount = kKeystreamModulus + kStep + 16;
+constexpr std::array<uint8_t, kResidueCount> residueTable() {
+    std::array<uint8_t, kResidueCount> table{};
+    for (size_t t = 0; t < kResidueCount; ++t) {
+        table[t] = static_cast<uint8_t>(t % kKeystreamModulus);
+    }
+    return table;
+}
+constexpr std::array<uint8_t, kResidueCount> kResidues = residueTable();
+
+// Rows i of x (byte j = element (i, j)) become rows j (byte i = element (i, j)).
+void transpose8(uint64_t* x) {
+    for (int i = 0; i < 8; i += 2) {
+        const uint64_t t = ((x[i] >> 8) ^ x[i + 1]) & 0x00FF00FF00FF00FFull;
+        x[i + 1] ^= t;
+        x[i] ^= t << 8;
+    }
+    for (int i = 0; i < 8; i += 4) {
+        for (int k = 0; k < 2; ++k) {
+            const uint64_t t = ((x[i + k] >> 16) ^ x[i + k + 2]) & 0x0000FFFF0000FFFFull;
+            x[i + k + 2] ^= t;
+            x[i + k] ^= t << 16;
         }
     }
+    for (int k = 0; k < 4; ++k) {
+        const uint64_t t = ((x[k] >> 32) ^ x[k + 4]) & 0x00000000FFFFFFFFull;
+        x[k + 4] ^= t;
+        x[k] ^= t << 32;
+    }
+}
 
-    // The keystream of the block whose first position is `base` (mod kKeystreamModulus):
-    // kWindowPeriod bytes into `out`, then every lane moves on one block.
-    void block(const unsigned char* schedule, unsigned base, unsigned char* out) {
-        uint16_t indices[kLanes];
-        std::memcpy(indices, index, sizeof indices);
-        uint16_t keys[kLanes];
-        for (size_t lane = 0; lane < kLanes; ++lane) {
-            keys[lane] = schedule[indices[lane]];
-        }
-        const uint16_t modulus = kKeystreamModulus;
-        for (size_t word = 0; word < kLaneWords; ++word) {
-            Lanes key;
-            std::memcpy(&key, keys + word * kLaneWidth, sizeof key);
-            Lanes sum = key + residue[word] + static_cast<uint16_t>(base);
-            sum -= static_cast<Lanes>(sum >= modulus) & modulus;
-            sum -= static_cast<Lanes>(sum >= modulus) & modulus;
-            for (size_t lane = 0; lane < kLaneWidth; ++lane) {
-                out[word * kLaneWidth + lane] = static_cast<unsigned char>(sum[lane]);
+Bytes16 load16(const uint8_t* at) {
+    Bytes16 v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+}
+
+class Keystream {
+public:
+    explicit Keystream(const unsigned char* schedule) {
+        for (size_t r = 0; r < kWindowPeriod; ++r) {
+            const size_t window = kWindowBase + r;
+            size_t index = r;
+            for (size_t t = 0; t < window + kBlocks; ++t) {
+                keys[r][t] = static_cast<uint8_t>(schedule[index] % kKeystreamModulus);
+                index += kWindowPeriod;
+                index -= index >= window ? window : 0;
             }
-            Lanes next = index[word] + static_cast<uint16_t>(kWindowPeriod);
-            next -= static_cast<Lanes>(next >= window[word]) & window[word];
-            index[word] = next;
         }
     }
+
+    // The keystream of the next step (kStep bytes; the buffer holds kStep + 16).
+    void next(uint8_t* stream) {
+        uint64_t rows[kGroups * 8] = {};
+        for (size_t r = 0; r < kWindowPeriod; ++r) {
+            std::memcpy(&rows[r], &keys[r][phase[r]], sizeof rows[r]);
+            phase[r] += kBlocks;
+            const size_t window = kWindowBase + r;
+            phase[r] -= phase[r] >= window ? window : 0;
+        }
+        // Group g's last lanes run into the next block's first ones: later groups go first, so
+        // group 0 writes those bytes last.
+        for (size_t g = kGroups; g-- > 0;) {
+            transpose8(rows + g * 8);
+            for (size_t block = 0; block < kBlocks; ++block) {
+                std::memcpy(stream + block * kWindowPeriod + g * 8, &rows[g * 8 + block], 8);
+            }
+        }
+        // (position + key) mod kKeystreamModulus, both already reduced.
+        const uint8_t* positions = kResidues.data() + start;
+        for (size_t i = 0; i < kStep; i += 16) {
+            const Bytes16 key = load16(stream + i);
+            const Bytes16 position = load16(positions + i);
+            const Bytes16 complement = static_cast<uint8_t>(kKeystreamModulus) - key;
+            const Bytes16 wraps = reinterpret_cast<Bytes16>(position >= complement);
+            const Bytes16 sum = (wraps & (position - complement)) | (~wraps & (position + key));
+            std::memcpy(stream + i, &sum, sizeof sum);
+        }
+        start = (start + kStep) % kKeystreamModulus;
+    }
+
+private:
+    uint8_t keys[kWindowPeriod][kLongestWindow + kBlocks];
+    size_t phase[kWindowPeriod] = {};
+    size_t start = 0;
 };
 
-void xorBytes(unsigned char* bytes, const unsigned char* key, size_t count) {
+void xorBytes(unsigned char* bytes, const uint8_t* key, size_t count) {
     size_t i = 0;
-    for (; i + sizeof(uint64_t) <= count; i += sizeof(uint64_t)) {
-        uint64_t word;
-        uint64_t keyWord;
-        std::memcpy(&word, bytes + i, sizeof word);
-        std::memcpy(&keyWord, key + i, sizeof keyWord);
-        word ^= keyWord;
-        std::memcpy(bytes + i, &word, sizeof word);
+    for (; i + 16 <= count; i += 16) {
+        const Bytes16 mixed = load16(bytes + i) ^ load16(key + i);
+        std::memcpy(bytes + i, &mixed, sizeof mixed);
     }
     for (; i < count; ++i) {
         bytes[i] ^= key[i];
@@ -123,12 +168,13 @@ void xorBytes(unsigned char* bytes, const unsigned char* key, size_t count) {
 
 void TZDecryptImage::applyKeystream(const unsigned char* schedule, unsigned char* bytes,
                                     size_t count) {
-    KeystreamLanes lanes;
-    unsigned base = 0;
-    unsigned char key[kLanes];
-    for (size_t done = 0; done < count; done += kWindowPeriod) {
-        lanes.block(schedule, base, key);
-        xorBytes(bytes + done, key, std::min(kWindowPeriod, count - done));
-        base = (base + kWindowPeriod) % kKeystreamModulus;
+    if (count == 0) {
+        return;
+    }
+    Keystream keystream(schedule);
+    uint8_t stream[kStep + 16];
+    for (size_t done = 0; done < count; done += kStep) {
+        keystream.next(stream);
+        xorBytes(bytes + done, stream, std::min(kStep, count - done));
     }
 }
