@@ -58,7 +58,9 @@ using namespace image_cipher;
 
 typedef uint8_t Bytes16 __attribute__((vector_size(16)));
 
-constexpr size_t kBlocks = 8;
+// Blocks per step: eight per transpose.
+constexpr size_t kTransposes = 4;
+constexpr size_t kBlocks = 8 * kTransposes;
 constexpr size_t kStep = kBlocks * kWindowPeriod;
 constexpr size_t kGroups = (kWindowPeriod + 7) / 8;
 constexpr size_t kLongestWindow = kWindowBase + kWindowPeriod - 1;
@@ -119,19 +121,24 @@ public:
 
     // The keystream of the next step (kStep bytes; the buffer holds kStep + 16).
     void next(uint8_t* stream) {
-        uint64_t rows[kGroups * 8] = {};
+        uint64_t rows[kTransposes][kGroups * 8] = {};
         for (size_t r = 0; r < kWindowPeriod; ++r) {
-            std::memcpy(&rows[r], &keys[r][phase[r]], sizeof rows[r]);
+            for (size_t part = 0; part < kTransposes; ++part) {
+                std::memcpy(&rows[part][r], &keys[r][phase[r] + part * 8], sizeof rows[part][r]);
+            }
             phase[r] += kBlocks;
             const size_t window = kWindowBase + r;
             phase[r] -= phase[r] >= window ? window : 0;
         }
         // Group g's last lanes run into the next block's first ones: later groups go first, so
         // group 0 writes those bytes last.
-        for (size_t g = kGroups; g-- > 0;) {
-            transpose8(rows + g * 8);
-            for (size_t block = 0; block < kBlocks; ++block) {
-                std::memcpy(stream + block * kWindowPeriod + g * 8, &rows[g * 8 + block], 8);
+        for (size_t part = 0; part < kTransposes; ++part) {
+            for (size_t g = kGroups; g-- > 0;) {
+                transpose8(rows[part] + g * 8);
+                for (size_t block = 0; block < 8; ++block) {
+                    std::memcpy(stream + (part * 8 + block) * kWindowPeriod + g * 8,
+                                &rows[part][g * 8 + block], 8);
+                }
             }
         }
         // (position + key) mod kKeystreamModulus, both already reduced.

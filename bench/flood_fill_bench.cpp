@@ -7,6 +7,7 @@
 // design (our runs stop where the alpha falls, OpenCV goes on), and the run says by how much.
 // The run ends with every time and the ratios fill / cv::floodFill and fill / memcpy.
 
+#include "bench/ratio_reporter.h"
 #include "engine/image/image.h"
 #include "paint/tz_graphics.h"
 
@@ -275,41 +276,25 @@ void BM_Memcpy(benchmark::State& state) {
 }
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
 
-// The console output, then every time and the two ratios of each fill.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& reports) override {
-        ConsoleReporter::ReportRuns(reports);
-        for (const Run& run : reports) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
+// Every time and the two ratios of each fill.
+void printRatios(BenchTimes& times) {
+    const double copy = times["BM_Memcpy"];
+    std::printf("memcpy %.3f ms\n", copy);
+    for (const char* fill :
+         {"BM_FloodFillBorderColor", "BM_FloodFillGradient", "BM_FloodFillLayerBucketHV"}) {
+        for (const char* arg : {"/0", "/1"}) {
+            const double time = times[std::string(fill) + arg];
+            const double cv = times[std::string("BM_CvFloodFill") + arg];
+            if (time <= 0 || cv <= 0 || copy <= 0) {
+                continue;
             }
+            std::printf("%s%s (%s) %.3f ms, cv::floodFill %.3f ms: fill / cv::floodFill = "
+                        "%.2f, fill / memcpy = %.2f\n",
+                        fill, arg, arg[1] == '1' ? "tails" : "clean", time, cv, time / cv,
+                        time / copy);
         }
     }
-
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        const double copy = m_times["BM_Memcpy"];
-        std::printf("memcpy %.3f ms\n", copy);
-        for (const char* fill :
-             {"BM_FloodFillBorderColor", "BM_FloodFillGradient", "BM_FloodFillLayerBucketHV"}) {
-            for (const char* arg : {"/0", "/1"}) {
-                const double time = m_times[std::string(fill) + arg];
-                const double cv = m_times[std::string("BM_CvFloodFill") + arg];
-                if (time <= 0 || cv <= 0 || copy <= 0) {
-                    continue;
-                }
-                std::printf("%s%s (%s) %.3f ms, cv::floodFill %.3f ms: fill / cv::floodFill = "
-                            "%.2f, fill / memcpy = %.2f\n",
-                            fill, arg, arg[1] == '1' ? "tails" : "clean", time, cv, time / cv,
-                            time / copy);
-            }
-        }
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
+}
 
 } // namespace
 
@@ -323,7 +308,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     regionDifference(true);
-    RatioReporter reporter;
+    RatioReporter reporter(printRatios);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
