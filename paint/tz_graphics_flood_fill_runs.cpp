@@ -27,13 +27,14 @@ constexpr std::array<uint64_t, 256> spreadTable() {
 
 constexpr std::array<uint64_t, 256> kSpreadBits = spreadTable();
 
-size_t planeWords(int width, int height) {
+size_t planeWords(int width, int height, bool wide) {
     const size_t words = wordsPerRow(width);
-    // Four rule planes, the visited plane with a clear row either side, one fresh row.
-    return words * (5 * static_cast<size_t>(height) + 3);
+    // Four rule planes, the visited plane with a clear row either side, one fresh row, and the
+    // solid and half planes of the wide scan.
+    return words * ((wide ? 7 : 5) * static_cast<size_t>(height) + 3);
 }
 
-Planes layPlanes(uint64_t* at, int width, int height) {
+Planes layPlanes(uint64_t* at, int width, int height, bool wide) {
     Planes planes;
     planes.width = width;
     planes.height = height;
@@ -46,6 +47,11 @@ Planes layPlanes(uint64_t* at, int width, int height) {
     planes.visited = at + 4 * plane;
     planes.fresh = planes.visited + plane + 2 * planes.words;
     std::memset(planes.visited, 0, (plane + 2 * planes.words) * sizeof(uint64_t));
+    if (wide) {
+        planes.solid = planes.fresh + planes.words;
+        planes.half = planes.solid + plane;
+        std::memset(planes.half, 0, plane * sizeof(uint64_t));
+    }
     return planes;
 }
 

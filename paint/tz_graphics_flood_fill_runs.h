@@ -51,6 +51,10 @@ struct Planes {
     uint64_t* up = nullptr;        // the pixel above is pushed from here
     uint64_t* visited = nullptr;   // height + 2 rows: the first and last stay clear
     uint64_t* fresh = nullptr;     // one row: what the last run marked first
+    // Only for the wide scan: opaque pixels, which runs cross without marking, and the near
+    // halves of solid stretches, painted but not marked.
+    uint64_t* solid = nullptr;
+    uint64_t* half = nullptr;
 
     uint64_t* row(uint64_t* plane, int y) const { return plane + static_cast<size_t>(y) * words; }
     uint64_t* visitedRow(int y) const { return visited + static_cast<size_t>(y + 1) * words; }
@@ -59,11 +63,11 @@ struct Planes {
     }
 };
 
-// The words the planes of one scan take.
-size_t planeWords(int width, int height);
-// Lays the planes of a scan out at `at` (planeWords(width, height) words) and clears the
-// visited plane.
-Planes layPlanes(uint64_t* at, int width, int height);
+// The words the planes of one scan take (with the two planes of the wide scan).
+size_t planeWords(int width, int height, bool wide = false);
+// Lays the planes of a scan out at `at` (planeWords(width, height, wide) words) and clears the
+// visited and half planes.
+Planes layPlanes(uint64_t* at, int width, int height, bool wide = false);
 // The scratch words of the stack, grown to hold `words`; kept from fill to fill.
 uint64_t* scratch(TZStack<TZPoint>& stack, size_t words);
 
@@ -80,6 +84,7 @@ struct RuleMasks {
     Bytes16 stopLeft;
     Bytes16 down;
     Bytes16 up;
+    Bytes16 solid{}; // kept only when the planes have a solid plane
 };
 template <typename Extract, typename Rules>
 void buildPlanes(const Planes& planes, const Extract& extract, const Rules& rules);
@@ -243,6 +248,10 @@ void buildPlanes(const Planes& planes, const Extract& extract, const Rules& rule
                 std::memset(stopLeft, 0, sizeof(uint64_t) * words);
                 std::memset(down, 0, sizeof(uint64_t) * words);
                 std::memset(up, 0, sizeof(uint64_t) * words);
+                uint64_t* solid = planes.solid ? planes.row(planes.solid, y) + firstWord : nullptr;
+                if (solid) {
+                    std::memset(solid, 0, sizeof(uint64_t) * words);
+                }
                 for (int i = 0; i < count; i += 16) {
                     const RuleMasks m =
                         rules(loadBytes(here + i + 1), loadBytes(here + i), loadBytes(here + i + 2),
@@ -253,6 +262,9 @@ void buildPlanes(const Planes& planes, const Extract& extract, const Rules& rule
                     stopLeft[word] |= packBits(m.stopLeft) << shift;
                     down[word] |= packBits(m.down) << shift;
                     up[word] |= packBits(m.up) << shift;
+                    if (solid) {
+                        solid[word] |= packBits(m.solid) << shift;
+                    }
                 }
                 const int last = count - 1;
                 if (x0 + count == width) {
@@ -296,8 +308,9 @@ void scanRuns(const Planes& planes, TZPoint seed, TZStack<TZPoint>& stack,
         bounds.add(to, y);
         uint64_t* visited = planes.visitedRow(y);
         uint64_t* fresh = planes.fresh;
+        const uint64_t* solid = planes.solid ? planes.row(planes.solid, y) : nullptr;
         for (int word = from / kWordBits; word <= to / kWordBits; ++word) {
-            const uint64_t mask = rangeMask(word, from, to);
+            const uint64_t mask = rangeMask(word, from, to) & ~(solid ? solid[word] : 0);
             if (FreshOnly) {
                 fresh[word] = mask & ~visited[word];
             }
@@ -333,16 +346,47 @@ void scanRuns(const Planes& planes, TZPoint seed, TZStack<TZPoint>& stack,
             }
         }
     };
+    // The wide scan: a run that ends where the alpha falls, not at the field edge, paints the
+    // near half of its first solid stretch, from the first solid pixel it met.
+    auto paintHalf = [&](int y, int from, int to) {
+        uint64_t* half = planes.row(planes.half, y);
+        for (int word = from / kWordBits; word <= to / kWordBits; ++word) {
+            half[word] |= rangeMask(word, from, to);
+        }
+    };
+    auto solidAt = [&](int y) {
+        const uint64_t* solid = planes.row(planes.solid, y);
+        return [solid](int word) { return solid[word]; };
+    };
     auto visitRow = [&](int s, int y) {
         if (startsRight(s, y)) {
             const uint64_t* stops = planes.row(planes.stopRight, y);
             const int end = nextSet(s, planes.width - 1, [stops](int word) { return stops[word]; });
             markRun(y, s, end, false);
+            if (planes.half && end + 1 < planes.width) {
+                const int solid = nextSet(s, end, solidAt(y));
+                if (solid <= end) {
+                    const int middle = solid + (end + 1 - solid) / 2;
+                    if (middle > solid) {
+                        paintHalf(y, solid, middle - 1);
+                    }
+                }
+            }
         }
         if (s > 0 && startsLeft(s - 1, y)) {
             const uint64_t* stops = planes.row(planes.stopLeft, y);
             const int end = previousSet(0, s - 1, [stops](int word) { return stops[word]; });
             markRun(y, end, s - 1, true);
+            if (planes.half && end > 0) {
+                const int solid = previousSet(end, s - 1, solidAt(y));
+                if (solid >= end) {
+                    // Integer division truncates toward zero, as the half-way point must.
+                    const int middle = solid + (end - 1 - solid) / 2;
+                    if (middle < solid) {
+                        paintHalf(y, middle + 1, solid);
+                    }
+                }
+            }
         }
     };
 
@@ -411,6 +455,7 @@ void finishFill(const Planes& planes, unsigned char* visitedMap, const Paint& pa
             unsigned char* map = visitedMap + rowStart;
             for (size_t word = 0; word < planes.words; ++word) {
                 uint64_t bits = visited[word];
+                const uint64_t painted = planes.half ? planes.row(planes.half, y)[word] : 0;
                 const int base = static_cast<int>(word) * kWordBits;
                 const int inRow = std::min(kWordBits, planes.width - base);
                 if (inRow == kWordBits) {
@@ -423,6 +468,7 @@ void finishFill(const Planes& planes, unsigned char* visitedMap, const Paint& pa
                         map[base + x] = static_cast<unsigned char>((bits >> x) & 1u);
                     }
                 }
+                bits |= painted;
                 while (bits) {
                     const int first = __builtin_ctzll(bits);
                     const uint64_t rest = bits >> first;
