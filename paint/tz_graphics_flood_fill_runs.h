@@ -170,24 +170,36 @@ inline uint64_t rangeMask(int word, int from, int to) {
 
 // The first column in [from, to] whose bit in wordAt(word) is set, or to + 1.
 template <typename WordAt> int nextSet(int from, int to, const WordAt& wordAt) {
-    for (int word = from / kWordBits; word <= to / kWordBits; ++word) {
-        const uint64_t bits = wordAt(word) & rangeMask(word, from, to);
+    const int first = from / kWordBits;
+    const int last = to / kWordBits;
+    uint64_t bits = wordAt(first) & (~0ull << (from % kWordBits));
+    for (int word = first;;) {
+        if (word == last) {
+            bits &= ~0ull >> (kWordBits - 1 - to % kWordBits);
+            return bits ? word * kWordBits + __builtin_ctzll(bits) : to + 1;
+        }
         if (bits) {
             return word * kWordBits + __builtin_ctzll(bits);
         }
+        bits = wordAt(++word);
     }
-    return to + 1;
 }
 
 // The last column in [from, to] whose bit in wordAt(word) is set, or from - 1.
 template <typename WordAt> int previousSet(int from, int to, const WordAt& wordAt) {
-    for (int word = to / kWordBits; word >= from / kWordBits; --word) {
-        const uint64_t bits = wordAt(word) & rangeMask(word, from, to);
+    const int first = from / kWordBits;
+    const int last = to / kWordBits;
+    uint64_t bits = wordAt(last) & (~0ull >> (kWordBits - 1 - to % kWordBits));
+    for (int word = last;;) {
+        if (word == first) {
+            bits &= ~0ull << (from % kWordBits);
+            return bits ? word * kWordBits + kWordBits - 1 - __builtin_clzll(bits) : from - 1;
+        }
         if (bits) {
             return word * kWordBits + kWordBits - 1 - __builtin_clzll(bits);
         }
+        bits = wordAt(--word);
     }
-    return from - 1;
 }
 
 // Packs 16 byte masks (all bits set or none) into 16 bits, byte j to bit j.
@@ -301,6 +313,22 @@ void scanRuns(const Planes& planes, TZPoint seed, TZStack<TZPoint>& stack,
         stack.push({y, upperDone ? 1 : 0});
         stack.push({cursor, end});
     };
+    // The points a record of row y would yield in [from, to], unmarked now.
+    auto candidatesOf = [&planes](int y) {
+        const uint64_t* up = planes.row(planes.up, y);
+        const uint64_t* down = planes.row(planes.down, y);
+        const uint64_t* above = planes.visitedRow(y - 1);
+        const uint64_t* below = planes.visitedRow(y + 1);
+        return [=](int word) { return (up[word] & ~above[word]) | (down[word] & ~below[word]); };
+    };
+    // A new record with nothing to yield now never will: marks only grow.
+    auto pushNewRecord = [&](int y, int cursor, int end) {
+        const int low = std::min(cursor, end);
+        const int high = std::max(cursor, end);
+        if (nextSet(low, high, candidatesOf(y)) <= high) {
+            pushRecord(y, cursor, end, false);
+        }
+    };
     // Marks [from, to] of row y and pushes its record; `rising` for the left run, whose record
     // walks up from its far end.
     auto markRun = [&](int y, int from, int to, bool rising) {
@@ -317,7 +345,7 @@ void scanRuns(const Planes& planes, TZPoint seed, TZStack<TZPoint>& stack,
             visited[word] |= mask;
         }
         if (!FreshOnly) {
-            pushRecord(y, rising ? from : to, rising ? to : from, false);
+            pushNewRecord(y, rising ? from : to, rising ? to : from);
             return;
         }
         // One record per stretch of first marks, pushed so that the stretch popped first is on
@@ -331,7 +359,7 @@ void scanRuns(const Planes& planes, TZPoint seed, TZStack<TZPoint>& stack,
                     break;
                 }
                 const int low = previousSet(from, high, staleAt) + 1;
-                pushRecord(y, low, high, false);
+                pushNewRecord(y, low, high);
                 x = low - 1;
             }
         } else {
@@ -341,7 +369,7 @@ void scanRuns(const Planes& planes, TZPoint seed, TZStack<TZPoint>& stack,
                     break;
                 }
                 const int high = nextSet(low, to, staleAt) - 1;
-                pushRecord(y, high, low, false);
+                pushNewRecord(y, high, low);
                 x = high + 1;
             }
         }
