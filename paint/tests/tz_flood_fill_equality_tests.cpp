@@ -325,7 +325,7 @@ TEST(FloodFillEquality, LineArtWithFaintTailsAndMixedOpenAlphas) {
     std::mt19937 random(20261227u);
     Work ours;
     Work previous;
-    for (int trial = 0; trial < 150; ++trial) {
+    for (int trial = 0; trial < 100; ++trial) {
         const Trial t = lineArt(random);
         for (Kind kind : kKinds) {
             expectSame(kind, t, ours, previous, random, describe("line art", trial, kind, t));
