@@ -138,7 +138,7 @@ inline auto alphaExtract(const unsigned char* pixels, int width) {
 
 // The scan from the seed. startsRight(s, y) / startsLeft(x, y) say whether the right run from
 // s / the left run from x = s - 1 happens at all. With FreshOnly, a run pushes only from the
-// pixels it marked first; otherwise from all of them. bounds gets every marked pixel.
+// pixels it marked first; otherwise from all of them. bounds gets every pixel of every run.
 template <bool FreshOnly, typename StartsRight, typename StartsLeft>
 void scanRuns(const Planes& planes, TZPoint seed, TZStack<TZPoint>& stack,
               flood_fill_internal::Bounds& bounds, const StartsRight& startsRight,
