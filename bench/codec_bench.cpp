@@ -1,8 +1,10 @@
 // The image decryption hook against memcpy of the same 12 MB, and the zip facade's write and
-// save of PNG layers against zlib's compress2 at level 9 on the same bytes.
+// save of PNG layers against zlib's compress2 at level 9 on the same bytes. The run ends with
+// the ratio deciphering / memcpy.
 
 #include "app/codecs/tz_decrypt_image.h"
 #include "app/codecs/zip_file.h"
+#include "bench/peer_run.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
@@ -110,6 +112,23 @@ void BM_Compress2Level9(benchmark::State& state) {
 }
 BENCHMARK(BM_Compress2Level9)->Unit(benchmark::kMillisecond);
 
+void printRatios(benchpeer::BenchTimes& times) {
+    const double decrypt = times["BM_DecryptData"];
+    const double copy = times["BM_MemcpySameBuffer"];
+    if (decrypt > 0 && copy > 0) {
+        std::printf("decryptData / memcpy = %.2f\n", decrypt / copy);
+    }
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchpeer::RatioReporter reporter(printRatios);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

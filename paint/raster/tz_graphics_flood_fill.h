@@ -9,7 +9,10 @@
 // the first row of the buffer. A seed is truncated toward zero to a column and a row.
 //
 // The caller owns the seed stack and the visited map (width * height bytes) and reuses them
-// from fill to fill; every fill resets the stack and clears the map itself. A changed rectangle
+// from fill to fill; every fill resets the stack and clears the map itself. The fills keep
+// their bit planes in the stack's scratch words, so a reused stack allocates nothing. A fill
+// paints in row bands on the worker pool, so it must be called from the thread that submits to
+// the pool, never from a pool task. A changed rectangle
 // is the bounding box of the painted pixels in buffer pixels, (0, 0, 0, 0) when none was
 // painted.
 //
@@ -88,10 +91,10 @@ public:
         const unsigned char* source, unsigned char* destination, int width, int height,
         const eng::Point& seed, const eng::Color4B& color, uint8_t alphaThreshold,
         TZStack<TZPoint>& stack, unsigned char* visited, eng::Rect& changed, bool behind);
-    // What either form fills: both run at once on two pool workers (the vertical one with a
-    // stack and map of its own), writing the destination with 32-bit atomic stores. The source
-    // may be the destination buffer (it is copied first). The changed rectangle is the bounding
-    // box of every pixel either pass painted.
+    // What either form fills: both scans run on the stack's planes, then every pixel either
+    // marked is painted in row bands; the visited map is the horizontal pass's. The source may
+    // be the destination buffer (both scans finish before anything is painted). The changed
+    // rectangle is the bounding box of every pixel either pass painted.
     static void floodFillBorderColorLayerBucketHV(const unsigned char* source,
                                                   unsigned char* destination, int width, int height,
                                                   const eng::Point& seed, const eng::Color4B& color,

@@ -4,6 +4,7 @@
 #include "engine/image/image.h"
 #include "paint/raster/tz_graphics_flood_fill.h"
 #include "paint/raster/tz_graphics_flood_fill_internal.h"
+#include "paint/raster/tz_graphics_flood_fill_runs.h"
 
 namespace flood_fill_internal {
 
@@ -70,6 +71,11 @@ bool checkBorderImages(const char* fill, eng::Image* border, eng::Image* canvas,
     return true;
 }
 
+bool paintsBorder(const eng::Image* border, const eng::Image* canvas, const eng::Image* output) {
+    return output->getData() == border->getData() ||
+           (canvas && canvas->getData() == border->getData());
+}
+
 } // namespace flood_fill_internal
 
 using namespace flood_fill_internal;
@@ -94,10 +100,11 @@ void TZGraphicsFloodFill::floodFillBorderColor(eng::Image* border, eng::Image* c
     unsigned char* out = output->getData();
     unsigned char* canvasData = canvas ? canvas->getData() : nullptr;
     Bounds bounds;
-    borderScan(border->getData(), border->getWidth(), border->getHeight(), start, stack, visited,
-               bounds, [&](size_t index, int, int) {
-                   paintOver(out + index * 4, canvasData ? canvasData + index * 4 : nullptr, fill,
-                             inverse);
-               });
+    flood_fill_runs::borderFill(
+        border->getData(), border->getWidth(), border->getHeight(), start, stack, visited, bounds,
+        paintsBorder(border, canvas, output), [&](size_t index, int, int) {
+            paintOver(out + index * 4, canvasData ? canvasData + index * 4 : nullptr, fill,
+                      inverse);
+        });
     changed = bounds.rect();
 }

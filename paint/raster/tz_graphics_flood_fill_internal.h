@@ -34,6 +34,8 @@ bool checkBuffers(const char* fill, const unsigned char* source, const unsigned 
 bool checkBorderImages(const char* fill, eng::Image* border, eng::Image* canvas, eng::Image* output,
                        bool canvasRequired, const eng::Point& seed, const unsigned char* visited,
                        TZPoint& pixel);
+// Whether painting the output or canvas changes the border image the scan reads.
+bool paintsBorder(const eng::Image* border, const eng::Image* canvas, const eng::Image* output);
 
 // The smallest box holding every pixel added.
 struct Bounds {
@@ -74,10 +76,8 @@ inline eng::Color4B premultiplyInt(const eng::Color4B& color) {
 }
 
 inline void storeColor(unsigned char* pixel, const eng::Color4B& color) {
-    pixel[0] = color.r;
-    pixel[1] = color.g;
-    pixel[2] = color.b;
-    pixel[3] = color.a;
+    static_assert(sizeof(eng::Color4B) == 4, "r, g, b, a bytes in order");
+    std::memcpy(pixel, &color, 4);
 }
 
 // F + P x k / 255 on all four channels of the canvas pixel P. Inputs whose colour exceeds

@@ -1,13 +1,12 @@
-// The layer-bucket fills: along rows, along columns, and both at once on two pool workers.
+// The layer-bucket fills: along rows, along columns, and both at once (one pass after the
+// other on one stack, painting together in row bands).
 
 #include "engine/core/log.h"
-#include "paint/pool/tz_multi_task_pool.h"
 #include "paint/raster/tz_graphics_flood_fill.h"
 #include "paint/raster/tz_graphics_flood_fill_internal.h"
+#include "paint/raster/tz_graphics_flood_fill_runs.h"
 
 #include <cstdint>
-#include <memory>
-#include <new>
 #include <vector>
 
 using namespace flood_fill_internal;
@@ -36,17 +35,13 @@ struct BucketPaint {
     }
 };
 
-template <bool Atomic> void storeWord(unsigned char* destination, size_t index, uint32_t word) {
-    if constexpr (Atomic) {
-        __atomic_store_n(reinterpret_cast<uint32_t*>(destination) + index, word, __ATOMIC_RELAXED);
-    } else {
-        std::memcpy(destination + index * 4, &word, 4);
-    }
+void storeWord(unsigned char* destination, size_t index, uint32_t word) {
+    std::memcpy(destination + index * 4, &word, 4);
 }
 
-// One pass of the layer bucket. Runs go along u (x for rows, y for columns) and spread across
-// v; points on the stack are always (x, y).
-template <bool Atomic>
+// One pass of the layer bucket, a point per pixel, painting as it goes: the form for a source
+// that is the destination, whose runs read what they painted. Runs go along u (x for rows, y
+// for columns) and spread across v; points on the stack are always (x, y).
 void bucketScan(const unsigned char* source, unsigned char* destination, int width, int height,
                 TZPoint seed, const BucketPaint& paint, int threshold, TZStack<TZPoint>& stack,
                 unsigned char* visited, bool vertical, Bounds& bounds) {
@@ -78,7 +73,7 @@ void bucketScan(const unsigned char* source, unsigned char* destination, int wid
             for (;;) {
                 if (!visited[index]) {
                     visited[index] = 1;
-                    storeWord<Atomic>(destination, index, paint.pixel(source + index * 4));
+                    storeWord(destination, index, paint.pixel(source + index * 4));
                     bounds.add(vertical ? v : u, vertical ? u : v);
                     if (alpha <= threshold) {
                         auto spreads = [&](size_t next) {
@@ -121,6 +116,88 @@ BucketPaint makePaint(const eng::Color4B& color, bool behind) {
     return {premultiplyInt(color), behind};
 }
 
+// The field a pass scans: the image for rows, the image transposed for columns.
+struct BucketField {
+    const unsigned char* source;
+    int width;
+    int height;
+    bool vertical;
+
+    int fieldWidth() const { return vertical ? height : width; }
+    int fieldHeight() const { return vertical ? width : height; }
+    int alpha(int u, int v) const {
+        const size_t x = static_cast<size_t>(vertical ? v : u);
+        const size_t y = static_cast<size_t>(vertical ? u : v);
+        return source[(y * static_cast<size_t>(width) + x) * 4 + 3];
+    }
+};
+
+// The scan of bucketScan on planes laid out at `at`; bounds in image pixels.
+flood_fill_runs::Planes bucketRuns(const BucketField& field, uint64_t* at, TZPoint seed,
+                                   int threshold, TZStack<TZPoint>& stack, Bounds& bounds) {
+    using namespace flood_fill_runs;
+    const Planes planes = layPlanes(at, field.fieldWidth(), field.fieldHeight());
+    auto rules = [threshold](Bytes16 a, Bytes16 left, Bytes16 right, Bytes16 above, Bytes16 below) {
+        const Bytes16 limit = splat(static_cast<uint8_t>(threshold));
+        const Bytes16 rising = mask(a != 0);
+        const Bytes16 clear = mask(a == 0);
+        const Bytes16 spreads = mask(a <= limit);
+        return RuleMasks{mask(right == 255) | (rising & mask(right <= a)),
+                         mask(left == 255) | (rising & mask(left <= a)),
+                         spreads & mask(below <= limit) & (clear | mask(below > a)),
+                         spreads & mask(above <= limit) & (clear | mask(above > a))};
+    };
+    if (field.vertical) {
+        buildPlanes(
+            planes,
+            [&field](int v, int u0, int count, uint8_t* out) {
+                for (int i = 0; i < count; ++i) {
+                    out[i] = static_cast<uint8_t>(field.alpha(u0 + i, v));
+                }
+            },
+            rules);
+    } else {
+        buildPlanes(planes, alphaExtract(field.source, field.width), rules);
+    }
+    auto notOpaque = [&field](int u, int v) { return field.alpha(u, v) != 255; };
+    Bounds fieldBounds;
+    const TZPoint start = field.vertical ? TZPoint{seed.y, seed.x} : seed;
+    scanRuns<true>(planes, start, stack, fieldBounds, notOpaque, notOpaque);
+    bounds = fieldBounds;
+    if (field.vertical && !fieldBounds.empty()) {
+        bounds = {fieldBounds.minY, fieldBounds.minX, fieldBounds.maxY, fieldBounds.maxX};
+    }
+    return planes;
+}
+
+// Paints every pixel a pass marked and writes the visited map: the row pass's when there is
+// one (rows may be null for a column pass alone, columns for a row pass alone).
+void paintPasses(const flood_fill_runs::Planes* rows, const flood_fill_runs::Planes* columns,
+                 const unsigned char* source, unsigned char* destination, int width, int height,
+                 const BucketPaint& paint, unsigned char* visited) {
+    auto paintPixel = [&](size_t index, int, int) {
+        storeWord(destination, index, paint.pixel(source + index * 4));
+    };
+    if (!columns) {
+        flood_fill_runs::finishFill(*rows, visited, paintPixel);
+        return;
+    }
+    TZRowBands::run(height, [&](int firstRow, int endRow) {
+        for (int y = firstRow; y < endRow; ++y) {
+            const size_t rowStart = static_cast<size_t>(y) * static_cast<size_t>(width);
+            for (int x = 0; x < width; ++x) {
+                // A column plane's rows are the image columns.
+                const bool across = columns->isVisited(y, x);
+                const bool along = rows && rows->isVisited(x, y);
+                visited[rowStart + static_cast<size_t>(x)] = rows ? along : across;
+                if (along || across) {
+                    paintPixel(rowStart + static_cast<size_t>(x), x, y);
+                }
+            }
+        }
+    });
+}
+
 void fillOneWay(const char* name, bool vertical, const unsigned char* source,
                 unsigned char* destination, int width, int height, const eng::Point& seed,
                 const eng::Color4B& color, uint8_t threshold, TZStack<TZPoint>& stack,
@@ -130,9 +207,20 @@ void fillOneWay(const char* name, bool vertical, const unsigned char* source,
     if (!checkBuffers(name, source, destination, width, height, seed, visited, start)) {
         return;
     }
+    const BucketPaint paint = makePaint(color, behind);
     Bounds bounds;
-    bucketScan<false>(source, destination, width, height, start, makePaint(color, behind),
-                      threshold, stack, visited, vertical, bounds);
+    if (source == destination) {
+        bucketScan(source, destination, width, height, start, paint, threshold, stack, visited,
+                   vertical, bounds);
+    } else {
+        const BucketField field{source, width, height, vertical};
+        uint64_t* at = flood_fill_runs::scratch(
+            stack, flood_fill_runs::planeWords(field.fieldWidth(), field.fieldHeight()));
+        const flood_fill_runs::Planes planes =
+            bucketRuns(field, at, start, threshold, stack, bounds);
+        paintPasses(vertical ? nullptr : &planes, vertical ? &planes : nullptr, source, destination,
+                    width, height, paint, visited);
+    }
     changed = bounds.rect();
 }
 
@@ -164,51 +252,21 @@ void TZGraphicsFloodFill::floodFillBorderColorLayerBucketHV(
     if (!checkBuffers(kName, source, destination, width, height, seed, visited, start)) {
         return;
     }
-    const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
-    // The passes write the destination while they read the source: read a copy when they are
-    // one buffer.
-    std::vector<unsigned char> sourceCopy;
-    const unsigned char* reading = source;
-    if (source == destination) {
-        sourceCopy.assign(source, source + pixels * 4);
-        reading = sourceCopy.data();
-    }
-    const BucketPaint paint = makePaint(color, behind);
+    // Both passes scan before anything is painted, and a pixel's paint reads only its own
+    // source pixel: a source that is the destination needs no copy.
+    const BucketField rowField{source, width, height, false};
+    const BucketField columnField{source, width, height, true};
+    const size_t rowWords = flood_fill_runs::planeWords(width, height);
+    uint64_t* at =
+        flood_fill_runs::scratch(stack, rowWords + flood_fill_runs::planeWords(height, width));
     Bounds horizontal;
     Bounds vertical;
-
-    if (reinterpret_cast<uintptr_t>(destination) % alignof(uint32_t) != 0) {
-        // Word stores need an aligned buffer; this one gets the two passes one after the other.
-        eng::log("%s: destination not 4-byte aligned, passes run one after the other", kName);
-        bucketScan<false>(reading, destination, width, height, start, paint, alphaThreshold, stack,
-                          visited, false, horizontal);
-        TZStack<TZPoint> ownStack;
-        std::vector<unsigned char> ownVisited(pixels);
-        bucketScan<false>(reading, destination, width, height, start, paint, alphaThreshold,
-                          ownStack, ownVisited.data(), true, vertical);
-    } else {
-        TZMultiTaskPool* pool = TZMultiTaskPool::sharedInstance();
-        // A task must not throw: running out of memory ends that pass with a log line.
-        pool->addTask([&] {
-            try {
-                bucketScan<true>(reading, destination, width, height, start, paint, alphaThreshold,
-                                 stack, visited, false, horizontal);
-            } catch (const std::bad_alloc&) {
-                eng::log("%s: out of memory in the horizontal pass", kName);
-            }
-        });
-        pool->addTask([&] {
-            try {
-                TZStack<TZPoint> ownStack;
-                std::vector<unsigned char> ownVisited(pixels);
-                bucketScan<true>(reading, destination, width, height, start, paint, alphaThreshold,
-                                 ownStack, ownVisited.data(), true, vertical);
-            } catch (const std::bad_alloc&) {
-                eng::log("%s: out of memory in the vertical pass", kName);
-            }
-        });
-        pool->runAndWait();
-    }
+    const flood_fill_runs::Planes rows =
+        bucketRuns(rowField, at, start, alphaThreshold, stack, horizontal);
+    const flood_fill_runs::Planes columns =
+        bucketRuns(columnField, at + rowWords, start, alphaThreshold, stack, vertical);
+    paintPasses(&rows, &columns, source, destination, width, height, makePaint(color, behind),
+                visited);
 
     // Growing an empty rectangle by a corner would pull in the origin: an empty side gives way.
     if (horizontal.empty()) {

@@ -3,6 +3,7 @@
 #include "engine/image/image.h"
 #include "paint/raster/tz_graphics_flood_fill.h"
 #include "paint/raster/tz_graphics_flood_fill_internal.h"
+#include "paint/raster/tz_graphics_flood_fill_runs.h"
 
 using namespace flood_fill_internal;
 
@@ -20,8 +21,27 @@ void TZGraphicsFloodFill::floodFillBorderColorWide(eng::Image* border, eng::Imag
     const int height = border->getHeight();
     const unsigned char* alphaData = border->getData();
     unsigned char* out = output->getData();
+    if (alphaData != out) {
+        using namespace flood_fill_runs;
+        const Planes planes =
+            layPlanes(scratch(stack, planeWords(width, height, true)), width, height, true);
+        buildPlanes(planes, alphaExtract(alphaData, width),
+                    [](Bytes16 a, Bytes16 left, Bytes16 right, Bytes16 above, Bytes16 below) {
+                        const Bytes16 limit = splat(kOpenAlpha);
+                        const Bytes16 open = mask(a <= limit);
+                        return RuleMasks{mask(right < a), mask(left < a),
+                                         open & mask(below <= limit), open & mask(above <= limit),
+                                         mask(a == 255)};
+                    });
+        auto always = [](int, int) { return true; };
+        Bounds bounds;
+        scanRuns<false>(planes, start, stack, bounds, always, always);
+        finishFill(planes, visited,
+                   [out, &color](size_t index, int, int) { storeColor(out + index * 4, color); });
+        return;
+    }
+    // The border is the output: the runs read what they paint, one point per pixel.
     auto alphaAt = [alphaData](size_t index) -> int { return alphaData[index * 4 + 3]; };
-
     scanFromSeed(start, width, height, stack, visited, [&](TZPoint point, size_t row) {
         const int y = point.y;
         int solid = -1;

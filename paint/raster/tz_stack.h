@@ -1,10 +1,12 @@
 #pragma once
-// TZStack: the last-in first-out seed stack of the flood fills. Its nodes are preallocated in
-// blocks of 262,144 and linked in one chain across every block, so a push is a pointer step
-// except when the last node of the last block is taken. reset keeps the blocks: a stack owned
-// by a scene only grows, and a fill allocates nothing once the stack is large enough.
+// TZStack: the last-in first-out seed stack of the flood fills. Its nodes are allocated in
+// blocks of 262,144, the first on the first push, and linked in one chain across every block,
+// so a push is a pointer step except when the last node of the last block is taken. reset
+// keeps the blocks, and so do the scratch words the fills keep their bit planes in: a stack
+// owned by a scene only grows, and a fill allocates nothing once the stack is large enough.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -18,7 +20,7 @@ public:
 
     static constexpr int kBlockSize = 262144;
 
-    TZStack() { bottom = newOneBlock(); }
+    TZStack() = default;
     virtual ~TZStack() = default;
     TZStack(const TZStack&) = delete;
     TZStack& operator=(const TZStack&) = delete;
@@ -44,6 +46,9 @@ public:
 
     void push(const T& point) {
         if (!top) {
+            if (!bottom) {
+                bottom = newOneBlock();
+            }
             top = bottom;
         } else if (top == tail) {
             top = newOneBlock();
@@ -62,10 +67,14 @@ public:
 
     size_t blockCount() const { return blocks.size(); }
 
+    // Working words of the fills that use this stack, kept across resets.
+    std::vector<uint64_t>& scratchWords() { return scratch; }
+
 private:
     Node* bottom = nullptr;
     Node* tail = nullptr;
     Node* top = nullptr;
     std::vector<std::unique_ptr<Node[]>> blocks;
+    std::vector<uint64_t> scratch;
     int blockSize = kBlockSize;
 };

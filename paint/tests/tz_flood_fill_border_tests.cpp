@@ -277,11 +277,13 @@ TEST(FloodFillStack, AnOpenImageOfAMillionPixelsOutgrowsOneBlockAndFillsEverythi
     ImagePtr border = floodtest::blankImage(side, side);
     ImagePtr output = floodtest::blankImage(side, side);
     floodtest::Workspace work(side, side);
-    ASSERT_EQ(work.stack.blockCount(), 1u);
+    // The first block is made on the first push.
+    ASSERT_EQ(work.stack.blockCount(), 0u);
     eng::Rect changed;
     TZGraphics::floodFillBorderColor(border.get(), nullptr, output.get(), {512, 512}, kRed,
                                      work.stack, work.visited.data(), changed);
-    EXPECT_GT(work.stack.blockCount(), 1u);
+    // One record per run, not one point per pixel: the open million pixels fit one block.
+    EXPECT_EQ(work.stack.blockCount(), 1u);
     EXPECT_EQ(changed, eng::Rect(0, 0, side, side));
     const unsigned char* data = output->getData();
     size_t unpainted = 0;
