@@ -147,9 +147,9 @@ void ColoringScene::onAppDidEnterBackground(eng::Object*) {
     }
     ColoringSeams::stopAutoFill(*this);
     ColoringSeams::exitCanvasLayerEditing(*this);
+    // The filter drops the scene's reference itself.
     if (ColoringFilter* filter = std::exchange(currentFilter, nullptr)) {
         filter->cancelFilterAndCloseDialogAndRelease();
-        filter->release();
     }
     ColoringSeams::saveColoringForce(*this, true);
 }
