@@ -6,7 +6,9 @@
 // declarations only; the types its members name are included or declared here, above the
 // class, so every concern sees every other one as members of the same class.
 
+#include "coloring/core/coloring_seams.h"
 #include "coloring/core/retained.h"
+#include "coloring/core/ui_render_layer.h"
 #include "coloring/saving/replay_data.h"
 #include "engine/core/array.h"
 #include "engine/core/color.h"
@@ -28,6 +30,7 @@
 
 namespace eng {
 class FiniteTimeAction;
+class Object;
 class LabelTTF;
 class Node;
 class RenderTexture;
@@ -35,6 +38,10 @@ class Touch;
 } // namespace eng
 
 class ColoringCanvasDrawing;
+class ColoringFilter;
+class MyFPSLabel;
+class RQToolbar;
+class TZButton;
 class ColoringCanvasLayersRenderSprite;
 class TZCanvas;
 class TZLayer;
@@ -48,6 +55,8 @@ class ColoringScene : public eng::Layer {
 #include "coloring/core/coloring_scene_frame.h"
 #include "coloring/core/coloring_scene_layers_setup.h"
 #include "coloring/core/coloring_scene_startup.h"
+#include "coloring/core/coloring_scene_tips.h"
+#include "coloring/core/coloring_scene_ui_cache.h"
 };
 
 template <class SceneLayer> eng::Scene* ColoringScene::sceneWith() {
