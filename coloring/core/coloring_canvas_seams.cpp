@@ -42,8 +42,7 @@ AppHook<void(Scene, const eng::Point&, const eng::Point&)>
 
 AppHook<void(Scene)> ColoringCanvasSeams::initFBO("initFBO", [](Scene) {});
 AppHook<void(Scene)> ColoringCanvasSeams::initPBO("initPBO", [](Scene) {});
-AppHook<void(Scene)> ColoringCanvasSeams::checkPBOFaster("checkPBOFaster",
-                                                         [](Scene scene) { scene.usePBO = false; });
+AppHook<void(Scene)> ColoringCanvasSeams::checkPBOFaster("checkPBOFaster", [](Scene) {});
 
 AppHook<void(Scene)> ColoringCanvasSeams::fixImageToPadSize("fixImageToPadSize", [](Scene scene) {
     eng::Image* image = scene.lineArtImage.get();

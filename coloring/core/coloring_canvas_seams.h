@@ -40,7 +40,7 @@ struct ColoringCanvasSeams {
     static AppHook<void(Scene, const eng::Point& first, const eng::Point& second)>
         onColoringLayerZoomRotationEnded;
 
-    // Frame and pixel buffers. Interim: none is made, and pixel buffers are dropped.
+    // Frame and pixel buffers. Interim: none is made and the switches stay as init set them.
     static AppHook<void(Scene)> initFBO;
     static AppHook<void(Scene)> initPBO;
     static AppHook<void(Scene)> checkPBOFaster;

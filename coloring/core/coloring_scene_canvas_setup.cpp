@@ -266,13 +266,13 @@ void ColoringScene::applyRecordedCanvasFacts(int& width, int& height, bool& hd, 
             hd = recordedHd == 1;
         }
     } else {
-        if (!getInfoFromReplayData(replayingData, &recordedHd, &recordedWidth, &recordedHeight,
-                                   &recordedUndo, &recordedLayers) ||
-            !boundRecordedCanvasFacts(recordedWidth, recordedHeight, recordedUndo,
-                                      recordedLayers)) {
-            replayIsHd = false;
-            hd = false;
-            return;
+        const bool usable =
+            getInfoFromReplayData(replayingData, &recordedHd, &recordedWidth, &recordedHeight,
+                                  &recordedUndo, &recordedLayers) &&
+            boundRecordedCanvasFacts(recordedWidth, recordedHeight, recordedUndo, recordedLayers);
+        if (!usable) {
+            // Without usable facts only the head's own flag tells how the replay was recorded.
+            recordedHd = replayingData.haveHead() ? replayingData.getHead()[8] : 0;
         }
         replayIsHd = recordedHd == 1;
         int importWidth = 0;
@@ -283,6 +283,9 @@ void ColoringScene::applyRecordedCanvasFacts(int& width, int& height, bool& hd, 
             Common::isHdBySize(importWidth, importHeight);
         hd = replayIsHd &&
              (s_isRetinaDevice || importHd || isCollaborative || replayingDataFile.empty());
+        if (!usable) {
+            return;
+        }
     }
     width = recordedWidth;
     height = recordedHeight;

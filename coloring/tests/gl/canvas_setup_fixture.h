@@ -1,7 +1,7 @@
 #pragma once
 // Canvas set-up on the headless GL context: the scripted Java side answers the device facts,
-// the resources a test needs are written into a resource root of its own (the packaged ones
-// stay reachable through a search path), and replay files come from the Python replay module.
+// the resources a test needs are written into a resource root of its own (with the packaged
+// placeholder "nil.png" and brush tips), and replay files come from the Python replay module.
 // A scene is built as the switcher would and given what init sets before initColoring runs.
 
 #include "app/tests/app_shell_fixture.h"
@@ -45,8 +45,12 @@ protected:
         m_root = m_dir.path() + "/res/";
         std::filesystem::create_directories(m_root);
         eng::FileUtils* files = eng::FileUtils::getInstance();
+        // Only what a test writes, the placeholder image every scene loads and the brush tips.
+        std::filesystem::copy_file(HUELINE_PACKAGED_RES "/nil.png", m_root + "nil.png");
+        std::filesystem::create_directory_symlink(HUELINE_PACKAGED_RES "/newbrush",
+                                                  m_root + "newbrush");
         files->setResourceRoot(m_root);
-        files->setSearchPaths({HUELINE_PACKAGED_RES "/"});
+        files->setSearchPaths({});
         writeText("imgs/coloring/velmara/coloring.plist", coloringPlist("3", "", {}));
         setDevice(Device());
     }

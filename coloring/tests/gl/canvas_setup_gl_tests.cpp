@@ -9,6 +9,7 @@
 #include "engine/core/array.h"
 #include "engine/render/layer_color.h"
 #include "engine/render/render_texture.h"
+#include "engine/text/label_ttf.h"
 #include "layers/coloring_canvas_drawing.h"
 #include "layers/coloring_canvas_layers_render_sprite.h"
 #include "paint/brushes/pen_ex.h"
@@ -815,6 +816,50 @@ TEST_F(CanvasSetUpTest, DirtyMarksReachTheRightLayers) {
     scene->setAllCanvasRenderDirty();
     stepFrame();
     EXPECT_GT(scene->layersRenderSprite->getCounters().groupRebuilds, before);
+}
+
+TEST_F(CanvasSetUpTest, BadFactsOfAPlayedReplayKeepItsHeadFlag) {
+    const std::string file = m_dir.path() + "/bad.data";
+    writeReplay(file, {"hd=1", "width=32767", "height=32767", "undo=200"});
+    ColoringScene* scene = newScene(100000);
+    ASSERT_TRUE(scene->replayingData.readFromFile(file));
+    scene->isReplaying = true;
+    bool isNew = false;
+    ASSERT_TRUE(scene->initColoring(&isNew));
+    EXPECT_TRUE(scene->replayIsHd);
+    EXPECT_TRUE(s_isRetinaCanvas);
+    EXPECT_FLOAT_EQ(scene->canvasSize.width, 1536);
+    EXPECT_FLOAT_EQ(scene->canvasSize.height, 2048);
+    EXPECT_LE(scene->maxUndo, ColoringScene::kMaxUndoLimit);
+}
+
+TEST_F(CanvasSetUpTest, LayerNameLabelOnTheUiRenderLayer) {
+    struct Language {
+        bool china, japan;
+        const char* text;
+    } languages[] = {{false, false, "Default Layer"},
+                     {true, false, "默认图层"},
+                     {false, true, "デフォルトレイヤー"}};
+    for (const Language& language : languages) {
+        SCOPED_TRACE(language.text);
+        s_isChina = language.china;
+        s_isJap = language.japan;
+        ColoringScene* scene = newScene(1);
+        scene->uiRenderLayer = UIRenderLayer::create();
+        ASSERT_TRUE(scene->uiRenderLayer);
+        scene->addChild(scene->uiRenderLayer, 101);
+        bool isNew = false;
+        ASSERT_TRUE(scene->initColoring(&isNew));
+        ASSERT_TRUE(scene->layerNameLabel);
+        EXPECT_EQ(scene->layerNameLabel->getParent(), scene->uiRenderLayer);
+        EXPECT_EQ(scene->layerNameLabel->getZOrder(), 98);
+        EXPECT_FLOAT_EQ(scene->layerNameLabel->getScale(), 0.5f);
+        EXPECT_EQ(scene->layerNameLabel->getString(), language.text);
+        EXPECT_FLOAT_EQ(scene->layerNameLabel->getPosition().x, scene->visibleRect.getMinX() + 20);
+        releaseScene();
+    }
+    s_isChina = false;
+    s_isJap = false;
 }
 
 TEST_F(CanvasSetUpTest, RecordedFactsOfAReplayFile) {
