@@ -692,6 +692,21 @@ TEST_F(CanvasSetUpTest, MissingLineArtGivesAnEmptyImageAndNoProbe) {
     EXPECT_TRUE(hltest::GLTest::noGLError());
 }
 
+TEST_F(CanvasSetUpTest, LineArtNarrowerThanTenPixelsSkipsTheProbe) {
+    // A recorded 5 x 100 canvas with its line art: the probe's step would divide by 5 / 10 = 0.
+    writeReplay(savedFolder() + "001_replay.data", {"width=5", "height=100", "undo=3"});
+    eng::Image* art = TZGraphics::createNewImage(5, 100, 0);
+    writeImage("imgs/coloring/velmara/draw/001.png", art);
+    art->release();
+    ColoringScene* scene = openScene(1);
+    EXPECT_FLOAT_EQ(scene->canvasSize.width, 5);
+    EXPECT_EQ(scene->lineArtImage->getWidth(), 5);
+    EXPECT_EQ(scene->outsideRegionRect.size.width, 0);
+    EXPECT_EQ(scene->outsideRegionRect.size.height, 0);
+    stepFrames(2);
+    EXPECT_TRUE(hltest::GLTest::noGLError());
+}
+
 TEST_F(CanvasSetUpTest, FillAnimationFollowsTheSettingAndReplays) {
     store()->setIntegerForKey("fillingEffect", 2);
     ColoringScene* scene = openScene(1);
