@@ -14,6 +14,7 @@
 #include "engine/core/color.h"
 #include "engine/core/dictionary.h"
 #include "engine/core/geometry.h"
+#include "engine/gl/gl.h"
 #include "engine/image/image.h"
 #include "engine/render/layer.h"
 #include "engine/render/sprite.h"
@@ -33,6 +34,7 @@ class Object;
 class LabelTTF;
 class Node;
 class RenderTexture;
+class Touch;
 } // namespace eng
 
 class ColoringCanvasDrawing;
