@@ -35,6 +35,7 @@ protected:
     // A scene on its own stroke canvas, the calls of its start-up forgotten.
     ColoringScene* openWithStrokeCanvas() {
         ColoringScene* scene = open();
+        hideCanvas(scene);
         stroke = ColoringCanvasDrawing::create();
         scene->addChild(stroke);
         scene->strokeCanvas = stroke;
@@ -163,7 +164,8 @@ TEST_F(AutoSave, OnceALittleAfterTheIntervalWithTheWaitingIndicatorAndTheTip) {
         return true;
     });
     keys.clearRequests();
-    stepSeconds(299.9);
+    stepSeconds(299, 1);
+    stepSeconds(0.9);
     EXPECT_EQ(saves(), 0);
     stepSeconds(0.2);
     EXPECT_EQ(saves(), 1);
@@ -174,18 +176,18 @@ TEST_F(AutoSave, OnceALittleAfterTheIntervalWithTheWaitingIndicatorAndTheTip) {
     eng::Node* tip = scene->getChildByTag(ColoringScene::kTipTagBase + 4);
     ASSERT_NE(tip, nullptr);
     EXPECT_EQ(tip->getZOrder(), 99);
-    stepSeconds(100);
+    stepSeconds(100, 1);
     EXPECT_EQ(saves(), 1);
 }
 
 TEST_F(AutoSave, AFailedSaveShowsNoTipAndWaitsForTheNextInterval) {
     ColoringScene* scene = openWithStrokeCanvas();
-    stepSeconds(300.1);
+    stepSeconds(300.5, 0.5);
     EXPECT_EQ(saves(), 1);
     EXPECT_EQ(scene->getChildByTag(ColoringScene::kTipTagBase + 4), nullptr);
-    stepSeconds(299);
+    stepSeconds(299, 1);
     EXPECT_EQ(saves(), 1);
-    stepSeconds(1.2);
+    stepSeconds(1.5, 0.5);
     EXPECT_EQ(saves(), 2);
 }
 
@@ -212,7 +214,7 @@ TEST_F(AutoSave, ABusySceneWaitsFrameByFrame) {
         SCOPED_TRACE(b.name);
         ColoringScene* scene = openWithStrokeCanvas();
         b.set(*scene, true);
-        stepSeconds(301);
+        stepSeconds(301, 1);
         EXPECT_EQ(saves(), 0);
         b.set(*scene, false);
         stepFrame();

@@ -9,6 +9,7 @@
 #include "coloring/coloring_scene.h"
 #include "coloring/tests/coloring_scene_fixture.h"
 #include "tests/gl_harness/gl_harness.h"
+#include "toolkit/tz_layer.h"
 
 #include "engine/core/array.h"
 #include "engine/gl/gl_renderer.h"
@@ -46,6 +47,13 @@ protected:
         stepFrame();
         auto* scene = dynamic_cast<ColoringScene*>(built->getChildren()->objectAtIndex(0));
         return scene;
+    }
+
+    // Frames without the canvas, for tests that step minutes of them.
+    static void hideCanvas(ColoringScene* scene) {
+        if (scene->coloringLayer) {
+            scene->coloringLayer->setVisible(false);
+        }
     }
 
     // The names AppCallLog holds, those of `only` alone and in order.

@@ -283,6 +283,7 @@ TEST_F(StartUp, TheBannerMovesTheInterfaceDownOnceAndBackWhenItGoes) {
     keys.setAnswer(TZUtils::kActionAdsReallyVisible, "Y");
     keys.setAnswer(TZUtils::kActionAdsSize, "{768,100}");
     ColoringScene* scene = open();
+    hideCanvas(scene);
     const float base = scene->uiLayerBaseY;
     const float banner = Common::getAdsSize().height;
     ASSERT_GT(banner, 0);

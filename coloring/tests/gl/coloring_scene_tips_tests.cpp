@@ -20,6 +20,7 @@ class Tips : public ColoringSceneGLTest {
 protected:
     Tips() {
         scene = open();
+        hideCanvas(scene);
         // The start-up's own tips are gone.
         stepSeconds(3);
     }
