@@ -4,6 +4,7 @@
 #include "coloring/saving/replay_fields.h"
 #include "layers/coloring_canvas_drawing.h"
 #include "paint/brushes/pen_ex.h"
+#include "paint/canvas/tz_canvas.h"
 
 #include "engine/core/log.h"
 
@@ -35,6 +36,22 @@ void enterPen(ColoringScene& scene, int penId) {
         pen->setPenColor(scene.selectedColor);
         scene.strokeCanvas->setPen(pen);
     }
+}
+
+// The interim of the line-art reload: the fitted line art as it is, on the line-art layer.
+void showLineArt(ColoringScene& scene) {
+    eng::Image* image = scene.lineArtImage.get();
+    if (!scene.lineArtLayerCanvas || !image) {
+        return;
+    }
+    if (image->getWidth() != static_cast<int>(scene.canvasSize.width) ||
+        image->getHeight() != static_cast<int>(scene.canvasSize.height)) {
+        eng::log("initCanvasLine: line art of %d x %d on a %.0f x %.0f canvas is not used",
+                 image->getWidth(), image->getHeight(), scene.canvasSize.width,
+                 scene.canvasSize.height);
+        return;
+    }
+    scene.lineArtLayerCanvas->replaceWithImage(image);
 }
 
 void logged(ColoringScene&, const char* what) {
@@ -72,7 +89,7 @@ AppHook<bool(Scene, bool)> ColoringSeams::saveColoringForce("saveColoringForce",
 AppHook<void(Scene, int, bool, bool)>
     ColoringSeams::deleteColoringSceneStatusFile("deleteColoringSceneStatusFile",
                                                  [](Scene, int, bool, bool) {});
-AppHook<void(Scene)> ColoringSeams::initCanvasLine("initCanvasLine", nothing);
+AppHook<void(Scene)> ColoringSeams::initCanvasLine("initCanvasLine", showLineArt);
 AppHook<void(Scene)> ColoringSeams::initCollPaintCanvas("initCollPaintCanvas", nothing);
 
 AppHook<void(Scene, const std::string&)> ColoringSeams::initReplayingScene("initReplayingScene",

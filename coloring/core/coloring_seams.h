@@ -33,8 +33,9 @@ struct ColoringSeams {
     // clearAll's restart of the recording with Clear and scene-inited records.
     static AppHook<void(Scene)> restartRecordReplayData;
 
-    // Saving and restoring. Interim: the restore answers false; the save resets
-    // secondsSinceSave and answers false; nothing is written or deleted.
+    // Saving, restoring and the line art. Interim: the restore answers false; the save resets
+    // secondsSinceSave and answers false; nothing is written or deleted; the line art reload
+    // puts the fitted line art on the line-art layer when it has the canvas's size.
     static AppHook<bool(Scene, bool* fromTemp)> restoreColoringSceneStatusFromFile;
     static AppHook<bool(Scene, bool temporary)> saveColoringForce;
     static AppHook<void(Scene, int number, bool temporary, bool own)> deleteColoringSceneStatusFile;
