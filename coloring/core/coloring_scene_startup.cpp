@@ -28,8 +28,6 @@
 #include "engine/scene/director.h"
 #include "engine/text/label_ttf.h"
 
-#include <cstdio>
-
 namespace {
 
 constexpr float kReplayUiDelay = 0.5f;
@@ -39,14 +37,6 @@ constexpr int kSkinSide = 432;
 constexpr int kHomeBgWidth = 1258;
 constexpr int kHomeBgHeight = 2048;
 constexpr float kTipSeconds = 1.5f;
-
-// The saved replay of the open picture, or its "temp_" twin.
-std::string savedReplayFile(const char* prefix) {
-    char name[64];
-    std::snprintf(name, sizeof name, "saved/%s%03d_replay.data", prefix,
-                  ColoringScene::s_coloringNo);
-    return eng::FileUtils::getInstance()->getWritablePath() + name;
-}
 
 eng::UserDefault* settings() {
     return eng::UserDefault::getInstance();
@@ -109,6 +99,12 @@ bool ColoringScene::init() {
     return true;
 }
 
+std::string ColoringScene::getSavedReplayFileName(bool temporary) {
+    const std::string folder = TZUtils::getWritableFolderPath("saved") + "/";
+    return TZUtils::createFileName(temporary ? folder + "temp_" : folder, s_coloringNo, 3,
+                                   "_replay.data");
+}
+
 void ColoringScene::initBuffersAndVersion() {
     const bool es3 = OPENGL_VER >= 3;
     useFBO = TZUtils::getPlatformKeyValueBool(es3 ? "useFBO" : "useFBO20", true);
@@ -123,9 +119,9 @@ void ColoringScene::initBuffersAndVersion() {
         s_isReplaying = false;
         s_replayingDataFile.clear();
     } else {
-        std::string file = savedReplayFile("");
+        std::string file = getSavedReplayFileName(false);
         if (!eng::FileUtils::getInstance()->isFileExist(file)) {
-            file = savedReplayFile("temp_");
+            file = getSavedReplayFileName(true);
         }
         ReplayData saved;
         if (eng::FileUtils::getInstance()->isFileExist(file) && saved.readFromFile(file) &&

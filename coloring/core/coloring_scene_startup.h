@@ -15,6 +15,9 @@ static constexpr int kReplayToolbarTag = 2566;
 static constexpr int kAuthorLabelZ = 998;
 static constexpr int kLowerAvatarMaskTag = 1359;
 
+// The picture's saved replay file, or its "temp_" twin.
+static std::string getSavedReplayFileName(bool temporary);
+
 // False only when the engine layer's own init fails.
 bool init() override;
 // Observes the background and foreground notifications.

@@ -12,8 +12,11 @@ namespace {
 
 void nothing(ColoringScene&) {}
 
-// The interim of the replay player: the file's records and the version of its head.
-void readReplayFile(ColoringScene& scene, const std::string& file) {
+// The interim of the replay player: the file's records (the picture's own replay when none is
+// given) and the version of its head.
+void readReplayFile(ColoringScene& scene, const std::string& given) {
+    scene.replayingDataFile = given;
+    const std::string file = given.empty() ? ColoringScene::getSavedReplayFileName(false) : given;
     if (!scene.replayingData.readFromFile(file)) {
         eng::log("initReplayingScene: no replay data in %s", file.c_str());
         return;

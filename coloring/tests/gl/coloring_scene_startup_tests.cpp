@@ -12,9 +12,11 @@
 #include "paint/canvas/tz_canvas.h"
 #include "toolkit/my_fps_label.h"
 #include "toolkit/rq_toolbar.h"
+#include "toolkit/tz_button.h"
 #include "toolkit/tz_sprite.h"
 
 #include "engine/gl/gl.h"
+#include "engine/text/label_ttf.h"
 
 #include <gtest/gtest.h>
 
@@ -293,6 +295,77 @@ TEST_F(StartUp, TheBannerMovesTheInterfaceDownOnceAndBackWhenItGoes) {
     keys.setAnswer(TZUtils::kActionAdsReallyVisible, "N");
     stepSeconds(1.1);
     EXPECT_EQ(scene->uiLayer->getPositionY(), base);
+}
+
+} // namespace
+
+namespace {
+
+class ReplayStart : public StartUp {
+protected:
+    // The scene opened to play `file` (empty: the picture's own replay), its interface ready.
+    ColoringScene* play(const std::string& file) {
+        ColoringScene::s_isReplaying = true;
+        ColoringScene::s_replayingDataFile = file;
+        ColoringScene* scene = open();
+        hideCanvas(scene);
+        EXPECT_FALSE(scene->uiReady);
+        stepSeconds(0.5);
+        EXPECT_TRUE(scene->uiReady);
+        return scene;
+    }
+    static eng::LabelTTF* titleOf(ColoringScene* scene) {
+        return scene->replayCanvasSizeButton ? scene->replayCanvasSizeButton->getTitleControl()
+                                             : nullptr;
+    }
+};
+
+TEST_F(ReplayStart, OwnReplayStartsOneSecondAfterTheInterfaceAtItsScale) {
+    writeReplayHead(savedReplay(), 216, false);
+    ColoringScene* scene = play("");
+    EXPECT_EQ(scene->replayScale, 1);
+    EXPECT_FLOAT_EQ(scene->replaySpeed, 0.025f);
+    EXPECT_EQ(calls({"showReplayingHand", "showReplayingToolbar"}),
+              (std::vector<std::string>{"showReplayingHand", "showReplayingToolbar"}));
+    ASSERT_NE(titleOf(scene), nullptr);
+    EXPECT_EQ(titleOf(scene)->getString(), "768x1024 (100%)");
+    EXPECT_EQ(titleOf(scene)->getColor(), (eng::Color3B{166, 166, 166}));
+    EXPECT_FALSE(scene->replayRunning);
+    stepSeconds(0.98);
+    EXPECT_FALSE(scene->replayRunning);
+    stepSeconds(0.04);
+    EXPECT_TRUE(scene->replayRunning);
+}
+
+TEST_F(ReplayStart, ADownloadedHdReplayOnANormalCanvasNamesItsAuthorAndOffersItsSizes) {
+    writeReplayHead(m_dir.file("download.data"), 216, true);
+    ColoringScene::s_replayingUserName = "Mia";
+    ColoringScene* scene = play(m_dir.file("download.data"));
+    EXPECT_FALSE(s_isRetinaCanvas);
+    EXPECT_EQ(scene->replayScale, 0.5f);
+    ASSERT_NE(titleOf(scene), nullptr);
+    EXPECT_EQ(titleOf(scene)->getString(), "768x1024 (50%)");
+    EXPECT_EQ(titleOf(scene)->getColor(), eng::kBlack3B);
+
+    eng::LabelTTF* author = nullptr;
+    for (eng::Object* child : scene->coloringLayer->getChildren()->items()) {
+        auto* label = dynamic_cast<eng::LabelTTF*>(child);
+        if (label && label->getString() == "Mia") {
+            author = label;
+        }
+    }
+    ASSERT_NE(author, nullptr);
+    EXPECT_EQ(author->getZOrder(), 998);
+    EXPECT_EQ(author->getOpacity(), 153);
+    EXPECT_FLOAT_EQ(author->getFontSize(), scene->canvasScale * 45);
+
+    keys.clearRequests();
+    scene->replayCanvasSizeButton->getOnClick()(scene->replayCanvasSizeButton, nullptr);
+    const std::vector<apptest::PlatformRequest> menus =
+        keys.replies(TZUtils::kActionMessageButtonItems);
+    ASSERT_EQ(menus.size(), 1u);
+    EXPECT_EQ(menus[0].tag, ColoringScene::kCanvasSizeMenuTag);
+    EXPECT_EQ(menus[0].parameter, "Canvas size|50% (✓)|100%");
 }
 
 } // namespace
