@@ -394,3 +394,35 @@ TEST_F(Frame, ClearAllPaintsTheDefaultLayerBlankOrGrey) {
 }
 
 } // namespace
+
+namespace {
+
+// Under the address sanitizer the leak check sees what a cycle keeps.
+TEST_F(Frame, TwentyOpenAndExitCyclesOfEachKind) {
+    struct Kind {
+        int number;
+        const char* key;
+    } kinds[] = {{1, nullptr},
+                 {150000, nullptr},
+                 {150001, "isMandala150001"},
+                 {150002, "isAvatarFrame150002"},
+                 {200000, "importType200000"}};
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.number);
+        if (kind.key) {
+            store()->setIntegerForKey(kind.key, 1);
+        }
+        ColoringScene::s_coloringNo = kind.number;
+        for (int cycle = 0; cycle < 20; ++cycle) {
+            ColoringScene* scene = open();
+            ASSERT_NE(scene, nullptr);
+            hideCanvas(scene);
+            stepFrame();
+        }
+        director()->replaceScene(eng::Scene::create());
+        stepFrame();
+        EXPECT_TRUE(TZCanvas::s_globalSimulatePencilFixBug216);
+    }
+}
+
+} // namespace
