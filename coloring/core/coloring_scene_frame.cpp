@@ -14,6 +14,8 @@
 #include "paint/canvas/tz_canvas.h"
 #include "toolkit/my_fps_label.h"
 #include "toolkit/tz_layer.h"
+#include "toolkit/tz_layer_tile.h"
+#include "toolkit/tz_sprite.h"
 
 #include "engine/core/log.h"
 #include "engine/gl/gl.h"
@@ -195,7 +197,8 @@ void ColoringScene::clearAll(bool clearUndo, bool skipFirstSave) {
         sticker->removeFromParent();
     }
     stickers.clear();
-    if (ColoringSeams::isBackgroundShown(*this)) {
+    if ((backgroundSprite && backgroundSprite->isVisible()) ||
+        (paperTile && paperTile->isVisible())) {
         ColoringSeams::changeColoringBackground(*this, 1);
     }
     defaultCanvasImageStale = true;

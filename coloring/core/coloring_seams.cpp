@@ -171,8 +171,6 @@ AppHook<void(Scene)> ColoringSeams::exitCanvasLayerEditing("exitCanvasLayerEditi
 
 AppHook<void(Scene, int)> ColoringSeams::changeColoringBackground("changeColoringBackground",
                                                                   [](Scene, int) {});
-AppHook<bool(Scene)> ColoringSeams::isBackgroundShown("isBackgroundShown",
-                                                      [](Scene) { return false; });
 AppHook<void(Scene, bool)> ColoringSeams::showResizePadDialog("showResizePadDialog",
                                                               [](Scene, bool) {});
 
@@ -222,6 +220,5 @@ void ColoringSeams::resetForTests() {
     isLayerEditing.install(nullptr);
     exitCanvasLayerEditing.install(nullptr);
     changeColoringBackground.install(nullptr);
-    isBackgroundShown.install(nullptr);
     showResizePadDialog.install(nullptr);
 }

@@ -89,10 +89,9 @@ struct ColoringSeams {
     static AppHook<bool(Scene)> isLayerEditing;
     static AppHook<void(Scene)> exitCanvasLayerEditing;
 
-    // Backgrounds and the canvas-size dialog. Interim: the background keeps "nil.png", no
-    // background is shown and no dialog opens.
+    // Backgrounds and the canvas-size dialog. Interim: the background keeps "nil.png" and no
+    // dialog opens.
     static AppHook<void(Scene, int number)> changeColoringBackground;
-    static AppHook<bool(Scene)> isBackgroundShown;
     static AppHook<void(Scene, bool resize)> showResizePadDialog;
 
     // Every seam back to its interim.

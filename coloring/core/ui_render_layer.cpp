@@ -51,7 +51,7 @@ bool UIRenderLayer::init() {
 }
 
 void UIRenderLayer::visit() {
-    if (!m_drawCache || !m_cacheDrawer) {
+    if (!isVisible() || !m_drawCache || !m_cacheDrawer) {
         eng::Layer::visit();
         return;
     }

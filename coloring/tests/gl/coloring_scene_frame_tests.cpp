@@ -12,6 +12,8 @@
 #include "paint/brushes/pen_ex_normal.h"
 #include "paint/brushes/pen_ex_salix_leaf.h"
 #include "paint/canvas/tz_canvas.h"
+#include "toolkit/tz_layer_tile.h"
+#include "toolkit/tz_sprite.h"
 
 #include "engine/gl/gl.h"
 #include "engine/io/notification_center.h"
@@ -423,6 +425,23 @@ TEST_F(Frame, TwentyOpenAndExitCyclesOfEachKind) {
         stepFrame();
         EXPECT_TRUE(TZCanvas::s_globalSimulatePencilFixBug216);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Frame, ClearAllPutsTheBackgroundBackOnlyWhenOneShows) {
+    ColoringScene* scene = openWithStrokeCanvas();
+    ASSERT_NE(scene->backgroundSprite, nullptr);
+    ASSERT_NE(scene->paperTile, nullptr);
+    scene->backgroundSprite->setVisible(false);
+    scene->paperTile->setVisible(false);
+    scene->clearAll(false, true);
+    EXPECT_TRUE(calls({"changeColoringBackground"}).empty());
+    scene->paperTile->setVisible(true);
+    scene->clearAll(false, true);
+    EXPECT_EQ(calls({"changeColoringBackground"}).size(), 1u);
 }
 
 } // namespace
