@@ -30,19 +30,19 @@
 
 namespace eng {
 class FiniteTimeAction;
-class Object;
 class LabelTTF;
 class Node;
+class Object;
 class RenderTexture;
 class Touch;
 } // namespace eng
 
 class ColoringCanvasDrawing;
+class ColoringCanvasLayersRenderSprite;
 class ColoringFilter;
 class MyFPSLabel;
 class RQToolbar;
 class TZButton;
-class ColoringCanvasLayersRenderSprite;
 class TZCanvas;
 class TZLayer;
 class TZLayerTile;
