@@ -6,30 +6,57 @@
 // declarations only; the types its members name are included or declared here, above the
 // class, so every concern sees every other one as members of the same class.
 
+#include "coloring/core/coloring_seams.h"
+#include "coloring/core/retained.h"
+#include "coloring/core/ui_render_layer.h"
 #include "coloring/saving/replay_data.h"
+#include "engine/core/array.h"
 #include "engine/core/color.h"
+#include "engine/core/dictionary.h"
 #include "engine/core/geometry.h"
+#include "engine/gl/gl.h"
+#include "engine/image/image.h"
 #include "engine/render/layer.h"
+#include "engine/render/sprite.h"
 #include "engine/scene/scene.h"
 #include "layers/canvas_layer_info.h"
+#include "paint/gpu/tz_visit_texture.h"
+#include "paint/raster/tz_point.h"
+#include "paint/raster/tz_stack.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace eng {
 class FiniteTimeAction;
+class LabelTTF;
 class Node;
+class Object;
+class RenderTexture;
+class Touch;
 } // namespace eng
 
 class ColoringCanvasDrawing;
 class ColoringCanvasLayersRenderSprite;
+class ColoringFilter;
+class MyFPSLabel;
+class RQToolbar;
+class TZButton;
 class TZCanvas;
 class TZLayer;
+class TZLayerTile;
+class TZSprite;
+class TZSpriteShader;
 
 class ColoringScene : public eng::Layer {
+#include "coloring/core/coloring_scene_canvas_setup.h"
 #include "coloring/core/coloring_scene_class.h"
 #include "coloring/core/coloring_scene_frame.h"
+#include "coloring/core/coloring_scene_layers_setup.h"
 #include "coloring/core/coloring_scene_startup.h"
+#include "coloring/core/coloring_scene_tips.h"
+#include "coloring/core/coloring_scene_ui_cache.h"
 };
 
 template <class SceneLayer> eng::Scene* ColoringScene::sceneWith() {

@@ -18,6 +18,13 @@ const eng::Color3B UI_COLOR = UI_BG_WHITE ? eng::kBlack3B : eng::kWhite3B;
 float s_retinaScale = 1.0f;
 bool s_isRetinaCanvas = false;
 
+int s_firstSceneInitTag = 0;
+std::string s_importPhotoFileName;
+int s_importPhotoImportType = 2;
+int s_importPhotoServerImageType = -1;
+int s_importPhotoServerImageId = -1;
+int s_importPhotoBackSceneNo = 1;
+
 void resetAppGlobalsForTests() {
     TO_SCALE_WIDTH = 1.0f;
     TO_SCALE_HEIGHT = 1.0f;
@@ -33,4 +40,10 @@ void resetAppGlobalsForTests() {
     s_showMiniGames = true;
     s_retinaScale = 1.0f;
     s_isRetinaCanvas = false;
+    s_firstSceneInitTag = 0;
+    s_importPhotoFileName.clear();
+    s_importPhotoImportType = 2;
+    s_importPhotoServerImageType = -1;
+    s_importPhotoServerImageId = -1;
+    s_importPhotoBackSceneNo = 1;
 }

@@ -1,5 +1,7 @@
 #include "app/shell/app_hooks.h"
 
+#include "engine/core/log.h"
+
 namespace {
 
 std::vector<std::string>& callLog() {
@@ -30,6 +32,10 @@ AppHook<bool(uint8_t*, int, int)>
 AppHook<void(bool, const std::string&)>
     AppHooks::setDecryptEnabled("setDecryptEnabled", [](bool, const std::string&) {});
 AppHook<void()> AppHooks::clearModalDialogs("clearModalDialogs", [] {});
+AppHook<void(int)> AppHooks::useImportImageAsHomeBg("useImportImageAsHomeBg", [](int number) {
+    eng::log("useImportImageAsHomeBg(%d): the home screen takes no background yet", number);
+});
+AppHook<int(int)> AppHooks::clonePicture("clonePicture", [](int) { return -1; });
 
 void AppHooks::resetForTests() {
     ensureWorkers.install(nullptr);
@@ -37,5 +43,7 @@ void AppHooks::resetForTests() {
     readFrameBuffer.install(nullptr);
     setDecryptEnabled.install(nullptr);
     clearModalDialogs.install(nullptr);
+    useImportImageAsHomeBg.install(nullptr);
+    clonePicture.install(nullptr);
     AppCallLog::clear();
 }

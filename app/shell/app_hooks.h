@@ -60,6 +60,11 @@ struct AppHooks {
     static AppHook<void(bool enabled, const std::string& key)> setDecryptEnabled;
     // Forgets the open modal dialogs of the scene being left. Default: there are none to forget.
     static AppHook<void()> clearModalDialogs;
+    // The home screen's and the library's operations the colouring scene calls
+    // (FirstScene::useImportImageAsHomeBg, SelectImage::clonePicture). Defaults: a log line;
+    // -1, "this picture cannot be cloned".
+    static AppHook<void(int number)> useImportImageAsHomeBg;
+    static AppHook<int(int number)> clonePicture;
 
     // Every hook back to its default, and the call log cleared.
     static void resetForTests();

@@ -11,6 +11,7 @@
 namespace coloringtest {
 
 inline void resetSceneStatics() {
+    ColoringSeams::resetForTests();
     ColoringScene::s_coloringNo = 1;
     ColoringScene::s_isReplaying = false;
     ColoringScene::s_replayingDataFile.clear();

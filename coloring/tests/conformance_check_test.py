@@ -1,6 +1,7 @@
-"""The check of services_conformance.cpp: compiled as it stands it passes; compiled against a
-copy of one header with one declared operation or global taken out, it fails, and the error
-names what was taken out."""
+"""The check of the conformance units (services_conformance.cpp for the application shell and
+the painting engine, toolkit_conformance.cpp for the node toolkit): compiled as they stand they
+pass; compiled against a copy of one header with one declared operation, global or field taken
+out, the unit that calls it fails, and the error names what was taken out."""
 
 import os
 import shutil
@@ -10,18 +11,22 @@ import unittest
 
 CXX = os.environ["HUELINE_CXX"]
 SOURCE_DIR = os.environ["HUELINE_SOURCE_DIR"]
-TU = os.path.join(SOURCE_DIR, "coloring", "tests", "services_conformance.cpp")
+SERVICES = "services_conformance.cpp"
+TOOLKIT = "toolkit_conformance.cpp"
+UNITS = (SERVICES, TOOLKIT)
 
-# (header, the one line taken out, the name the error must give)
+# (unit, header, the one line taken out, the name the error must give)
 CASES = [
-    ("app/utils/tz_utils_files.h", "    static bool fileExists(const std::string& path);\n",
-     "fileExists"),
-    ("app/base/app_globals.h", "extern bool s_isJap;\n", "s_isJap"),
-    ("toolkit/common_toolkit.h", "    static TZSprite* createBottomToolbarBgSprite();\n",
+    (SERVICES, "app/utils/tz_utils_files.h",
+     "    static bool fileExists(const std::string& path);\n", "fileExists"),
+    (SERVICES, "app/base/app_globals.h", "extern bool s_isJap;\n", "s_isJap"),
+    (SERVICES, "toolkit/common_toolkit.h", "    static TZSprite* createBottomToolbarBgSprite();\n",
      "createBottomToolbarBgSprite"),
-    ("paint/brushes/pen_ex_salix_leaf.h", "    static bool s_antiAliasWhenBlur1;\n",
+    (SERVICES, "paint/brushes/pen_ex_salix_leaf.h", "    static bool s_antiAliasWhenBlur1;\n",
      "s_antiAliasWhenBlur1"),
-    ("paint/canvas/tz_canvas_history.h", "    bool redo();\n", "redo"),
+    (SERVICES, "paint/canvas/tz_canvas_history.h", "    bool redo();\n", "redo"),
+    (TOOLKIT, "toolkit/tz_base.h", "    bool anchorBetweenFingers = false;\n",
+     "anchorBetweenFingers"),
 ]
 
 
@@ -38,9 +43,10 @@ def include_flags():
     return flags
 
 
-def compile_against(override_dir):
-    """Compiles the translation unit with `override_dir` searched before the sources."""
-    command = [CXX, "-fsyntax-only", "-I" + override_dir] + include_flags() + [TU]
+def compile_against(override_dir, unit):
+    """Compiles the unit with `override_dir` searched before the sources."""
+    source = os.path.join(SOURCE_DIR, "coloring", "tests", unit)
+    command = [CXX, "-fsyntax-only", "-I" + override_dir] + include_flags() + [source]
     return subprocess.run(command, capture_output=True, text=True, timeout=240)
 
 
@@ -52,11 +58,13 @@ class ConformanceCheck(unittest.TestCase):
         shutil.rmtree(self.dir)
 
     def test_compiles_against_the_headers_as_they_are(self):
-        result = compile_against(self.dir)
-        self.assertEqual(result.returncode, 0, result.stderr)
+        for unit in UNITS:
+            with self.subTest(unit=unit):
+                result = compile_against(self.dir, unit)
+                self.assertEqual(result.returncode, 0, result.stderr)
 
     def test_an_operation_taken_out_fails_with_its_name(self):
-        for header, line, name in CASES:
+        for unit, header, line, name in CASES:
             with self.subTest(header=header, name=name):
                 override = os.path.join(self.dir, name)
                 copy = os.path.join(override, header)
@@ -66,7 +74,7 @@ class ConformanceCheck(unittest.TestCase):
                 self.assertEqual(text.count(line), 1, line)
                 with open(copy, "w") as doctored:
                     doctored.write(text.replace(line, ""))
-                result = compile_against(override)
+                result = compile_against(override, unit)
                 self.assertNotEqual(result.returncode, 0, name)
                 errors = [l for l in result.stderr.splitlines() if "error:" in l]
                 self.assertTrue(errors, result.stderr)

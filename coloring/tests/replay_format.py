@@ -16,6 +16,9 @@ As a program (one command a run):
                                 when nothing is written
   write-bad KIND FILE           short | magic | command84 | truncated
   write-zip DATA ZIP            ZIP holds DATA as its entry "publish_replay.data"
+  write-canvas FILE NAME=VALUE...  a head and a canvas-size record (54) with the given facts:
+                                version, hd, head_undo (head bytes 4, 8, 9); width, height,
+                                undo, layers (record 54); size=none leaves record 54 out
   hash FILE                     the SHA-256 of FILE
   sizes                         the size table, one line
   seeds FOLDER                  the fuzz seed corpus
@@ -387,6 +390,16 @@ def main(argv):
     elif command == "write-zip":
         with zipfile.ZipFile(args[1], "w", zipfile.ZIP_DEFLATED) as archive:
             archive.write(args[0], ZIP_ENTRY)
+    elif command == "write-canvas":
+        facts = dict(arg.split("=", 1) for arg in args[1:])
+        records = [head(data_version=int(facts.get("version", 216)), hd=int(facts.get("hd", 0)),
+                        undo_depth=int(facts.get("head_undo", 0)))]
+        if facts.get("size") != "none":
+            records.append(encode({"cmd": 54, "width": int(facts.get("width", 768)),
+                                   "height": int(facts.get("height", 1024)),
+                                   "undo_depth": int(facts.get("undo", 0)),
+                                   "max_custom_layers": int(facts.get("layers", 0))}))
+        write(args[0], records)
     elif command == "hash":
         with open(args[0], "rb") as f:
             print(hashlib.sha256(f.read()).hexdigest())

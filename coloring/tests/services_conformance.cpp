@@ -5,10 +5,11 @@
 // the build with its name. tests/conformance_check_test.py shows that it does.
 
 #include "app/base/app_globals.h"
+#include "app/codecs/zip_file.h"
 #include "app/services/common.h"
 #include "app/shell/loading.h"
 #include "app/utils/tz_utils.h"
-#include "app/codecs/zip_file.h"
+#include "coloring/tests/conformance_support.h"
 #include "engine/core/array.h"
 #include "engine/core/geometry.h"
 #include "engine/image/image.h"
@@ -16,7 +17,6 @@
 #include "engine/render/sprite.h"
 #include "engine/scene/node.h"
 #include "engine/scene/scene.h"
-#include "paint/common_paint.h"
 #include "paint/brushes/pen_ex.h"
 #include "paint/brushes/pen_ex_blur_tool.h"
 #include "paint/brushes/pen_ex_glow.h"
@@ -27,12 +27,13 @@
 #include "paint/canvas/tz_canvas_buffer.h"
 #include "paint/canvas/tz_canvas_cc_touch.h"
 #include "paint/canvas/tz_canvas_render.h"
-#include "paint/tz_graphics.h"
-#include "paint/pool/tz_multi_task_pool.h"
-#include "paint/pen/tz_pen.h"
+#include "paint/common_paint.h"
 #include "paint/gpu/tz_sprite_shader.h"
-#include "paint/raster/tz_stack.h"
 #include "paint/gpu/tz_visit_texture.h"
+#include "paint/pen/tz_pen.h"
+#include "paint/pool/tz_multi_task_pool.h"
+#include "paint/raster/tz_stack.h"
+#include "paint/tz_graphics.h"
 #include "toolkit/common_toolkit.h"
 #include "toolkit/tz_layer.h"
 #include "toolkit/tz_sprite.h"
@@ -40,16 +41,6 @@
 #include <string>
 #include <type_traits>
 #include <vector>
-
-// The call's result has exactly that type; the call itself is compiled and linked.
-#define RESULT(Type, call)                                                                         \
-    static_assert(std::is_same<decltype(call), Type>::value, "the result of " #call);              \
-    (void)(call)
-#define CALL(call) (void)(call)
-// A global of exactly that type, read and written.
-#define GLOBAL(Type, name)                                                                         \
-    static_assert(std::is_same<decltype(name), Type>::value, "the type of " #name);                \
-    name = name
 
 namespace {
 

@@ -75,8 +75,11 @@ class AppTour(unittest.TestCase):
         for number in range(1, 17):
             image = self.shot("en", "scene%02d" % number)
             if number == 3:
-                # The colouring scene, empty until it opens pictures.
-                self.assertEqual(image.getcolors(), [(768 * 1024, (0, 0, 0))])
+                # The colouring scene: its white canvas fills the frame, under the menu button
+                # and the layer name.
+                self.assertEqual(image.getpixel((384, 512)), (255, 255, 255))
+                colours = dict((c, n) for n, c in image.getcolors(maxcolors=1 << 20))
+                self.assertGreater(colours.get((255, 255, 255), 0), 768 * 1024 * 0.9)
                 continue
             # 2 and 8 are the same picture library.
             shown = 2 if number == 8 else number

@@ -1,0 +1,224 @@
+#include "coloring/core/coloring_seams.h"
+
+#include "coloring/coloring_scene.h"
+#include "coloring/saving/replay_fields.h"
+#include "layers/coloring_canvas_drawing.h"
+#include "paint/brushes/pen_ex.h"
+#include "paint/canvas/tz_canvas.h"
+
+#include "engine/core/log.h"
+
+namespace {
+
+void nothing(ColoringScene&) {}
+
+// The interim of the replay player: the file's records (the picture's own replay when none is
+// given) and the version of its head.
+void readReplayFile(ColoringScene& scene, const std::string& given) {
+    scene.replayingDataFile = given;
+    const std::string file = given.empty() ? ColoringScene::getSavedReplayFileName(false) : given;
+    if (!scene.replayingData.readFromFile(file)) {
+        eng::log("initReplayingScene: no replay data in %s", file.c_str());
+        return;
+    }
+    if (scene.replayingData.haveHead()) {
+        scene.dataVersion = getBytesInt16Value(scene.replayingData.getHead() + 4);
+    }
+}
+
+void enterPen(ColoringScene& scene, int penId) {
+    scene.toolMode = 1;
+    if (!scene.strokeCanvas) {
+        return;
+    }
+    auto* current = dynamic_cast<PenEx*>(scene.strokeCanvas->getPen());
+    if (current && current->getBrushId() == penId) {
+        return;
+    }
+    if (PenEx* pen = PenEx::createPen(penId)) {
+        pen->setPenColor(scene.selectedColor);
+        scene.strokeCanvas->setPen(pen);
+    }
+}
+
+// The interim of the line-art reload: the fitted line art as it is, on the line-art layer.
+void showLineArt(ColoringScene& scene) {
+    eng::Image* image = scene.lineArtImage.get();
+    if (!scene.lineArtLayerCanvas || !image) {
+        return;
+    }
+    if (image->getWidth() != static_cast<int>(scene.canvasSize.width) ||
+        image->getHeight() != static_cast<int>(scene.canvasSize.height)) {
+        eng::log("initCanvasLine: line art of %d x %d on a %.0f x %.0f canvas is not used",
+                 image->getWidth(), image->getHeight(), scene.canvasSize.width,
+                 scene.canvasSize.height);
+        return;
+    }
+    scene.lineArtLayerCanvas->replaceWithImage(image);
+}
+
+void logged(ColoringScene&, const char* what) {
+    eng::log("%s: not built yet", what);
+}
+
+} // namespace
+
+using Scene = ColoringScene&;
+
+AppHook<void(Scene, bool)> ColoringSeams::renderCanvasDrawingToCanvas("renderCanvasDrawingToCanvas",
+                                                                      [](Scene, bool) {});
+AppHook<void(Scene)> ColoringSeams::releaseFBO("releaseFBO", nothing);
+AppHook<void(Scene)> ColoringSeams::releasePBO("releasePBO", nothing);
+AppHook<void(Scene)> ColoringSeams::initRecordReplayData("initRecordReplayData", nothing);
+AppHook<void(Scene)> ColoringSeams::addRecordReplayCmdClear("addRecordReplayCmdClear", nothing);
+AppHook<void(Scene)> ColoringSeams::addRecordReplayCmdCanvasSize("addRecordReplayCmdCanvasSize",
+                                                                 nothing);
+AppHook<void(Scene)> ColoringSeams::addRecordSceneInitedCmd("addRecordSceneInitedCmd", nothing);
+AppHook<void(Scene)> ColoringSeams::addRecordReplayCmdClearUndo("addRecordReplayCmdClearUndo",
+                                                                nothing);
+AppHook<void(Scene, int, int)>
+    ColoringSeams::addRecordReplayCmdAppVersion("addRecordReplayCmdAppVersion",
+                                                [](Scene, int, int) {});
+AppHook<void(Scene)> ColoringSeams::restartRecordReplayData("restartRecordReplayData", nothing);
+
+AppHook<bool(Scene, bool*)>
+    ColoringSeams::restoreColoringSceneStatusFromFile("restoreColoringSceneStatusFromFile",
+                                                      [](Scene, bool*) { return false; });
+AppHook<bool(Scene, bool)> ColoringSeams::saveColoringForce("saveColoringForce",
+                                                            [](Scene scene, bool) {
+                                                                scene.secondsSinceSave = 0;
+                                                                return false;
+                                                            });
+AppHook<void(Scene, int, bool, bool)>
+    ColoringSeams::deleteColoringSceneStatusFile("deleteColoringSceneStatusFile",
+                                                 [](Scene, int, bool, bool) {});
+AppHook<void(Scene)> ColoringSeams::initCanvasLine("initCanvasLine", showLineArt);
+AppHook<void(Scene)> ColoringSeams::initCollPaintCanvas("initCollPaintCanvas", nothing);
+
+AppHook<void(Scene, const std::string&)> ColoringSeams::initReplayingScene("initReplayingScene",
+                                                                           readReplayFile);
+AppHook<void(Scene, float)> ColoringSeams::doUpdateReplaying("doUpdateReplaying",
+                                                             [](Scene, float) {});
+AppHook<void(Scene, bool)> ColoringSeams::showReplayingHand("showReplayingHand",
+                                                            [](Scene, bool) {});
+AppHook<void(Scene, bool, bool)> ColoringSeams::showReplayingToolbar("showReplayingToolbar",
+                                                                     [](Scene, bool, bool) {});
+AppHook<void(Scene, bool)> ColoringSeams::stopScreenRecord("stopScreenRecord", [](Scene, bool) {});
+AppHook<void(Scene)> ColoringSeams::zoomColoringLayerToMin("zoomColoringLayerToMin", nothing);
+AppHook<void(Scene)> ColoringSeams::showAndRefreshMagnifyingGlass("showAndRefreshMagnifyingGlass",
+                                                                  nothing);
+AppHook<void(Scene)> ColoringSeams::hideMagnifyingGlass("hideMagnifyingGlass", nothing);
+
+AppHook<void(Scene, int)> ColoringSeams::enterPenMode("enterPenMode", enterPen);
+AppHook<void(Scene, int, int, bool)> ColoringSeams::enterFillMode("enterFillMode",
+                                                                  [](Scene scene, int, int, bool) {
+                                                                      scene.toolMode = 2;
+                                                                  });
+AppHook<void(Scene, float)> ColoringSeams::doUpdateFillAni("doUpdateFillAni", [](Scene, float) {});
+AppHook<void(Scene, int)> ColoringSeams::deleteCanvasLayer("deleteCanvasLayer",
+                                                           [](Scene scene, int) {
+                                                               logged(scene, "deleteCanvasLayer");
+                                                           });
+AppHook<void(Scene, int, bool)> ColoringSeams::moveCanvasLayer("moveCanvasLayer",
+                                                               [](Scene scene, int, bool) {
+                                                                   logged(scene, "moveCanvasLayer");
+                                                               });
+AppHook<void(Scene, int)>
+    ColoringSeams::resetCanvasLayerProperties("resetCanvasLayerProperties", [](Scene scene, int) {
+        logged(scene, "resetCanvasLayerProperties");
+    });
+AppHook<void(Scene)> ColoringSeams::showSelectedCanvasLayerNameInfo(
+    "showSelectedCanvasLayerNameInfo",
+    [](Scene scene) { logged(scene, "showSelectedCanvasLayerNameInfo"); });
+
+AppHook<void(Scene)> ColoringSeams::initBottomTools("initBottomTools", nothing);
+AppHook<void(Scene)> ColoringSeams::runToolbarEnterAni("runToolbarEnterAni", [](Scene scene) {
+    scene.onSceneUiInitCompleted();
+});
+AppHook<void(Scene, bool, bool)> ColoringSeams::showOrHideBottomToolbar("showOrHideBottomToolbar",
+                                                                        [](Scene, bool, bool) {});
+AppHook<void(Scene, const std::string&)>
+    ColoringSeams::onBottomToolsClick("onBottomToolsClick", [](Scene, const std::string& tool) {
+        eng::log("onBottomToolsClick(%s): the bottom toolbar is not built yet", tool.c_str());
+    });
+AppHook<float(Scene)> ColoringSeams::bottomToolbarSavedY("bottomToolbarSavedY",
+                                                         [](Scene) { return 0.0f; });
+AppHook<void(Scene, eng::Node*)>
+    ColoringSeams::onMenuButtonClick("onMenuButtonClick", [](Scene scene, eng::Node* item) {
+        if (item && item->getTag() == ColoringScene::kBackItemTag) {
+            scene.gotoBackScene();
+            return;
+        }
+        logged(scene, "onMenuButtonClick");
+    });
+AppHook<void(Scene, int, const std::string&)> ColoringSeams::onActionCallback(
+    "onActionCallback", [](Scene, int tag, const std::string& reply) {
+        eng::log("onActionCallback(%d, %s): no dispatcher yet", tag, reply.c_str());
+    });
+
+AppHook<void(Scene)> ColoringSeams::savePenHistory("savePenHistory", nothing);
+
+AppHook<bool(Scene)> ColoringSeams::isAutoFillRunning("isAutoFillRunning",
+                                                      [](Scene) { return false; });
+AppHook<void(Scene, float)> ColoringSeams::doUpdateAutoFill("doUpdateAutoFill",
+                                                            [](Scene, float) {});
+AppHook<void(Scene)> ColoringSeams::stopAutoFill("stopAutoFill", nothing);
+AppHook<void(Scene)> ColoringSeams::hideCurveAndRectangleToolbars("hideCurveAndRectangleToolbars",
+                                                                  nothing);
+
+AppHook<bool(Scene)> ColoringSeams::isLayerEditing("isLayerEditing", [](Scene) { return false; });
+AppHook<void(Scene)> ColoringSeams::exitCanvasLayerEditing("exitCanvasLayerEditing", nothing);
+
+AppHook<void(Scene, int)> ColoringSeams::changeColoringBackground("changeColoringBackground",
+                                                                  [](Scene, int) {});
+AppHook<void(Scene, bool)> ColoringSeams::showResizePadDialog("showResizePadDialog",
+                                                              [](Scene, bool) {});
+
+void ColoringSeams::resetForTests() {
+    renderCanvasDrawingToCanvas.install(nullptr);
+    releaseFBO.install(nullptr);
+    releasePBO.install(nullptr);
+    initRecordReplayData.install(nullptr);
+    addRecordReplayCmdClear.install(nullptr);
+    addRecordReplayCmdCanvasSize.install(nullptr);
+    addRecordSceneInitedCmd.install(nullptr);
+    addRecordReplayCmdClearUndo.install(nullptr);
+    addRecordReplayCmdAppVersion.install(nullptr);
+    restartRecordReplayData.install(nullptr);
+    restoreColoringSceneStatusFromFile.install(nullptr);
+    saveColoringForce.install(nullptr);
+    deleteColoringSceneStatusFile.install(nullptr);
+    initCanvasLine.install(nullptr);
+    initCollPaintCanvas.install(nullptr);
+    initReplayingScene.install(nullptr);
+    doUpdateReplaying.install(nullptr);
+    showReplayingHand.install(nullptr);
+    showReplayingToolbar.install(nullptr);
+    stopScreenRecord.install(nullptr);
+    zoomColoringLayerToMin.install(nullptr);
+    showAndRefreshMagnifyingGlass.install(nullptr);
+    hideMagnifyingGlass.install(nullptr);
+    enterPenMode.install(nullptr);
+    enterFillMode.install(nullptr);
+    doUpdateFillAni.install(nullptr);
+    deleteCanvasLayer.install(nullptr);
+    moveCanvasLayer.install(nullptr);
+    resetCanvasLayerProperties.install(nullptr);
+    showSelectedCanvasLayerNameInfo.install(nullptr);
+    initBottomTools.install(nullptr);
+    runToolbarEnterAni.install(nullptr);
+    showOrHideBottomToolbar.install(nullptr);
+    onBottomToolsClick.install(nullptr);
+    bottomToolbarSavedY.install(nullptr);
+    onMenuButtonClick.install(nullptr);
+    onActionCallback.install(nullptr);
+    savePenHistory.install(nullptr);
+    isAutoFillRunning.install(nullptr);
+    doUpdateAutoFill.install(nullptr);
+    stopAutoFill.install(nullptr);
+    hideCurveAndRectangleToolbars.install(nullptr);
+    isLayerEditing.install(nullptr);
+    exitCanvasLayerEditing.install(nullptr);
+    changeColoringBackground.install(nullptr);
+    showResizePadDialog.install(nullptr);
+}

@@ -1,0 +1,99 @@
+#pragma once
+// The operations of later concerns that start-up, the frame update, pause, clearAll and exit
+// call at their place in the scene's order (recording, saving, the replay player, the tools
+// and layers, the panels, auto fill, layer editing, backgrounds). Each is a hook with a safe
+// interim that the concern replaces once it is built; every call is noted in AppCallLog, so the
+// order of the calls can be checked, and tests install doubles where they need an answer.
+
+#include "app/shell/app_hooks.h"
+
+#include <string>
+
+class ColoringScene;
+
+namespace eng {
+class Node;
+} // namespace eng
+
+struct ColoringSeams {
+    using Scene = ColoringScene&;
+
+    // Stroke compositing, read-back buffers and the recorder. Interim: nothing is drawn,
+    // no frame buffer exists and nothing is recorded.
+    static AppHook<void(Scene, bool force)> renderCanvasDrawingToCanvas;
+    static AppHook<void(Scene)> releaseFBO;
+    static AppHook<void(Scene)> releasePBO;
+    static AppHook<void(Scene)> initRecordReplayData;
+    static AppHook<void(Scene)> addRecordReplayCmdClear;
+    static AppHook<void(Scene)> addRecordReplayCmdCanvasSize;
+    static AppHook<void(Scene)> addRecordSceneInitedCmd;
+    static AppHook<void(Scene)> addRecordReplayCmdClearUndo;
+    // Command 52: the running application version and a second value.
+    static AppHook<void(Scene, int version, int value)> addRecordReplayCmdAppVersion;
+    // clearAll's restart of the recording with Clear and scene-inited records.
+    static AppHook<void(Scene)> restartRecordReplayData;
+
+    // Saving, restoring and the line art. Interim: the restore answers false; the save resets
+    // secondsSinceSave and answers false; nothing is written or deleted; the line art reload
+    // puts the fitted line art on the line-art layer when it has the canvas's size.
+    static AppHook<bool(Scene, bool* fromTemp)> restoreColoringSceneStatusFromFile;
+    static AppHook<bool(Scene, bool temporary)> saveColoringForce;
+    static AppHook<void(Scene, int number, bool temporary, bool own)> deleteColoringSceneStatusFile;
+    static AppHook<void(Scene)> initCanvasLine;
+    static AppHook<void(Scene)> initCollPaintCanvas;
+
+    // The replay player. Interim: initReplayingScene reads the file into replayingData and
+    // takes dataVersion from its head; nothing else is shown and the canvas keeps its scale.
+    static AppHook<void(Scene, const std::string& file)> initReplayingScene;
+    static AppHook<void(Scene, float dt)> doUpdateReplaying;
+    static AppHook<void(Scene, bool show)> showReplayingHand;
+    static AppHook<void(Scene, bool show, bool animate)> showReplayingToolbar;
+    static AppHook<void(Scene, bool save)> stopScreenRecord;
+    static AppHook<void(Scene)> zoomColoringLayerToMin;
+    static AppHook<void(Scene)> showAndRefreshMagnifyingGlass;
+    static AppHook<void(Scene)> hideMagnifyingGlass;
+
+    // Tools and layers. Interim: the tool mode is set (1 pen, 2 fill) and the pen mode makes
+    // the chosen pen on the stroke canvas; the layer operations log.
+    static AppHook<void(Scene, int penId)> enterPenMode;
+    static AppHook<void(Scene, int fillType, int opacity, bool switchTool)> enterFillMode;
+    static AppHook<void(Scene, float dt)> doUpdateFillAni;
+    static AppHook<void(Scene, int index)> deleteCanvasLayer;
+    // One place down (up false) or up.
+    static AppHook<void(Scene, int index, bool up)> moveCanvasLayer;
+    // Visible, opacity 255, unlocked, opacity unlocked, no clipping mask, blend Normal.
+    static AppHook<void(Scene, int index)> resetCanvasLayerProperties;
+    static AppHook<void(Scene)> showSelectedCanvasLayerNameInfo;
+
+    // The bottom toolbar and the main menu. Interim: the entrance calls
+    // onSceneUiInitCompleted at once; the toolbar's saved y is 0; clicks log, except the back
+    // item, which leaves through gotoBackScene.
+    static AppHook<void(Scene)> initBottomTools;
+    static AppHook<void(Scene)> runToolbarEnterAni;
+    static AppHook<void(Scene, bool show, bool animate)> showOrHideBottomToolbar;
+    static AppHook<void(Scene, const std::string& tool)> onBottomToolsClick;
+    static AppHook<float(Scene)> bottomToolbarSavedY;
+    static AppHook<void(Scene, eng::Node* item)> onMenuButtonClick;
+    static AppHook<void(Scene, int tag, const std::string& reply)> onActionCallback;
+
+    // Pen history. Interim: nothing.
+    static AppHook<void(Scene)> savePenHistory;
+
+    // Auto fill and the curve and rectangle toolbars. Interim: auto fill never runs.
+    static AppHook<bool(Scene)> isAutoFillRunning;
+    static AppHook<void(Scene, float dt)> doUpdateAutoFill;
+    static AppHook<void(Scene)> stopAutoFill;
+    static AppHook<void(Scene)> hideCurveAndRectangleToolbars;
+
+    // Layer transform editing. Interim: no edit is ever in progress.
+    static AppHook<bool(Scene)> isLayerEditing;
+    static AppHook<void(Scene)> exitCanvasLayerEditing;
+
+    // Backgrounds and the canvas-size dialog. Interim: the background keeps "nil.png" and no
+    // dialog opens.
+    static AppHook<void(Scene, int number)> changeColoringBackground;
+    static AppHook<void(Scene, bool resize)> showResizePadDialog;
+
+    // Every seam back to its interim.
+    static void resetForTests();
+};

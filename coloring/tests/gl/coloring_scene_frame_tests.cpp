@@ -1,0 +1,447 @@
+// The frame update against the calls it makes, the automatic save, the banner-free interface,
+// pausing, the background, clearAll, leaving the scene and what exit puts back.
+
+#include "coloring/tests/gl/coloring_scene_gl_fixture.h"
+
+#include "app/base/app_globals.h"
+#include "app/shell/app_shell.h"
+#include "coloring/coloring_filter.h"
+#include "layers/coloring_canvas_drawing.h"
+#include "paint/brushes/pen_ex.h"
+#include "paint/brushes/pen_ex_glow.h"
+#include "paint/brushes/pen_ex_normal.h"
+#include "paint/brushes/pen_ex_salix_leaf.h"
+#include "paint/canvas/tz_canvas.h"
+#include "toolkit/tz_layer_tile.h"
+#include "toolkit/tz_sprite.h"
+
+#include "engine/gl/gl.h"
+#include "engine/io/notification_center.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using coloringtest::ColoringSceneGLTest;
+
+const std::vector<std::string> kFrameSeams = {"doUpdateReplaying",
+                                              "renderCanvasDrawingToCanvas",
+                                              "showAndRefreshMagnifyingGlass",
+                                              "hideMagnifyingGlass",
+                                              "doUpdateAutoFill",
+                                              "doUpdateFillAni",
+                                              "saveColoringForce"};
+
+class Frame : public ColoringSceneGLTest {
+protected:
+    // A scene on its own stroke canvas, the calls of its start-up forgotten.
+    ColoringScene* openWithStrokeCanvas() {
+        ColoringScene* scene = open();
+        hideCanvas(scene);
+        stroke = ColoringCanvasDrawing::create();
+        scene->addChild(stroke);
+        scene->strokeCanvas = stroke;
+        AppCallLog::clear();
+        return scene;
+    }
+
+    ColoringCanvasDrawing* stroke = nullptr;
+};
+
+// Auto fill and the fill animation run in every case, so the save never does.
+TEST_F(Frame, TheCallsOfEachFrameSituation) {
+    struct Case {
+        const char* name;
+        int tool;
+        bool drawing, paused, replaying, magnifier;
+        float speed;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"pen drawing",
+         1,
+         true,
+         false,
+         false,
+         true,
+         0.05f,
+         {"renderCanvasDrawingToCanvas", "showAndRefreshMagnifyingGlass"}},
+        {"eraser drawing",
+         3,
+         true,
+         false,
+         false,
+         true,
+         0.05f,
+         {"renderCanvasDrawingToCanvas", "showAndRefreshMagnifyingGlass"}},
+        // Without the magnifier the frame goes on after the composite.
+        {"texture drawing, no magnifier",
+         4,
+         true,
+         false,
+         false,
+         false,
+         0.05f,
+         {"renderCanvasDrawingToCanvas", "doUpdateAutoFill", "doUpdateFillAni"}},
+        {"drawing paused", 1, true, true, false, true, 0.05f, {}},
+        {"replaying at speed 1.0", 1, true, false, true, true, 1.0f, {"doUpdateReplaying"}},
+        {"replaying",
+         1,
+         true,
+         false,
+         true,
+         true,
+         0.05f,
+         {"doUpdateReplaying", "renderCanvasDrawingToCanvas"}},
+        {"fill tool drawing", 2, true, false, false, true, 0.05f, {}},
+        {"pen not drawing",
+         1,
+         false,
+         false,
+         false,
+         true,
+         0.05f,
+         {"hideMagnifyingGlass", "doUpdateAutoFill", "doUpdateFillAni"}},
+        {"fill tool not drawing",
+         2,
+         false,
+         false,
+         false,
+         true,
+         0.05f,
+         {"doUpdateAutoFill", "doUpdateFillAni"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ColoringScene* scene = openWithStrokeCanvas();
+        ColoringSeams::isAutoFillRunning.install([](ColoringScene&) { return true; });
+        scene->fillAniInfo = std::make_unique<CanvasFillAniInfo>();
+        scene->fillAniInfo->playing = true;
+        scene->toolMode = c.tool;
+        scene->isReplaying = c.replaying;
+        scene->replayRunning = c.replaying;
+        scene->replaySpeed = c.speed;
+        scene->magnifierEnabled = c.magnifier;
+        scene->secondsSinceSave = 1e6f;
+        stroke->setIsTouchDrawing(c.drawing);
+        if (c.paused) {
+            stroke->pauseTouchDraw();
+        }
+        scene->update(kFrame);
+        EXPECT_EQ(calls(kFrameSeams), c.expected);
+        ColoringSeams::isAutoFillRunning.install(nullptr);
+    }
+}
+
+TEST_F(Frame, SpentSecondsStandStillWhileAutoFillRunsOrAReplayPlays) {
+    ColoringScene* scene = openWithStrokeCanvas();
+    const float spent = scene->spentSeconds;
+    ColoringSeams::isAutoFillRunning.install([](ColoringScene&) { return true; });
+    stepSeconds(1);
+    EXPECT_FLOAT_EQ(scene->spentSeconds, spent);
+    ColoringSeams::isAutoFillRunning.install(nullptr);
+    scene->isReplaying = true;
+    stepSeconds(1);
+    EXPECT_FLOAT_EQ(scene->spentSeconds, spent);
+    scene->isReplaying = false;
+    stepSeconds(1);
+    EXPECT_NEAR(scene->spentSeconds, spent + 1, 0.05);
+    EXPECT_GT(scene->secondsSinceSave, 2.9f);
+}
+
+class AutoSave : public Frame {
+protected:
+    AutoSave() { store()->setIntegerForKey("autoSaveMode", 1); }
+
+    int saves() const {
+        const std::vector<std::string> all = calls({"saveColoringForce"});
+        return static_cast<int>(all.size());
+    }
+};
+
+TEST_F(AutoSave, OnceALittleAfterTheIntervalWithTheWaitingIndicatorAndTheTip) {
+    ColoringScene* scene = openWithStrokeCanvas();
+    ColoringSeams::saveColoringForce.install([](ColoringScene& scene, bool temporary) {
+        EXPECT_TRUE(temporary);
+        scene.secondsSinceSave = 0;
+        return true;
+    });
+    keys.clearRequests();
+    stepSeconds(299, 1);
+    stepSeconds(0.9);
+    EXPECT_EQ(saves(), 0);
+    stepSeconds(0.2);
+    EXPECT_EQ(saves(), 1);
+    const std::vector<apptest::PlatformRequest> waiting = keys.fires(9);
+    ASSERT_EQ(waiting.size(), 1u);
+    EXPECT_EQ(waiting[0].parameter, "|Saving...|0.5");
+    EXPECT_EQ(keys.fires(10).size(), 1u);
+    eng::Node* tip = scene->getChildByTag(ColoringScene::kTipTagBase + 4);
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->getZOrder(), 99);
+    stepSeconds(100, 1);
+    EXPECT_EQ(saves(), 1);
+}
+
+TEST_F(AutoSave, AFailedSaveShowsNoTipAndWaitsForTheNextInterval) {
+    ColoringScene* scene = openWithStrokeCanvas();
+    stepSeconds(300.5, 0.5);
+    EXPECT_EQ(saves(), 1);
+    EXPECT_EQ(scene->getChildByTag(ColoringScene::kTipTagBase + 4), nullptr);
+    stepSeconds(299, 1);
+    EXPECT_EQ(saves(), 1);
+    stepSeconds(1.5, 0.5);
+    EXPECT_EQ(saves(), 2);
+}
+
+TEST_F(AutoSave, ABusySceneWaitsFrameByFrame) {
+    struct Busy {
+        const char* name;
+        std::function<void(ColoringScene&, bool)> set;
+    } busy[] = {
+        {"auto fill",
+         [](ColoringScene&, bool on) {
+             ColoringSeams::isAutoFillRunning.install([on](ColoringScene&) { return on; });
+         }},
+        {"fill animation",
+         [](ColoringScene& s, bool on) {
+             s.fillAniInfo = std::make_unique<CanvasFillAniInfo>();
+             s.fillAniInfo->playing = on;
+         }},
+        {"layer edit",
+         [](ColoringScene&, bool on) {
+             ColoringSeams::isLayerEditing.install([on](ColoringScene&) { return on; });
+         }},
+    };
+    for (const Busy& b : busy) {
+        SCOPED_TRACE(b.name);
+        ColoringScene* scene = openWithStrokeCanvas();
+        b.set(*scene, true);
+        stepSeconds(301, 1);
+        EXPECT_EQ(saves(), 0);
+        b.set(*scene, false);
+        stepFrame();
+        EXPECT_EQ(saves(), 1);
+    }
+}
+
+TEST_F(Frame, PausingTwiceActsOnce) {
+    ColoringScene* scene = openWithStrokeCanvas();
+    stroke->setTouchDrawEnabled2(true);
+    scene->setColoringPaused(true);
+    scene->setColoringPaused(true);
+    EXPECT_EQ(calls({"showOrHideBottomToolbar"}).size(), 1u);
+    EXPECT_FALSE(stroke->isTouchDrawEnabled());
+    scene->setColoringPaused(false);
+    EXPECT_TRUE(stroke->isTouchDrawEnabled());
+    EXPECT_EQ(calls({"showOrHideBottomToolbar"}).size(), 2u);
+}
+
+// A filter that notes how it was ended.
+class ProbeFilter : public ColoringFilter {
+public:
+    void beginFilter() override {}
+    void applyFilterAndRelease() override {}
+    void cancelFilterAndCloseDialogAndRelease() override {
+        AppCallLog::note("cancelFilter");
+        release();
+    }
+    bool checkFilterResource(const std::function<void(bool)>&) override { return true; }
+    RQModalDialog* showFilterDialog(eng::Node*, float) override { return nullptr; }
+    void setOnFilterEnded(Callback) override {}
+    void setOnFilterSaved(Callback) override {}
+    void readParamsFromReplayData(const uint8_t*, eng::Dictionary*, float) override {}
+    void saveParamsToReplayData(uint8_t*, int) override {}
+};
+
+TEST_F(Frame, TheBackgroundStopsEverythingAndSavesWhileTheForegroundChangesNothing) {
+    ColoringScene* scene = openWithStrokeCanvas();
+    scene->currentFilter = new ProbeFilter();
+    eng::NotificationCenter* center = eng::NotificationCenter::getInstance();
+    center->postNotification(AppShell::kNotificationDidEnterBackground);
+    const std::vector<std::string> order = {"stopAutoFill", "exitCanvasLayerEditing",
+                                            "cancelFilter", "saveColoringForce"};
+    EXPECT_EQ(calls(order), order);
+    EXPECT_EQ(scene->currentFilter, nullptr);
+
+    AppCallLog::clear();
+    center->postNotification(AppShell::kNotificationDidEnterForeground);
+    EXPECT_TRUE(AppCallLog::calls().empty());
+
+    scene->isReplaying = true;
+    center->postNotification(AppShell::kNotificationDidEnterBackground);
+    EXPECT_TRUE(calls(order).empty());
+}
+
+TEST_F(Frame, LeavingADownloadedReplayOpensTheHomeScreenWithItsStartTag) {
+    struct Case {
+        bool replaying;
+        std::string file;
+        int scene;
+    } cases[] = {{true, "download.data", 1}, {true, "", 2}, {false, "", 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ColoringScene* scene = open();
+        AppCallLog::clear();
+        s_firstSceneInitTag = 0;
+        scene->isReplaying = c.replaying;
+        scene->replayingDataFile = c.file;
+        scene->gotoBackScene();
+        EXPECT_EQ(Loading::s_nextSceneNo, c.scene);
+        EXPECT_EQ(s_firstSceneInitTag, c.scene == 1 ? 2354 : 0);
+        EXPECT_EQ(calls({"stopScreenRecord"}).size(), c.replaying ? 1u : 0u);
+        stepSeconds(1);
+    }
+}
+
+TEST_F(Frame, ExitPutsTheEngineBackAndStopsListening) {
+    eng::FileUtils::getInstance()->addSearchPath("hd/", true);
+    writeReplayHead(m_dir.file("saved/001_replay.data"), 179);
+    ColoringScene* scene = open();
+    scene->retain();
+    ASSERT_FALSE(TZCanvas::s_globalSimulatePencilFixBug216);
+    director()->replaceScene(eng::Scene::create());
+    stepFrame();
+    EXPECT_FALSE(TZCanvas::s_globalForceRecreateTextureWhenUndo);
+    EXPECT_FALSE(TZCanvas::s_globalPausedPushUndo);
+    EXPECT_TRUE(TZCanvas::s_globalSimulatePencilFixBug216);
+    EXPECT_TRUE(PenEx::s_replacePen16AsNormalX);
+    EXPECT_TRUE(PenExSalixLeaf::s_antiAliasWhenBlur1);
+    EXPECT_FALSE(PenExSalixLeaf::s_isSolid);
+    EXPECT_TRUE(PenExNormal::s_useTextureNew);
+    EXPECT_TRUE(PenExGlow::s_drawAsEllipse);
+    const std::vector<std::string> paths = eng::FileUtils::getInstance()->getSearchPaths();
+    EXPECT_EQ(std::count(paths.begin(), paths.end(), "hd/"), 0);
+    GLfloat clear[4] = {1, 1, 1, 0};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    EXPECT_EQ(clear[0], 0);
+    EXPECT_EQ(clear[3], 1);
+    EXPECT_EQ(calls({"savePenHistory", "releaseFBO", "releasePBO"}),
+              (std::vector<std::string>{"savePenHistory", "releaseFBO", "releasePBO"}));
+
+    AppCallLog::clear();
+    eng::NotificationCenter::getInstance()->postNotification(
+        AppShell::kNotificationDidEnterBackground);
+    EXPECT_TRUE(calls({"saveColoringForce"}).empty());
+    scene->release();
+}
+
+TEST_F(Frame, ClearAllInThePartsOrder) {
+    ColoringScene* scene = openWithStrokeCanvas();
+    // A layer list of two custom layers out of place; the doubles act as the operations do.
+    scene->layers.clear();
+    for (CanvasLayerType type : {CanvasLayerTypeCustom, CanvasLayerTypeLine, CanvasLayerTypeDefault,
+                                 CanvasLayerTypeCustom, CanvasLayerTypeDecorations}) {
+        CanvasLayerInfo layer;
+        layer.type = type;
+        scene->layers.push_back(layer);
+    }
+    ColoringSeams::deleteCanvasLayer.install(
+        [](ColoringScene& s, int index) { s.layers.erase(s.layers.begin() + index); });
+    ColoringSeams::moveCanvasLayer.install([](ColoringScene& s, int index, bool up) {
+        std::swap(s.layers[index], s.layers[index + (up ? 1 : -1)]);
+    });
+    scene->fillCount = 3;
+    scene->paintTimes = 4;
+    scene->spentSeconds = 5;
+    scene->clearAll(true, false);
+    std::vector<CanvasLayerType> types;
+    for (const CanvasLayerInfo& layer : scene->layers) {
+        types.push_back(layer.type);
+    }
+    EXPECT_EQ(types, (std::vector<CanvasLayerType>{CanvasLayerTypeDefault, CanvasLayerTypeLine,
+                                                   CanvasLayerTypeDecorations}));
+    EXPECT_EQ(scene->currentLayerIndex, 0);
+    EXPECT_EQ(
+        calls({"deleteCanvasLayer", "moveCanvasLayer", "resetCanvasLayerProperties",
+               "showSelectedCanvasLayerNameInfo", "initCanvasLine", "onBottomToolsClick",
+               "restartRecordReplayData", "deleteColoringSceneStatusFile",
+               "addRecordReplayCmdCanvasSize", "saveColoringForce", "zoomColoringLayerToMin"}),
+        (std::vector<std::string>{"deleteCanvasLayer", "deleteCanvasLayer", "moveCanvasLayer",
+                                  "resetCanvasLayerProperties", "resetCanvasLayerProperties",
+                                  "resetCanvasLayerProperties", "showSelectedCanvasLayerNameInfo",
+                                  "initCanvasLine", "onBottomToolsClick", "restartRecordReplayData",
+                                  "deleteColoringSceneStatusFile", "addRecordReplayCmdCanvasSize",
+                                  "saveColoringForce", "zoomColoringLayerToMin"}));
+    EXPECT_EQ(scene->fillCount + scene->paintTimes, 0);
+    EXPECT_EQ(scene->spentSeconds, 0);
+    EXPECT_TRUE(scene->stickers.empty());
+    EXPECT_TRUE(scene->replayHollowEdgeReset);
+
+    AppCallLog::clear();
+    scene->clearAll(true, true);
+    EXPECT_TRUE(calls({"addRecordReplayCmdCanvasSize", "saveColoringForce"}).empty());
+}
+
+TEST_F(Frame, ClearAllPaintsTheDefaultLayerBlankOrGrey) {
+    for (bool photo : {false, true}) {
+        SCOPED_TRACE(photo);
+        ColoringScene* scene = openWithStrokeCanvas();
+        TZCanvas* canvas = TZCanvas::create();
+        canvas->setCanvasSize(8, 8);
+        scene->addChild(canvas);
+        scene->defaultCanvas = canvas;
+        scene->isPhotoPaint = photo;
+        canvas->clearByDraw(1, 0, 0, 1);
+        scene->clearAll(false, true);
+        eng::Image* image = canvas->getCanvasImageNew(true, false);
+        ASSERT_NE(image, nullptr);
+        const eng::Color4B pixel = hltest::pixelOf(image, 4, 4);
+        if (photo) {
+            EXPECT_EQ(pixel, (eng::Color4B{127, 127, 127, 255}));
+        } else {
+            EXPECT_EQ(pixel.a, 0);
+        }
+        image->release();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Under the address sanitizer the leak check sees what a cycle keeps.
+TEST_F(Frame, TwentyOpenAndExitCyclesOfEachKind) {
+    struct Kind {
+        int number;
+        const char* key;
+    } kinds[] = {{1, nullptr},
+                 {150000, nullptr},
+                 {150001, "isMandala150001"},
+                 {150002, "isAvatarFrame150002"},
+                 {200000, "importType200000"}};
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.number);
+        if (kind.key) {
+            store()->setIntegerForKey(kind.key, 1);
+        }
+        ColoringScene::s_coloringNo = kind.number;
+        for (int cycle = 0; cycle < 20; ++cycle) {
+            ColoringScene* scene = open();
+            ASSERT_NE(scene, nullptr);
+            hideCanvas(scene);
+            stepFrame();
+        }
+        director()->replaceScene(eng::Scene::create());
+        stepFrame();
+        EXPECT_TRUE(TZCanvas::s_globalSimulatePencilFixBug216);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Frame, ClearAllPutsTheBackgroundBackOnlyWhenOneShows) {
+    ColoringScene* scene = openWithStrokeCanvas();
+    ASSERT_NE(scene->backgroundSprite, nullptr);
+    ASSERT_NE(scene->paperTile, nullptr);
+    scene->backgroundSprite->setVisible(false);
+    scene->paperTile->setVisible(false);
+    scene->clearAll(false, true);
+    EXPECT_TRUE(calls({"changeColoringBackground"}).empty());
+    scene->paperTile->setVisible(true);
+    scene->clearAll(false, true);
+    EXPECT_EQ(calls({"changeColoringBackground"}).size(), 1u);
+}
+
+} // namespace

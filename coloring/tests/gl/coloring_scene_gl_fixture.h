@@ -1,0 +1,85 @@
+#pragma once
+// The colouring scene on the headless GL context with the packaged resources, the scripted
+// Java side answering platform keys per key, every seam at its interim and the scene's
+// statics at their initial values. open() builds the scene as the switcher does and steps
+// until its entrance is over.
+
+#include "app/tests/app_shell_fixture.h"
+#include "app/tests/key_value_host.h"
+#include "coloring/coloring_scene.h"
+#include "coloring/tests/coloring_scene_fixture.h"
+#include "tests/gl_harness/gl_harness.h"
+#include "toolkit/tz_layer.h"
+
+#include "engine/core/array.h"
+#include "engine/gl/gl_renderer.h"
+#include "engine/io/file_utils.h"
+#include "engine/scene/director.h"
+#include "engine/scene/scene.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace coloringtest {
+
+class ColoringSceneGLTest : public apptest::AppShellFixture<hltest::GLTest> {
+protected:
+    ColoringSceneGLTest() {
+        resetSceneStatics();
+        attachRenderer();
+        eng::FileUtils::getInstance()->setResourceRoot(HUELINE_PACKAGED_RES);
+        SceneRegistry::setBuilder(3, ColoringScene::scene);
+    }
+    ~ColoringSceneGLTest() override { resetSceneStatics(); }
+
+    void attachRenderer() override { director()->setFrameRenderer(eng::GLRenderer::getInstance()); }
+
+    static eng::UserDefault* store() { return eng::UserDefault::getInstance(); }
+
+    // The scene as the switcher builds it, running, its entrance over (no fade). The scene
+    // before it has left first, as the loading screen between them makes sure.
+    ColoringScene* open() {
+        director()->replaceScene(eng::Scene::create());
+        stepFrame();
+        eng::Scene* built = ColoringScene::scene();
+        director()->replaceScene(built);
+        stepFrame();
+        auto* scene = dynamic_cast<ColoringScene*>(built->getChildren()->objectAtIndex(0));
+        return scene;
+    }
+
+    // Frames without the canvas, for tests that step minutes of them.
+    static void hideCanvas(ColoringScene* scene) {
+        if (scene->coloringLayer) {
+            scene->coloringLayer->setVisible(false);
+        }
+    }
+
+    // The names AppCallLog holds, those of `only` alone and in order.
+    static std::vector<std::string> calls(const std::vector<std::string>& only) {
+        std::vector<std::string> found;
+        for (const std::string& call : AppCallLog::calls()) {
+            if (std::find(only.begin(), only.end(), call) != only.end()) {
+                found.push_back(call);
+            }
+        }
+        return found;
+    }
+
+    // Writes a replay file holding a head of that data version alone.
+    static void writeReplayHead(const std::string& path, int version, bool hd = false) {
+        std::string head(16, '\0');
+        head[1] = 'Z';
+        head[2] = 'M';
+        head[3] = '5';
+        head[4] = static_cast<char>(version & 0xff);
+        head[5] = static_cast<char>((version >> 8) & 0xff);
+        head[8] = hd ? 1 : 0;
+        hltest::writeFile(path, head);
+    }
+
+    apptest::KeyValueHost keys;
+};
+
+} // namespace coloringtest
