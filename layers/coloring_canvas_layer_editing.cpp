@@ -454,8 +454,11 @@ void ColoringCanvasLayerEditing::doVisitRender() {
             }
             transformDrawer->retain();
         }
+        // The drawer's flags, whose flipY shows a render texture upright: each axis is the
+        // canvas sprite's flip, reversed by a scale of -1, and a flipped axis runs its offset
+        // the other way.
         const bool flipX = sprite->isFlipX() != (getScaleX() == -1);
-        const bool flipY = (getScaleY() == -1) == sprite->isFlipY();
+        const bool flipY = sprite->isFlipY() != (getScaleY() == -1);
         eng::Point offset = getPosition() - getSavedPosition();
         if (flipX) {
             offset.x = -offset.x;

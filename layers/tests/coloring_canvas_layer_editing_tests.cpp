@@ -29,8 +29,9 @@ namespace {
 
 using layerstest::Bytes;
 
-constexpr int kSide = 64;
-const eng::Rect kArea(16, 20, 16, 12);
+// Handles are 48 points wide: the area keeps them apart.
+constexpr int kSide = 128;
+const eng::Rect kArea(24, 30, 64, 52);
 
 // Every texel different and opaque, in texture row order.
 Bytes pattern(int width, int height) {
@@ -38,8 +39,8 @@ Bytes pattern(int width, int height) {
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             unsigned char* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
-            p[0] = static_cast<unsigned char>(x * 4);
-            p[1] = static_cast<unsigned char>(y * 4);
+            p[0] = static_cast<unsigned char>(x * 2);
+            p[1] = static_cast<unsigned char>(y * 2);
             p[2] = static_cast<unsigned char>((x + y) % 7 * 30);
             p[3] = 255;
         }
@@ -145,7 +146,7 @@ TEST_F(LayerEditingTest, FreeTransformPutsItsFourHandlesOnTheAreasEdges) {
     GridLineLayer* overlay = editor->getGridLineLayer();
     EXPECT_TRUE(overlay->isDrawDottedLine());
     EXPECT_EQ(overlay->getPosition(), kArea.origin - eng::Point(2, 2));
-    EXPECT_EQ(overlay->getContentSize(), eng::Size(20, 16));
+    EXPECT_EQ(overlay->getContentSize(), eng::Size(68, 56));
 }
 
 TEST_F(LayerEditingTest, DraggingTheRightEdgeOfAMirroredAreaKeepsItMirrored) {
@@ -198,23 +199,36 @@ TEST_F(LayerEditingTest, AFingerAtTheCentreLeavesAFiniteScale) {
     }
 }
 
-TEST_F(LayerEditingTest, APureMoveIsDrawnPixelExactAtItsOffset) {
+TEST_F(LayerEditingTest, APureMoveWithFlipsIsDrawnPixelExactAtItsOffset) {
+    struct Case {
+        int dx;
+        int dy;
+        float scaleX;
+        float scaleY;
+    };
+    const Case cases[] = {
+        {5, -3, 1, 1}, {0, 0, -1, 1}, {-4, 6, -1, 1}, {3, 2, 1, -1}, {-2, -7, -1, -1}};
     const Bytes texels = areaOnly(pattern(kSide, kSide), kArea, kSide);
     ColoringCanvasLayerEditing* editor = makeEditor(texels);
-    editor->setPosition(editor->getSavedPosition() + eng::Point(5, -3));
-    const Bytes got = drawn(editor);
-    Bytes want(texels.size(), 0);
-    for (int y = 0; y < kSide; ++y) {
-        for (int x = 0; x < kSide; ++x) {
-            const int sx = x - 5;
-            const int sy = y + 3;
-            if (sx >= 0 && sy >= 0 && sx < kSide && sy < kSide) {
-                std::memcpy(&want[(static_cast<size_t>(y) * kSide + x) * 4],
-                            &texels[(static_cast<size_t>(sy) * kSide + sx) * 4], 4);
+    for (const Case& c : cases) {
+        editor->reset();
+        editor->setPosition(editor->getSavedPosition() + eng::Point(c.dx, c.dy));
+        editor->setScaleX(c.scaleX);
+        editor->setScaleY(c.scaleY);
+        // Mirrored about the canvas centre (the anchor), then moved.
+        Bytes want(texels.size(), 0);
+        for (int y = 0; y < kSide; ++y) {
+            for (int x = 0; x < kSide; ++x) {
+                const int sx = c.scaleX < 0 ? kSide - 1 - (x - c.dx) : x - c.dx;
+                const int sy = c.scaleY < 0 ? kSide - 1 - (y - c.dy) : y - c.dy;
+                if (sx >= 0 && sy >= 0 && sx < kSide && sy < kSide) {
+                    std::memcpy(&want[(static_cast<size_t>(y) * kSide + x) * 4],
+                                &texels[(static_cast<size_t>(sy) * kSide + sx) * 4], 4);
+                }
             }
         }
+        EXPECT_EQ(drawn(editor), want) << c.dx << "," << c.dy << " " << c.scaleX << "," << c.scaleY;
     }
-    EXPECT_EQ(got, want);
 }
 
 TEST_F(LayerEditingTest, ARotatedAreaIsDrawnThroughTheNodesTransform) {
@@ -225,15 +239,15 @@ TEST_F(LayerEditingTest, ARotatedAreaIsDrawnThroughTheNodesTransform) {
     editor->toggleFlipX();
     editor->setRotation(90);
     const Bytes got = drawn(editor);
-    // A quarter turn clockwise about the area's centre (24, 26).
+    // A quarter turn clockwise about the area's centre (56, 56).
     int matched = 0;
     for (int y = 0; y < kSide; ++y) {
         for (int x = 0; x < kSide; ++x) {
-            const float px = x + 0.5f - 24;
-            const float py = y + 0.5f - 26;
+            const float px = x + 0.5f - 56;
+            const float py = y + 0.5f - 56;
             // Clockwise by 90: source = rotate the output point counter-clockwise.
-            const int sx = static_cast<int>(std::floor(24 - py));
-            const int sy = static_cast<int>(std::floor(26 + px));
+            const int sx = static_cast<int>(std::floor(56 - py));
+            const int sy = static_cast<int>(std::floor(56 + px));
             const unsigned char* g = &got[(static_cast<size_t>(y) * kSide + x) * 4];
             if (sx < 0 || sy < 0 || sx >= kSide || sy >= kSide) {
                 continue;
@@ -244,7 +258,7 @@ TEST_F(LayerEditingTest, ARotatedAreaIsDrawnThroughTheNodesTransform) {
             matched += w[3] ? 1 : 0;
         }
     }
-    EXPECT_EQ(matched, 16 * 12);
+    EXPECT_EQ(matched, 64 * 52);
     // The overlay and the handles are not part of the content.
     EXPECT_TRUE(editor->getGridLineLayer()->isVisible());
 }
@@ -291,7 +305,7 @@ TEST_F(LayerEditingTest, CheckNeedSaveOnlySkipsAnUnchangedCutIntoItsOwnLayer) {
             << c.cut << " " << c.target << " " << c.moved << " " << c.flipped;
         editor->reset();
         if (!c.expected) {
-            editor->doPerspectiveTransform(0, 0, 16, 0, 16, 12, 0, 12);
+            editor->doPerspectiveTransform(0, 0, 64, 0, 64, 52, 0, 52);
             EXPECT_TRUE(editor->checkNeedSave()) << "content changed";
         }
         editor->removeFromParent();
@@ -352,7 +366,7 @@ TEST_F(LayerEditingTest, AQuadHalfOffTheCanvasUploadsItsVisiblePart) {
     const Bytes texels = pattern(kSide, kSide);
     ColoringCanvasLayerEditing* editor = makeEditor(texels);
     editor->enterPerspectiveMode();
-    const float q[8] = {-30, -10, 10, -12, 14, 20, -26, 16};
+    const float q[8] = {-50, -40, 40, -60, 60, 50, -46, 46};
     editor->doPerspectiveTransform(q[0], q[1], q[2], q[3], q[4], q[5], q[6], q[7]);
     jhlabs::PerspectiveFilter filter;
     ASSERT_TRUE(filter.setCorners(q[0], q[1], q[2], q[3], q[4], q[5], q[6], q[7]));
@@ -360,7 +374,7 @@ TEST_F(LayerEditingTest, AQuadHalfOffTheCanvasUploadsItsVisiblePart) {
     ASSERT_NE(out, nullptr);
     const int areaTop = kSide - static_cast<int>(kArea.getMaxY());
     EXPECT_EQ(canvasBytes(editor),
-              placed(out, static_cast<int>(kArea.origin.x) - 30, areaTop - 12, kSide, kSide));
+              placed(out, static_cast<int>(kArea.origin.x) - 50, areaTop - 60, kSide, kSide));
     out->release();
 }
 
@@ -384,7 +398,7 @@ TEST_F(LayerEditingTest, ADegenerateQuadLeavesTheContentAsItWas) {
     const float nan = std::nanf("");
     editor->doPerspectiveTransform(0, 0, 5, 5, 10, 10, 15, 15);
     EXPECT_EQ(canvasBytes(editor), before);
-    editor->doPerspectiveTransform(nan, 0, 16, 0, 16, 12, 0, 12);
+    editor->doPerspectiveTransform(nan, 0, 64, 0, 64, 52, 0, 52);
     EXPECT_EQ(canvasBytes(editor), before);
 }
 
@@ -408,7 +422,20 @@ TEST_F(LayerEditingTest, AThreeByThreeWarpHasSixteenInnerHandlesAndFiltersOnRele
     const eng::Point start = worldOf(handle);
     drag(start, start + eng::Point(2, 3));
     EXPECT_TRUE(editor->getContentChanged());
-    EXPECT_NE(mesh->getXGrid()[14], editor->getWarpSourceGrid()->getXGrid()[14]);
+    // One inner point moved; the outer ring never does.
+    const jhlabs::WarpGrid* source = editor->getWarpSourceGrid();
+    int movedInner = 0;
+    for (int r = 0; r < 6; ++r) {
+        for (int c = 0; c < 6; ++c) {
+            const int i = r * 6 + c;
+            const bool moved = mesh->getXGrid()[i] != source->getXGrid()[i] ||
+                               mesh->getYGrid()[i] != source->getYGrid()[i];
+            const bool outer = r == 0 || c == 0 || r == 5 || c == 5;
+            EXPECT_FALSE(moved && outer) << r << "," << c;
+            movedInner += moved && !outer;
+        }
+    }
+    EXPECT_EQ(movedInner, 1);
 
     eng::Image* expected = TZGraphicsPixels::createNewImage(
         editor->getWarpSourceImage()->getWidth(), editor->getWarpSourceImage()->getHeight(), 0);
