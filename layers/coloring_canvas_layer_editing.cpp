@@ -14,6 +14,7 @@
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_batch_node.h"
 #include "engine/render/sprite_frame_cache.h"
+#include "engine/scene/matrix_stack.h"
 #include "paint/gpu/tz_visit_texture.h"
 #include "paint/raster/tz_graphics_pixels.h"
 #include "toolkit/tz_sprite.h"
@@ -429,8 +430,17 @@ void ColoringCanvasLayerEditing::visit() {
         doVisitRender();
         return;
     }
+    // The compositor samples an attachment as an uploaded image, rows top first: the preview
+    // is drawn upside down.
     previewRender->beginWithClear(0, 0, 0, 0);
+    eng::MatrixStack& modelView = eng::matrixStack(eng::MatrixMode::ModelView);
+    modelView.push();
+    modelView.translate(0, static_cast<float>(canvasHeight), 0);
+    modelView.scale(1, -1, 1);
+    m_drawingPreview = true;
     doVisitRender();
+    m_drawingPreview = false;
+    modelView.pop();
     previewRender->end();
     if (render) {
         render->setVisible(false);
@@ -455,10 +465,10 @@ void ColoringCanvasLayerEditing::doVisitRender() {
             transformDrawer->retain();
         }
         // The drawer's flags, whose flipY shows a render texture upright: each axis is the
-        // canvas sprite's flip, reversed by a scale of -1, and a flipped axis runs its offset
-        // the other way.
+        // canvas sprite's flip, reversed by a scale of -1 (and the preview's vertical one),
+        // and a flipped axis runs its offset the other way.
         const bool flipX = sprite->isFlipX() != (getScaleX() == -1);
-        const bool flipY = sprite->isFlipY() != (getScaleY() == -1);
+        const bool flipY = (sprite->isFlipY() != (getScaleY() == -1)) != m_drawingPreview;
         eng::Point offset = getPosition() - getSavedPosition();
         if (flipX) {
             offset.x = -offset.x;

@@ -184,4 +184,6 @@ private:
     float m_angleStart = 0;
     // The edge handle's previous finger point in the batch's space.
     eng::Point m_lastEdgePoint;
+    // The content is being drawn upside down into the preview.
+    bool m_drawingPreview = false;
 };

@@ -10,6 +10,7 @@
 #include "layers/jhlabs/warp_grid.h"
 #include "layers/tests/layers_gl_fixture.h"
 
+#include "app/base/app_globals.h"
 #include "app/tests/scripted_platform_host.h"
 #include "engine/image/image.h"
 #include "engine/io/file_utils.h"
@@ -263,18 +264,56 @@ TEST_F(LayerEditingTest, ARotatedAreaIsDrawnThroughTheNodesTransform) {
     EXPECT_TRUE(editor->getGridLineLayer()->isVisible());
 }
 
-TEST_F(LayerEditingTest, PreviewModeRendersTheContentIntoThePreviewTexture) {
-    const Bytes texels = areaOnly(pattern(kSide, kSide), kArea, kSide);
-    ColoringCanvasLayerEditing* editor = makeEditor(texels);
-    editor->enterNormalMode();
-    editor->setPreviewMode(true);
-    ASSERT_NE(editor->getPreviewRender(), nullptr);
-    editor->setPosition(editor->getSavedPosition() + eng::Point(2, 1));
-    stepFrame();
-    const Bytes preview = readRender(editor->getPreviewRender()).bytes;
-    editor->setPreviewMode(false);
-    EXPECT_EQ(preview, drawn(editor));
-    EXPECT_TRUE(editor->getCanvasSprite()->getParent()->isVisible());
+TEST_F(LayerEditingTest, PreviewModeShowsTheEditInsideTheLayerStack) {
+    struct Case {
+        const char* name;
+        int clippedAbove;
+        int target;
+    };
+    // 16 units: a base with 14 clipped layers and the attachment fill one group's program.
+    const Case cases[] = {{"a plain layer", 0, 1}, {"a group of 14 clipped layers", 14, 7}};
+    const int savedUnits = OPENGL_TEXTURE_UNITS_COUNT;
+    OPENGL_TEXTURE_UNITS_COUNT = 16;
+    for (const Case& c : cases) {
+        layers.clear();
+        setups.clear();
+        layerstest::LayerSetup base;
+        base.type = CanvasLayerTypeDefault;
+        base.texels = layerstest::solid(kSide, kSide, {255, 255, 255, 255});
+        addLayer(base);
+        for (int i = 1; i <= std::max(1, c.clippedAbove); ++i) {
+            layerstest::LayerSetup setup;
+            setup.clip = c.clippedAbove > 0;
+            setup.opacity = static_cast<uint8_t>(255 - 8 * i);
+            setup.texels = layerstest::solid(
+                kSide, kSide,
+                {0, static_cast<uint8_t>(10 * i), 0, static_cast<uint8_t>(i % 2 ? 255 : 0)});
+            addLayer(setup);
+        }
+        ColoringCanvasLayerEditing* editor =
+            makeEditor(areaOnly(pattern(kSide, kSide), kArea, kSide));
+        editor->targetLayerIndex = c.target;
+        editor->enterNormalMode();
+        editor->toggleFlipY();
+        editor->setRotation(30);
+        editor->setPosition(editor->getPosition() + eng::Point(7, -4));
+        editor->setPreviewMode(true);
+        stepFrame();
+        // The preview holds the content rows top first, as the compositor samples it.
+        const Bytes preview = readRender(editor->getPreviewRender()).bytes;
+        editor->setPreviewMode(false);
+        EXPECT_EQ(preview, flipRows(drawn(editor))) << c.name;
+
+        layers[static_cast<size_t>(c.target)].attachmentTexture =
+            editor->getPreviewRender()->getTexture();
+        setups[static_cast<size_t>(c.target)].attachment = preview;
+        ColoringCanvasLayersRenderSprite* sprite = makeCompositor(false);
+        const eng::Color4B ground{0, 0, 0, 255};
+        EXPECT_TRUE(matches(renderInto(sprite, ground), model(ground, ", \"units\": 16")))
+            << c.name;
+        editor->removeFromParent();
+    }
+    OPENGL_TEXTURE_UNITS_COUNT = savedUnits;
 }
 
 TEST_F(LayerEditingTest, CheckNeedSaveOnlySkipsAnUnchangedCutIntoItsOwnLayer) {
