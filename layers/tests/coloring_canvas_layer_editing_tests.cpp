@@ -200,6 +200,55 @@ TEST_F(LayerEditingTest, AFingerAtTheCentreLeavesAFiniteScale) {
     }
 }
 
+TEST_F(LayerEditingTest, APinchScalesAroundTheFingersAndTheHandlesKeepTheirScreenSize) {
+    ColoringCanvasLayerEditing* editor = makeEditor(pattern(kSide, kSide));
+    // As the scene makes the editor's touch settings: a node dragged and pinched, no drawing.
+    editor->removeFromParent();
+    editor->setHandlesTouchDraw(false);
+    editor->setTouchPriorityInfo(0, true, false, true, true, true);
+    editor->zoomScaleMax = 4;
+    scene()->addChild(editor);
+    editor->enterNormalMode();
+    stepFrame();
+    touchBegin(1, 36, 62);
+    touchBegin(2, 62, 64);
+    stepFrame();
+    EXPECT_FALSE(editor->getAnchorPoint().equals(eng::Point(0.5f, 0.5f)))
+        << "anchored between the fingers";
+    touchMove(2, 80, 66);
+    stepFrame();
+    touchMove(2, 100, 68);
+    stepFrame();
+    touchEnd(2, 100, 68);
+    touchEnd(1, 36, 62);
+    stepFrame();
+    ASSERT_GT(editor->getScaleX(), 1.01f);
+    for (eng::Object* object : editor->getUIBatchNode()->getChildren()->snapshot()) {
+        auto* handle = static_cast<eng::Node*>(object);
+        const bool across = std::fabs(std::fabs(handle->getRotation()) - 90) < 0.001f;
+        EXPECT_NEAR(across ? handle->getScaleY() : handle->getScaleX(), 1 / editor->getScaleX(),
+                    1e-4);
+    }
+}
+
+TEST_F(LayerEditingTest, DraggingAnEdgeHandleMovesItsTwoCorners) {
+    ColoringCanvasLayerEditing* editor = makeEditor(pattern(kSide, kSide));
+    editor->enterPerspectiveMode();
+    using E = ColoringCanvasLayerEditing;
+    const eng::Point topRight = editor->getUIButton(E::kCornerTopRight)->getPosition();
+    const eng::Point bottomRight = editor->getUIButton(E::kCornerBottomRight)->getPosition();
+    const eng::Point topLeft = editor->getUIButton(E::kCornerTopLeft)->getPosition();
+    const eng::Point start = worldOf(editor->getUIButton(E::kEdgeRight));
+    drag(start, start + eng::Point(24, 0));
+    const eng::Point moved = editor->getUIButton(E::kCornerTopRight)->getPosition() - topRight;
+    EXPECT_NEAR(moved.x, 24, 0.01);
+    EXPECT_NEAR(moved.y, 0, 0.01);
+    EXPECT_EQ(editor->getUIButton(E::kCornerBottomRight)->getPosition() - bottomRight, moved);
+    EXPECT_EQ(editor->getUIButton(E::kCornerTopLeft)->getPosition(), topLeft);
+    EXPECT_EQ(editor->getUIButton(E::kEdgeTop)->getPosition(), (topLeft + topRight + moved) / 2);
+    EXPECT_TRUE(editor->getContentChanged());
+}
+
 TEST_F(LayerEditingTest, APureMoveWithFlipsIsDrawnPixelExactAtItsOffset) {
     struct Case {
         int dx;
