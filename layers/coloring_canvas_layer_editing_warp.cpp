@@ -234,8 +234,12 @@ bool ColoringCanvasLayerEditing::prepareGridWarp(int rows, int cols) {
     const int ch = h / rows;
     const int paddedWidth = w + 2 * cw;
     const int paddedHeight = h + 2 * ch;
-    warpSourceImage = TZGraphicsPixels::createNewImage(paddedWidth, paddedHeight, 0);
-    warpOutputImage = TZGraphicsPixels::createNewImage(paddedWidth, paddedHeight, 0);
+    // Two padded images besides the area's: no more pixels each than an image may have.
+    if (static_cast<uint64_t>(paddedWidth) * static_cast<uint64_t>(paddedHeight) <=
+        eng::Image::getMaxPixelCount()) {
+        warpSourceImage = TZGraphicsPixels::createNewImage(paddedWidth, paddedHeight, 0);
+        warpOutputImage = TZGraphicsPixels::createNewImage(paddedWidth, paddedHeight, 0);
+    }
     jhlabs::WarpGrid* source =
         jhlabs::WarpGrid::create(rows + 3, cols + 3, paddedWidth, paddedHeight, cw, ch);
     jhlabs::WarpGrid* dest = source ? source->clone() : nullptr;
@@ -284,7 +288,13 @@ bool ColoringCanvasLayerEditing::enterGridWarpMode(int rows, int cols) {
             TZUtils::hideWaitting();
         }
         if (!prepared) {
-            transformMode = previousMode;
+            // Back to the mode the user was in; a warp of another size cannot be kept, so
+            // that one falls back to free transform.
+            if (previousMode == kModePerspective) {
+                enterPerspectiveMode();
+            } else {
+                enterNormalMode();
+            }
             return false;
         }
     }

@@ -545,6 +545,24 @@ TEST_F(LayerEditingTest, AThreeByThreeWarpHasSixteenInnerHandlesAndFiltersOnRele
     expected->release();
 }
 
+TEST_F(LayerEditingTest, AWarpWithoutMemoryLeavesTheEditorInItsMode) {
+    ColoringCanvasLayerEditing* editor = makeEditor(pattern(kSide, kSide));
+    editor->enterPerspectiveMode();
+    // The padded images are larger than the area: they are refused, the area was not.
+    const uint64_t savedLimit = eng::Image::getMaxPixelCount();
+    eng::Image::setMaxPixelCount(static_cast<uint64_t>(kArea.size.width * kArea.size.height));
+    hltest::LogCapture logs;
+    EXPECT_FALSE(editor->enterGridWarpMode(3, 3));
+    eng::Image::setMaxPixelCount(savedLimit);
+    EXPECT_EQ(editor->getTransformMode(), ColoringCanvasLayerEditing::kModePerspective);
+    EXPECT_EQ(editor->getUIBatchNode()->getChildrenCount(), 8u);
+    EXPECT_EQ(editor->getWarpSourceImage(), nullptr);
+    EXPECT_EQ(editor->getWarpDestGrid(), nullptr);
+    EXPECT_TRUE(logs.containsFragment("grid warp"));
+    // Perspective mode again: the untransformed area.
+    EXPECT_EQ(canvasBytes(editor), areaOnly(pattern(kSide, kSide), kArea, kSide));
+}
+
 TEST_F(LayerEditingTest, AWarpOfAnAreaWiderThan2048ShowsProcessingWhilePreparing) {
     const int width = 2060;
     const int height = 4;
