@@ -34,15 +34,16 @@ using layerstest::Bytes;
 constexpr int kSide = 128;
 const eng::Rect kArea(24, 30, 64, 52);
 
-// Every texel different and opaque, in texture row order.
-Bytes pattern(int width, int height) {
+// Every texel different and opaque, in texture row order; blue jumps between neighbours unless
+// smooth (resamplers round sharp steps differently).
+Bytes pattern(int width, int height, bool smooth = false) {
     Bytes pixels(static_cast<size_t>(width) * height * 4);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             unsigned char* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
             p[0] = static_cast<unsigned char>(x * 2);
             p[1] = static_cast<unsigned char>(y * 2);
-            p[2] = static_cast<unsigned char>((x + y) % 7 * 30);
+            p[2] = static_cast<unsigned char>(smooth ? 128 : (x + y) % 7 * 30);
             p[3] = 255;
         }
     }
@@ -464,6 +465,54 @@ TEST_F(LayerEditingTest, AQuadHalfOffTheCanvasUploadsItsVisiblePart) {
     EXPECT_EQ(canvasBytes(editor),
               placed(out, static_cast<int>(kArea.origin.x) - 50, areaTop - 60, kSide, kSide));
     out->release();
+}
+
+TEST_F(LayerEditingTest, ThePerspectiveCanvasMatchesOpenCVsWarpAtTheAreasPlace) {
+    ColoringCanvasLayerEditing* editor = makeEditor(pattern(kSide, kSide, true));
+    editor->enterPerspectiveMode();
+    // A general quad reaching off the canvas's left and top.
+    const float q[8] = {-40, -50, 70, -10, 58, 60, -12, 40};
+    editor->doPerspectiveTransform(q[0], q[1], q[2], q[3], q[4], q[5], q[6], q[7]);
+    const eng::Image* area = editor->getSelectedAreaImage();
+    ASSERT_NE(area, nullptr);
+    const int left = static_cast<int>(kArea.origin.x);
+    const int top = kSide - static_cast<int>(kArea.getMaxY());
+    const std::string source = m_dir.file("area.raw");
+    hltest::writeFile(source, std::string(area->getData(), area->getData() + area->getDataLen()));
+    std::string quad;
+    for (float v : q) {
+        quad += (quad.empty() ? "" : ", ") + std::to_string(v);
+    }
+    const std::string job = m_dir.file("job.json");
+    hltest::writeFile(job, "{\"mode\": \"warp\", \"width\": " + std::to_string(area->getWidth()) +
+                               ", \"height\": " + std::to_string(area->getHeight()) +
+                               ", \"source\": \"" + source + "\", \"quad\": [" + quad +
+                               "], \"box\": [" + std::to_string(-left) + ", " +
+                               std::to_string(-top) + ", " + std::to_string(kSide) + ", " +
+                               std::to_string(kSide) + "], \"out\": \"" + m_dir.file("cv.raw") +
+                               "\", \"mask\": \"" + m_dir.file("mask.raw") + "\"}");
+    const hltest::CommandResult result = hltest::runPython(
+        hltest::readFile(hltest::sourceDir() + "/layers/jhlabs/tests/perspective_reference.py"),
+        {job});
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    const std::string cv = hltest::readFile(m_dir.file("cv.raw"));
+    const std::string mask = hltest::readFile(m_dir.file("mask.raw"));
+    // The canvas rows top first, as OpenCV's image has them.
+    const Bytes canvas = flipRows(canvasBytes(editor));
+    int compared = 0;
+    for (size_t p = 0; p < mask.size(); ++p) {
+        for (size_t c = 0; c < 4; ++c) {
+            const int got = canvas[p * 4 + c];
+            if (mask[p] == 1) {
+                ASSERT_LE(std::abs(got - static_cast<unsigned char>(cv[p * 4 + c])), 2)
+                    << "pixel " << p % kSide << "," << p / kSide;
+            } else if (mask[p] == 2) {
+                ASSERT_EQ(got, 0) << "pixel " << p % kSide << "," << p / kSide;
+            }
+        }
+        compared += mask[p] == 1;
+    }
+    EXPECT_GT(compared, 1000);
 }
 
 TEST_F(LayerEditingTest, ReleasingAnUntouchedCornerStillRecomputes) {
