@@ -594,6 +594,25 @@ TEST_F(LayerEditingTest, AThreeByThreeWarpHasSixteenInnerHandlesAndFiltersOnRele
     expected->release();
 }
 
+TEST_F(LayerEditingTest, FarCornersAndFoldedMeshesGiveAFiniteResult) {
+    ColoringCanvasLayerEditing* editor = makeEditor(pattern(kSide, kSide));
+    editor->enterPerspectiveMode();
+    // Corners 10,000 pixels away: only the canvas's part of their box is filtered.
+    editor->doPerspectiveTransform(-10000, -10000, 10000, -10000, 10000, 10000, -10000, 10000);
+    EXPECT_TRUE(editor->getContentChanged());
+    const Bytes far = canvasBytes(editor);
+    EXPECT_EQ(far[(static_cast<size_t>(kSide / 2) * kSide + kSide / 2) * 4 + 3], 255)
+        << "the middle of the area covers the canvas";
+
+    ASSERT_TRUE(editor->enterGridWarpMode(3, 3));
+    jhlabs::WarpGrid* mesh = editor->getWarpDestGrid();
+    // Inner point (2, 2) dragged past its right and lower neighbours.
+    mesh->getXGrid()[14] = mesh->getXGrid()[16] + 5;
+    mesh->getYGrid()[14] = mesh->getYGrid()[26] + 5;
+    EXPECT_TRUE(editor->doGridWarp());
+    EXPECT_TRUE(editor->getContentChanged());
+}
+
 TEST_F(LayerEditingTest, AWarpWithoutMemoryLeavesTheEditorInItsMode) {
     ColoringCanvasLayerEditing* editor = makeEditor(pattern(kSide, kSide));
     editor->enterPerspectiveMode();
