@@ -16,6 +16,7 @@
 #include "toolkit/tz_sprite.h"
 
 #include "engine/gl/gl.h"
+#include "engine/image/image.h"
 #include "engine/text/label_ttf.h"
 
 #include <gtest/gtest.h>
@@ -238,6 +239,43 @@ TEST_F(StartUp, ANewPaintingAsksForItsCanvasSizeAndATemporaryRestoreForTheSave) 
     EXPECT_EQ(asked[0].tag, ColoringScene::kSaveQuestionTag);
     EXPECT_EQ(asked[0].parameter,
               "Save|It was not saved at the last time. Do you want to save it now?");
+}
+
+TEST_F(StartUp, ANewGalleryPaintingOfTheSkinOrHomeBackgroundSizeBecomesThatPicture) {
+    // A collaborative painting opens on its shared base, whose size is the canvas's.
+    struct Case {
+        int width, height;
+        int serverId;
+        bool skin, homeBg;
+    } const cases[] = {
+        {432, 432, 77, true, false},
+        {1258, 2048, 77, false, true},
+        {432, 430, 77, false, false},
+        {1258, 2000, 77, false, false},
+        // The picture that already is the skin is not taken again.
+        {432, 432, Common::getSkinToolsServerPicIdInt(), false, false},
+    };
+    const int number = 150000;
+    const std::string base = Common::getImportFileName(number);
+    std::filesystem::create_directories(std::filesystem::path(base).parent_path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        eng::Image* image = new eng::Image();
+        ASSERT_TRUE(image->initWithSize(c.width, c.height));
+        ASSERT_TRUE(image->saveToFile(base));
+        image->release();
+        std::filesystem::remove(Common::getSkinForToolsUsedCustomizeFileName());
+        Common::setSkinForToolsUsedArchiveNo(0);
+        AppCallLog::clear();
+        ColoringScene::s_coloringNo = number;
+        store()->setIntegerForKey("serverImageId150000", c.serverId);
+        ColoringScene* scene = open();
+        ASSERT_EQ(scene->canvasSize.width, c.width);
+        ASSERT_EQ(scene->canvasSize.height, c.height);
+        EXPECT_EQ(Common::getSkinForToolsUsedArchiveNo() == number, c.skin);
+        EXPECT_EQ(std::filesystem::exists(Common::getSkinForToolsUsedCustomizeFileName()), c.skin);
+        EXPECT_EQ(calls({"useImportImageAsHomeBg"}).size(), c.homeBg ? 1u : 0u);
+    }
 }
 
 TEST_F(StartUp, TheAvatarFrameTipInRowZero) {
