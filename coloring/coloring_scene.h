@@ -30,6 +30,7 @@ class ColoringScene : public eng::Layer {
 #include "coloring/core/coloring_scene_class.h"
 #include "coloring/core/coloring_scene_frame.h"
 #include "coloring/core/coloring_scene_startup.h"
+#include "coloring/panels/coloring_scene_pick_color.h"
 };
 
 template <class SceneLayer> eng::Scene* ColoringScene::sceneWith() {
