@@ -109,6 +109,10 @@ void MyPickColor::pickThisColor(eng::Touch* touch) {
     pickThisColor(convertTouchToNodeSpace(touch));
 }
 
+void MyPickColor::pickThisColorAtWorldPoint(const eng::Point& worldPoint) {
+    pickThisColor(convertToNodeSpace(worldPoint));
+}
+
 void MyPickColor::endPickColor() {
     if (!m_liveMode) {
         TZUtils::releaseLastScreenShot();

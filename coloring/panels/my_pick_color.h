@@ -14,8 +14,8 @@
 // creation, kept as the last screenshot until the report.
 //
 // A pick that starts during a touch the overlay did not receive (a long press on the canvas)
-// is driven by its owner: pickThisColor with the finger's point in the overlay's space
-// (convertToNodeSpace of the world point), then endPickColor on the release.
+// is driven by its owner: pickThisColorAtWorldPoint with each of the finger's points, then
+// endPickColor on the release.
 
 #include "toolkit/tz_layer.h"
 
@@ -60,6 +60,9 @@ public:
     // asks the next draw to sample under its centre. The point is in the overlay's space.
     void pickThisColor(const eng::Point& point);
     void pickThisColor(eng::Touch* touch);
+    // The same for a point in world (scene) space, which is off the overlay's space by the
+    // visible origin on frames that are not 3:4.
+    void pickThisColorAtWorldPoint(const eng::Point& worldPoint);
     // Releases the screenshot (screenshot mode), then reports the magnifier's tint.
     void endPickColor();
     // The colour at the point of the overlay's space, packed r | g << 8 | b << 16; black

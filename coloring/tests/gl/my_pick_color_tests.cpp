@@ -182,6 +182,24 @@ TEST_F(MyPickColorTest, LiveModeReportsWhatTheFrameDrawsBeneathTheOverlay) {
     EXPECT_TRUE(sameColor(*got, kGreen3)) << describe(*got);
 }
 
+TEST_F(MyPickColorTest, AnOwnerDrivenPickTakesScenePointsOnATallFrame) {
+    useFrame(1080, 1920);
+    paintScreen(kRed3);
+    for (const char* autoKey : {"true", "false"}) {
+        SCOPED_TRACE(autoKey);
+        m_reports.clear();
+        setModes(autoKey, 0);
+        MyPickColor* picker = openPicker();
+        ASSERT_NE(picker, nullptr);
+        picker->pickThisColorAtWorldPoint(kFinger);
+        stepFrame();
+        picker->endPickColor();
+        ASSERT_EQ(m_reports.size(), 1u);
+        EXPECT_TRUE(sameColor(m_reports[0], kRed3)) << describe(m_reports[0]);
+        picker->removeFromParent();
+    }
+}
+
 TEST_F(MyPickColorTest, AReleaseInTheFrameOfTheFirstTouchReportsTheInitialWhite) {
     paintScreen(kRed3);
     ASSERT_NE(openPicker(), nullptr);
