@@ -1,0 +1,108 @@
+#include "coloring/panels/color_pad_math.h"
+
+#include "paint/tz_graphics.h"
+
+#include "engine/image/image.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+namespace {
+
+void putPixel(unsigned char* pixel, const eng::Color3B& color) {
+    pixel[0] = color.r;
+    pixel[1] = color.g;
+    pixel[2] = color.b;
+    pixel[3] = 255;
+}
+
+// The value of the leading hexadecimal digits of up to two characters.
+uint8_t hexComponent(const std::string& text, size_t start) {
+    int value = 0;
+    for (size_t i = start; i < text.size() && i < start + 2; ++i) {
+        if (!std::isxdigit(static_cast<unsigned char>(text[i]))) {
+            break;
+        }
+        const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
+        value = value * 16 + (c <= '9' ? c - '0' : c - 'a' + 10);
+    }
+    return static_cast<uint8_t>(value);
+}
+
+} // namespace
+
+eng::Image* ColorPadMath::createHueBarImage() {
+    eng::Image* image = TZGraphics::createNewImage(kHueBarWidth, kHueBarHeight, 255);
+    if (!image) {
+        return nullptr;
+    }
+    unsigned char* data = image->getData();
+    for (int row = 0; row < kHueBarHeight; ++row) {
+        COLOR_HSB hsb;
+        hsb.hue = row * kHueBarRowStep;
+        hsb.saturation = 1;
+        hsb.brightness = 1;
+        eng::Color3B color;
+        TZGraphics::hsb2rgb(hsb, color);
+        for (int column = 0; column < kHueBarWidth; ++column) {
+            putPixel(data + (size_t(row) * kHueBarWidth + column) * 4, color);
+        }
+    }
+    return image;
+}
+
+bool ColorPadMath::paintSaturationBrightness(eng::Image* image, float hue) {
+    if (!image || !image->hasAlpha() || image->getWidth() < 2 || image->getHeight() < 2) {
+        return false;
+    }
+    const int width = image->getWidth();
+    const int height = image->getHeight();
+    unsigned char* data = image->getData();
+    for (int row = 0; row < height; ++row) {
+        for (int column = 0; column < width; ++column) {
+            COLOR_HSB hsb;
+            hsb.hue = hue;
+            hsb.saturation = static_cast<float>(column) / (width - 1);
+            hsb.brightness = 1 - static_cast<float>(row) / (height - 1);
+            eng::Color3B color;
+            TZGraphics::hsb2rgb(hsb, color);
+            putPixel(data + (size_t(row) * width + column) * 4, color);
+        }
+    }
+    return true;
+}
+
+float ColorPadMath::hueBarDotY(float hue, float height) {
+    return (height - 1) - (height - 1) * hue / 360;
+}
+
+float ColorPadMath::hueFromBarDotY(float dotY, float height) {
+    return std::clamp((height - 1 - dotY) / (height - 1) * 360, 0.0f, 360.0f);
+}
+
+std::string ColorPadMath::hexText(const eng::Color3B& color) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%.2x%.2x%.2x", color.r, color.g, color.b);
+    return text;
+}
+
+eng::Color3B ColorPadMath::hexTextColor(const eng::Color3B& color) {
+    COLOR_HSB hsb;
+    TZGraphics::rgb2hsb(color, hsb);
+    return hsb.brightness > 0.7f ? eng::Color3B{0, 0, 0} : eng::Color3B{255, 255, 255};
+}
+
+bool ColorPadMath::parseHexAnswer(const std::string& answer, eng::Color3B& color) {
+    if (answer.size() < 2 || answer[0] != 'Y') {
+        return false;
+    }
+    size_t start = 1;
+    if (answer[start] == '#') {
+        ++start;
+    }
+    color.r = hexComponent(answer, start);
+    color.g = hexComponent(answer, start + 2);
+    color.b = hexComponent(answer, start + 4);
+    return true;
+}

@@ -1,0 +1,48 @@
+#pragma once
+// ColorPadMath: the colour arithmetic of the colour picker's HSB and RGB tabs, apart from
+// their controls: the hue bar's and the saturation/brightness field's pixels, the mapping
+// between a dot's place and its value, and the hexadecimal colour box's text in both
+// directions. Hues are degrees (0..360), saturation and brightness 0..1 (COLOR_HSB).
+
+#include "engine/core/color.h"
+
+#include <string>
+
+namespace eng {
+class Image;
+} // namespace eng
+
+class ColorPadMath {
+public:
+    static constexpr int kHueBarWidth = 2;
+    static constexpr int kHueBarHeight = 360;
+    static constexpr int kSquareSize = 100;
+    // Spreads hues 0..360 over the bar's 360 rows, so the bottom row is 360 (red again).
+    static constexpr float kHueBarRowStep = 1.0027856f;
+
+    ColorPadMath() = delete;
+
+    // The 2 x 360 hue bar, row i (top first) of hue i * kHueBarRowStep at full saturation and
+    // brightness; the caller owns it (one reference). Null when the image cannot be made.
+    static eng::Image* createHueBarImage();
+    // Paints an RGBA image as the field of `hue`: row i from the top has brightness
+    // 1 - i / (rows - 1), column j saturation j / (columns - 1), alpha 255. False (nothing
+    // painted) for an image without alpha or smaller than 2 x 2.
+    static bool paintSaturationBrightness(eng::Image* image, float hue);
+
+    // The hue bar's dot: its y (0 at the bottom) for a hue, and the hue for a y, clamped to
+    // 0..360, on a bar of `height` rows.
+    static float hueBarDotY(float hue, float height);
+    static float hueFromBarDotY(float dotY, float height);
+
+    // "#rrggbb", lower case.
+    static std::string hexText(const eng::Color3B& color);
+    // The text colour on a box of that colour: black above brightness 0.7, else white.
+    static eng::Color3B hexTextColor(const eng::Color3B& color);
+    // The platform text input's answer: "Y" then the text. False (the colour untouched) when
+    // the answer does not begin with 'Y' or holds nothing after it. Otherwise one leading '#'
+    // is skipped and the next two characters give red, the two after green, the two after blue,
+    // each the base-16 value of its leading hexadecimal digits (0 without any); a missing
+    // component is 0.
+    static bool parseHexAnswer(const std::string& answer, eng::Color3B& color);
+};

@@ -1,0 +1,161 @@
+// The colour picker's HSB and RGB arithmetic: the hue bar and the saturation/brightness field
+// against Python's colorsys, the dot mapping at its ends, and the hexadecimal box's text both
+// ways, answers of the platform text input included.
+
+#include "coloring/panels/color_pad_math.h"
+
+#include "paint/tz_graphics.h"
+#include "tests/harness/harness.h"
+
+#include "engine/image/image.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+namespace {
+
+class ColorPadMathTest : public hltest::EngineTest {
+protected:
+    // Every pixel of the image as "row column r g b a" lines in the test's folder.
+    void writePixels(const eng::Image* image, const std::string& name) {
+        std::ostringstream out;
+        const unsigned char* data = image->getData();
+        for (int row = 0; row < image->getHeight(); ++row) {
+            for (int column = 0; column < image->getWidth(); ++column) {
+                const unsigned char* p = data + (size_t(row) * image->getWidth() + column) * 4;
+                out << row << ' ' << column << ' ' << int(p[0]) << ' ' << int(p[1]) << ' '
+                    << int(p[2]) << ' ' << int(p[3]) << '\n';
+            }
+        }
+        hltest::writeFile(m_dir.file(name), out.str());
+    }
+};
+
+// Within one step of a byte of colorsys's HSV colours; alpha 255.
+const char* kCompareScript =
+    "import colorsys, sys\n"
+    "path, kind, hue = sys.argv[1], sys.argv[2], float(sys.argv[3])\n"
+    "bad = []\n"
+    "rows = [[int(v) for v in line.split()] for line in open(path)]\n"
+    "height = max(r[0] for r in rows) + 1\n"
+    "width = max(r[1] for r in rows) + 1\n"
+    "for row, column, r, g, b, a in rows:\n"
+    "    if kind == 'bar':\n"
+    "        h, s, v = min(row * 1.0027856, 360) / 360 % 1.0, 1.0, 1.0\n"
+    "    else:\n"
+    "        h, s, v = hue / 360 % 1.0, column / (width - 1), 1 - row / (height - 1)\n"
+    "    want = [x * 255 for x in colorsys.hsv_to_rgb(h, s, v)]\n"
+    "    if a != 255 or any(abs(x - y) > 1.0001 for x, y in zip((r, g, b), want)):\n"
+    "        bad.append((row, column, r, g, b, a, want))\n"
+    "print(len(bad), bad[:10])\n"
+    "sys.exit(1 if bad else 0)\n";
+
+TEST_F(ColorPadMathTest, HueBarFollowsColorsysFromRedAtTheTopToRedAtTheBottom) {
+    eng::Image* bar = ColorPadMath::createHueBarImage();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->getWidth(), 2);
+    EXPECT_EQ(bar->getHeight(), 360);
+    const eng::Color4B bottom = TZGraphics::getImagePointColor(bar, 1, 359);
+    EXPECT_EQ(bottom, (eng::Color4B{255, 0, 0, 255}));
+    writePixels(bar, "bar.txt");
+    bar->release();
+    const hltest::CommandResult python =
+        hltest::runPython(kCompareScript, {m_dir.file("bar.txt"), "bar", "0"});
+    EXPECT_EQ(python.exitCode, 0) << python.output;
+}
+
+TEST_F(ColorPadMathTest, SaturationBrightnessFieldFollowsColorsysForEveryHue) {
+    for (float hue : {0.0f, 37.5f, 200.7f, 359.0f, 360.0f}) {
+        SCOPED_TRACE(hue);
+        eng::Image* square = TZGraphics::createNewImage(100, 100, 255);
+        ASSERT_NE(square, nullptr);
+        ASSERT_TRUE(ColorPadMath::paintSaturationBrightness(square, hue));
+        // Top left white, the bottom row black.
+        EXPECT_EQ(TZGraphics::getImagePointColor(square, 0, 0), (eng::Color4B{255, 255, 255, 255}));
+        EXPECT_EQ(TZGraphics::getImagePointColor(square, 99, 99), (eng::Color4B{0, 0, 0, 255}));
+        writePixels(square, "square.txt");
+        square->release();
+        const hltest::CommandResult python = hltest::runPython(
+            kCompareScript, {m_dir.file("square.txt"), "square", std::to_string(hue)});
+        EXPECT_EQ(python.exitCode, 0) << python.output;
+    }
+}
+
+TEST_F(ColorPadMathTest, FieldRefusesImagesItCannotPaint) {
+    // A decoded JPEG has three bytes a pixel.
+    eng::Image* source = TZGraphics::createNewImage(4, 4, 255);
+    ASSERT_NE(source, nullptr);
+    ASSERT_TRUE(source->saveToFile(m_dir.file("opaque.jpg")));
+    source->release();
+    auto* opaque = new eng::Image();
+    ASSERT_TRUE(opaque->initWithImageFile(m_dir.file("opaque.jpg")));
+    ASSERT_FALSE(opaque->hasAlpha());
+    auto* tiny = TZGraphics::createNewImage(1, 1, 7);
+    ASSERT_NE(tiny, nullptr);
+    EXPECT_FALSE(ColorPadMath::paintSaturationBrightness(nullptr, 0));
+    EXPECT_FALSE(ColorPadMath::paintSaturationBrightness(opaque, 0));
+    EXPECT_FALSE(ColorPadMath::paintSaturationBrightness(tiny, 0));
+    EXPECT_EQ(tiny->getData()[0], 7);
+    opaque->release();
+    tiny->release();
+}
+
+TEST_F(ColorPadMathTest, HueBarDotEnds) {
+    EXPECT_FLOAT_EQ(ColorPadMath::hueBarDotY(0, 360), 359);
+    EXPECT_FLOAT_EQ(ColorPadMath::hueBarDotY(360, 360), 0);
+    EXPECT_FLOAT_EQ(ColorPadMath::hueFromBarDotY(0, 360), 360);
+    EXPECT_FLOAT_EQ(ColorPadMath::hueFromBarDotY(359, 360), 0);
+    EXPECT_FLOAT_EQ(ColorPadMath::hueFromBarDotY(-10, 360), 360);
+    EXPECT_FLOAT_EQ(ColorPadMath::hueFromBarDotY(400, 360), 0);
+    for (float hue : {0.0f, 90.0f, 123.25f, 359.5f}) {
+        EXPECT_NEAR(ColorPadMath::hueFromBarDotY(ColorPadMath::hueBarDotY(hue, 360), 360), hue,
+                    1e-3f);
+    }
+}
+
+TEST_F(ColorPadMathTest, HexAnswers) {
+    struct Case {
+        const char* answer;
+        bool accepted;
+        eng::Color3B color;
+    };
+    const eng::Color3B before{1, 2, 3};
+    const Case cases[] = {
+        {"Y#ff8", true, {255, 8, 0}},
+        {"Y12", true, {18, 0, 0}},
+        {"Y#ABCDEF", true, {171, 205, 239}},
+        {"Y#0a0B0c99", true, {10, 11, 12}},
+        {"Yf8zz12", true, {248, 0, 18}},
+        {"Y##12", true, {0, 2, 0}},
+        {"Y#", true, {0, 0, 0}},
+        {"Y", false, before},
+        {"N#ffffff", false, before},
+        {"", false, before},
+        {"y#ffffff", false, before},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        eng::Color3B color = before;
+        EXPECT_EQ(ColorPadMath::parseHexAnswer(c.answer, color), c.accepted);
+        EXPECT_EQ(color, c.color) << int(color.r) << "," << int(color.g) << "," << int(color.b);
+    }
+}
+
+TEST_F(ColorPadMathTest, HexTextRoundTripsAndContrasts) {
+    EXPECT_EQ(ColorPadMath::hexText({255, 8, 0}), "#ff0800");
+    EXPECT_EQ(ColorPadMath::hexText({0, 0, 0}), "#000000");
+    for (int v = 0; v < 256; v += 15) {
+        const eng::Color3B color{static_cast<uint8_t>(v), static_cast<uint8_t>(255 - v),
+                                 static_cast<uint8_t>(v / 2)};
+        eng::Color3B back;
+        ASSERT_TRUE(ColorPadMath::parseHexAnswer("Y" + ColorPadMath::hexText(color), back));
+        EXPECT_EQ(back, color);
+    }
+    // 178 is brightness 0.698, 179 is 0.702.
+    EXPECT_EQ(ColorPadMath::hexTextColor({178, 0, 0}), (eng::Color3B{255, 255, 255}));
+    EXPECT_EQ(ColorPadMath::hexTextColor({0, 179, 40}), (eng::Color3B{0, 0, 0}));
+}
+
+} // namespace
