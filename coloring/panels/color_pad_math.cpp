@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -30,7 +31,52 @@ uint8_t hexComponent(const std::string& text, size_t start) {
     return static_cast<uint8_t>(value);
 }
 
+float tableRowHue(int row) {
+    return static_cast<float>((360 - 8 * row) % 360);
+}
+
+float tableColumnValue(int column, float from, float to) {
+    return from + column * (to - from) / (ColorPadMath::kBlockColumns - 1);
+}
+
 } // namespace
+
+std::vector<eng::Color3B> ColorPadMath::hslTable(float a, float b, float c, float d) {
+    std::vector<eng::Color3B> colors;
+    colors.reserve(kBlockRows * kBlockColumns);
+    for (int row = 0; row < kBlockRows; ++row) {
+        for (int column = 0; column < kBlockColumns; ++column) {
+            COLOR_HSL hsl;
+            hsl.hue = tableRowHue(row);
+            hsl.saturation = tableColumnValue(column, a, b);
+            hsl.lightness = tableColumnValue(column, c, d);
+            eng::Color3B color;
+            TZGraphics::hsl2rgb(hsl, color);
+            colors.push_back(color);
+        }
+    }
+    return colors;
+}
+
+int ColorPadMath::nearestHslTableBlock(float hue, float value, bool byLightness, float a, float b,
+                                       float c, float d) {
+    int bestRow = 0;
+    for (int row = 1; row < kBlockRows; ++row) {
+        if (std::fabs(tableRowHue(row) - hue) < std::fabs(tableRowHue(bestRow) - hue)) {
+            bestRow = row;
+        }
+    }
+    const float from = byLightness ? c : a;
+    const float to = byLightness ? d : b;
+    int bestColumn = 0;
+    for (int column = 1; column < kBlockColumns; ++column) {
+        if (std::fabs(tableColumnValue(column, from, to) - value) <
+            std::fabs(tableColumnValue(bestColumn, from, to) - value)) {
+            bestColumn = column;
+        }
+    }
+    return bestRow * kBlockColumns + bestColumn;
+}
 
 eng::Image* ColorPadMath::createHueBarImage() {
     eng::Image* image = TZGraphics::createNewImage(kHueBarWidth, kHueBarHeight, 255);

@@ -7,6 +7,7 @@
 #include "engine/core/color.h"
 
 #include <string>
+#include <vector>
 
 namespace eng {
 class Image;
@@ -20,7 +21,21 @@ public:
     // Spreads hues 0..360 over the bar's 360 rows, so the bottom row is 360 (red again).
     static constexpr float kHueBarRowStep = 1.0027856f;
 
+    // The block list: 45 rows of 13, block 13 * row + column, row 0 at the bottom.
+    static constexpr int kBlockRows = 45;
+    static constexpr int kBlockColumns = 13;
+
     ColorPadMath() = delete;
+
+    // The 585 block colours of an HSL table: row r of hue (360 - 8r) mod 360, column k of
+    // saturation a + k(b - a) / 12 and lightness c + k(d - c) / 12. The Saturation tab uses
+    // (s, s, 98, 10), the Luminance tab (0, 100, l, l).
+    static std::vector<eng::Color3B> hslTable(float a, float b, float c, float d);
+    // The block of that table nearest a colour of hue `hue`: the row of the nearest hue (no
+    // wrap-around at 360), then the column whose lightness (`byLightness`) or else saturation
+    // is nearest `value`; the first of equal distances wins.
+    static int nearestHslTableBlock(float hue, float value, bool byLightness, float a, float b,
+                                    float c, float d);
 
     // The 2 x 360 hue bar, row i (top first) of hue i * kHueBarRowStep at full saturation and
     // brightness; the caller owns it (one reference). Null when the image cannot be made.

@@ -13,6 +13,7 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -51,6 +52,72 @@ const char* kCompareScript =
     "        bad.append((row, column, r, g, b, a, want))\n"
     "print(len(bad), bad[:10])\n"
     "sys.exit(1 if bad else 0)\n";
+
+TEST_F(ColorPadMathTest, HslTablesOfBothTabsFollowColorsys) {
+    struct Case {
+        const char* name;
+        float a, b, c, d;
+    };
+    // The Saturation tab at s 40 and the Luminance tab at l 65.
+    const Case cases[] = {{"saturation", 40, 40, 98, 10}, {"luminance", 0, 100, 65, 65}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<eng::Color3B> table = ColorPadMath::hslTable(c.a, c.b, c.c, c.d);
+        ASSERT_EQ(table.size(), 585u);
+        std::ostringstream out;
+        for (size_t i = 0; i < table.size(); ++i) {
+            out << i << ' ' << int(table[i].r) << ' ' << int(table[i].g) << ' ' << int(table[i].b)
+                << '\n';
+        }
+        hltest::writeFile(m_dir.file("table.txt"), out.str());
+        const hltest::CommandResult python = hltest::runPython(
+            "import colorsys, sys\n"
+            "path, a, b, c, d = sys.argv[1], *map(float, sys.argv[2:])\n"
+            "bad = []\n"
+            "for line in open(path):\n"
+            "    i, r, g, bl = (int(v) for v in line.split())\n"
+            "    row, k = divmod(i, 13)\n"
+            "    h = (360 - 8 * row) % 360\n"
+            "    s, l = a + k * (b - a) / 12, c + k * (d - c) / 12\n"
+            "    want = [x * 255 for x in colorsys.hls_to_rgb(h / 360, l / 100, s / 100)]\n"
+            "    if any(abs(x - y) > 1.0001 for x, y in zip((r, g, bl), want)):\n"
+            "        bad.append((i, r, g, bl, want))\n"
+            "print(len(bad), bad[:10])\n"
+            "sys.exit(1 if bad else 0)\n",
+            {m_dir.file("table.txt"), std::to_string(c.a), std::to_string(c.b), std::to_string(c.c),
+             std::to_string(c.d)});
+        EXPECT_EQ(python.exitCode, 0) << python.output;
+    }
+}
+
+TEST_F(ColorPadMathTest, NearestTableBlockByHueRowThenColumn) {
+    struct Case {
+        float hue;
+        float value;
+        bool byLightness;
+        int block;
+    };
+    // Saturation tab (40, 40, 98, 10): lightness steps of -22/3 from 98. Luminance tab
+    // (0, 100, 65, 65): saturation steps of 25/3 from 0.
+    const Case cases[] = {
+        {0, 98, true, 0},         // hue 0 is row 0, lightness 98 column 0
+        {352, 10, true, 13 + 12}, // row 1, the darkest column
+        {8, 54, true, 44 * 13 + 6},
+        {359, 50, true, 13 + 7},         // 352 nearer than 0 (no wrap); 46.7 nearer than 54
+        {4, 98, true, 0},                // hue 4 lies between 0 and 8: the first row wins
+        {180, 100, false, 22 * 13 + 12}, // 184 and 176 equally near: the first row
+        {176, 12, false, 23 * 13 + 1},   // 8.3 nearer than 16.7
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.hue) + " " + std::to_string(c.value));
+        const float a = c.byLightness ? 40 : 0;
+        const float b = c.byLightness ? 40 : 100;
+        const float lc = c.byLightness ? 98 : 65;
+        const float ld = c.byLightness ? 10 : 65;
+        EXPECT_EQ(ColorPadMath::nearestHslTableBlock(c.hue, c.value, c.byLightness, a, b, lc, ld),
+                  c.block);
+    }
+}
 
 TEST_F(ColorPadMathTest, HueBarFollowsColorsysFromRedAtTheTopToRedAtTheBottom) {
     eng::Image* bar = ColorPadMath::createHueBarImage();
