@@ -41,6 +41,29 @@ float tableColumnValue(int column, float from, float to) {
 
 } // namespace
 
+ColorPadMath::BlockLayout
+ColorPadMath::layoutBlocks(const std::vector<std::vector<eng::Color3B>>& groups) {
+    BlockLayout layout;
+    for (const std::vector<eng::Color3B>& group : groups) {
+        for (size_t i = 0; i < group.size(); ++i) {
+            const int column = static_cast<int>(i % kBlockColumns);
+            if (column == 0) {
+                if (layout.rows == kBlockRows) {
+                    return layout;
+                }
+                ++layout.rows;
+            }
+            const int row = kBlockRows - layout.rows;
+            layout.blocks.emplace_back(row * kBlockColumns + column, group[i]);
+        }
+    }
+    return layout;
+}
+
+eng::Point ColorPadMath::blockCentre(int tag) {
+    return {34.5f + kBlockStep * (tag % kBlockColumns), 26.5f + kBlockStep * (tag / kBlockColumns)};
+}
+
 std::vector<eng::Color3B> ColorPadMath::hslTable(float a, float b, float c, float d) {
     std::vector<eng::Color3B> colors;
     colors.reserve(kBlockRows * kBlockColumns);

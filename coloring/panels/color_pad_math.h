@@ -1,12 +1,16 @@
 #pragma once
-// ColorPadMath: the colour arithmetic of the colour picker's HSB and RGB tabs, apart from
-// their controls: the hue bar's and the saturation/brightness field's pixels, the mapping
-// between a dot's place and its value, and the hexadecimal colour box's text in both
-// directions. Hues are degrees (0..360), saturation and brightness 0..1 (COLOR_HSB).
+// ColorPadMath: the colour arithmetic of the colour picker's tabs, apart from their controls:
+// the block list's layout of palettes and favourites; the Saturation and Luminance tabs' HSL
+// block table and the block nearest a colour; the HSB tab's hue bar and saturation/brightness
+// field pixels and the hue dot's mapping; the RGB tab's hexadecimal box text in both
+// directions. COLOR_HSB hues are degrees (0..360), saturation and brightness 0..1; COLOR_HSL
+// has saturation and lightness 0..100.
 
 #include "engine/core/color.h"
+#include "engine/core/geometry.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace eng {
@@ -25,7 +29,25 @@ public:
     static constexpr int kBlockRows = 45;
     static constexpr int kBlockColumns = 13;
 
+    // Centres of the blocks in the list's layer, 53 points apart.
+    static constexpr float kBlockStep = 53;
+    // The list's content length per row in use.
+    static constexpr float kRowLength = 53.01f;
+
+    struct BlockLayout {
+        // (block tag, colour) of every block in use.
+        std::vector<std::pair<int, eng::Color3B>> blocks;
+        int rows = 0;
+        float contentLength() const { return rows * kRowLength; }
+    };
+
     ColorPadMath() = delete;
+
+    // Colour groups laid out from the top row (44) down, 13 a row, each group from a new row;
+    // empty groups are skipped and what does not fit in the 45 rows is dropped. The Standard
+    // tab passes the palettes, the Favorites tab the favourites as one group.
+    static BlockLayout layoutBlocks(const std::vector<std::vector<eng::Color3B>>& groups);
+    static eng::Point blockCentre(int tag);
 
     // The 585 block colours of an HSL table: row r of hue (360 - 8r) mod 360, column k of
     // saturation a + k(b - a) / 12 and lightness c + k(d - c) / 12. The Saturation tab uses

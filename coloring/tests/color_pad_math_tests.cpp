@@ -53,6 +53,49 @@ const char* kCompareScript =
     "print(len(bad), bad[:10])\n"
     "sys.exit(1 if bad else 0)\n";
 
+std::vector<eng::Color3B> shades(int count, uint8_t red) {
+    std::vector<eng::Color3B> colors;
+    for (int i = 0; i < count; ++i) {
+        colors.push_back({red, static_cast<uint8_t>(i), 0});
+    }
+    return colors;
+}
+
+TEST_F(ColorPadMathTest, GroupsFillRowsFromTheTopEachOnANewRow) {
+    const ColorPadMath::BlockLayout layout =
+        ColorPadMath::layoutBlocks({shades(14, 1), {}, shades(3, 2)});
+    ASSERT_EQ(layout.blocks.size(), 17u);
+    EXPECT_EQ(layout.rows, 3);
+    EXPECT_FLOAT_EQ(layout.contentLength(), 3 * 53.01f);
+    // 14 favourites: the top row and the first block of the one below it.
+    EXPECT_EQ(layout.blocks[0].first, 44 * 13);
+    EXPECT_EQ(layout.blocks[12].first, 44 * 13 + 12);
+    EXPECT_EQ(layout.blocks[13].first, 43 * 13);
+    EXPECT_EQ(layout.blocks[13].second, (eng::Color3B{1, 13, 0}));
+    // The next group starts a row of its own; the empty one takes none.
+    EXPECT_EQ(layout.blocks[14].first, 42 * 13);
+    EXPECT_EQ(layout.blocks[14].second, (eng::Color3B{2, 0, 0}));
+    EXPECT_EQ(ColorPadMath::layoutBlocks({shades(14, 1)}).contentLength(), 2 * 53.01f);
+    EXPECT_EQ(ColorPadMath::layoutBlocks({}).contentLength(), 0);
+}
+
+TEST_F(ColorPadMathTest, WhatDoesNotFitTheFortyFiveRowsIsDropped) {
+    const ColorPadMath::BlockLayout layout = ColorPadMath::layoutBlocks({shades(600, 1)});
+    EXPECT_EQ(layout.rows, 45);
+    ASSERT_EQ(layout.blocks.size(), 585u);
+    EXPECT_EQ(layout.blocks.back().first, 12);
+    const ColorPadMath::BlockLayout full =
+        ColorPadMath::layoutBlocks({shades(13 * 44 + 1, 1), shades(5, 2)});
+    EXPECT_EQ(full.rows, 45);
+    EXPECT_EQ(full.blocks.size(), 13u * 44 + 1);
+}
+
+TEST_F(ColorPadMathTest, BlockCentres) {
+    EXPECT_EQ(ColorPadMath::blockCentre(0), eng::Point(34.5f, 26.5f));
+    EXPECT_EQ(ColorPadMath::blockCentre(44 * 13 + 12),
+              eng::Point(34.5f + 53 * 12, 26.5f + 53 * 44));
+}
+
 TEST_F(ColorPadMathTest, HslTablesOfBothTabsFollowColorsys) {
     struct Case {
         const char* name;
