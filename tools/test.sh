@@ -84,7 +84,10 @@ for phase in "${phases[@]}"; do
           echo "== $b"; "$b" --benchmark_min_time=0.01 >/dev/null || exit 1; done'
       ;;
     asan)
-      export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+      # intercept_tls_get_addr=0: with Mesa's libraries loaded at run time, the dynamic-TLS
+      # ranges the sanitizer records can be bogus, and LeakSanitizer's tracer then crashes
+      # reading them at exit ("Tracer caught signal 11").
+      export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0}
       export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
       export LSAN_OPTIONS="suppressions=$root/tools/sanitizers/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
       timed asan-build configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug \
