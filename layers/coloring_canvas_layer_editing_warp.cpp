@@ -84,16 +84,16 @@ void ColoringCanvasLayerEditing::addPerspectiveHandles() {
         {kEdgeBottom, {a.getMidX(), a.getMinY()}},
         {kEdgeLeft, {a.getMinX(), a.getMidY()}},
     };
-    for (const auto& spec : handles) {
-        TZSprite* handle = createUIButton(spec.position, kPointHandle, 0);
+    for (const auto& place : handles) {
+        TZSprite* handle = createUIButton(place.position, kPointHandle, 0);
         if (!handle) {
             continue;
         }
-        handle->setTag(spec.tag);
+        handle->setTag(place.tag);
         const auto release = [this](eng::Node*, TZMoveEvent*) {
             callProcessingFunc([this] { doPerspectiveTransformFromUI(); });
         };
-        if (spec.tag < kEdgeTop) {
+        if (place.tag < kEdgeTop) {
             handle->setOnMoving([this](eng::Node* node, TZMoveEvent*) {
                 onCornerMoved(static_cast<TZSprite*>(node));
             });

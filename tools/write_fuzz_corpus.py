@@ -12,9 +12,9 @@ import sys
 
 def main():
     script, folder = sys.argv[1], sys.argv[2]
-    spec = importlib.util.spec_from_file_location("corpus_script", script)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    module_spec = importlib.util.spec_from_file_location("corpus_script", script)
+    module = importlib.util.module_from_spec(module_spec)
+    module_spec.loader.exec_module(module)
     os.makedirs(folder, exist_ok=True)
     for name, data in module.seeds().items():
         with open(os.path.join(folder, name), "wb") as out:
