@@ -55,6 +55,7 @@ public:
 
     ~ColoringCanvasLayersRenderSprite() override;
 
+    using eng::Sprite::init;
     bool init(eng::Texture2D* texture, std::vector<CanvasLayerInfo>* layers,
               int32_t* currentLayerIndex, bool excludeDefaultLayers, CanvasFillAniInfo* fillAni,
               int32_t* magFilter, bool* clipAreaEnabled);

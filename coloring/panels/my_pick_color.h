@@ -53,6 +53,7 @@ public:
     // Null when initialisation fails. The callback is required.
     static MyPickColor* create(const Callback& callback);
 
+    using TZLayer::init;
     bool init(const Callback& callback);
     void draw() override;
 
