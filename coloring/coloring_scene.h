@@ -7,13 +7,13 @@
 // class, so every concern sees every other one as members of the same class.
 
 #include "coloring/core/coloring_seams.h"
-#include "coloring/core/retained.h"
 #include "coloring/core/ui_render_layer.h"
 #include "coloring/saving/replay_data.h"
 #include "engine/core/array.h"
 #include "engine/core/color.h"
 #include "engine/core/dictionary.h"
 #include "engine/core/geometry.h"
+#include "engine/core/ref.h"
 #include "engine/gl/gl.h"
 #include "engine/image/image.h"
 #include "engine/render/layer.h"

@@ -53,7 +53,7 @@ AppHook<void(Scene)> ColoringCanvasSeams::fixImageToPadSize("fixImageToPadSize",
     eng::log("fixImageToPadSize: line art %dx%d is not the canvas size %dx%d, not used",
              image->getWidth(), image->getHeight(), static_cast<int>(scene.canvasSize.width),
              static_cast<int>(scene.canvasSize.height));
-    scene.lineArtImage.adopt(new eng::Image());
+    scene.lineArtImage = eng::adopted(new eng::Image());
 });
 AppHook<std::string(Scene)> ColoringCanvasSeams::getDefRefPhotoFileName("getDefRefPhotoFileName",
                                                                         [](Scene) {

@@ -306,7 +306,7 @@ bool ColoringScene::initColoring(bool* isNew) {
     const bool importExists = TZUtils::fileExists(Common::getImportFileName(s_coloringNo));
 
     // 3: palettes and recent colours.
-    colorPalettes.set(eng::Dictionary::createWithContentsOfFile(kPaletteFile));
+    colorPalettes = eng::retained(eng::Dictionary::createWithContentsOfFile(kPaletteFile));
     ColoringCanvasSeams::initHistoryColorsFromFile(*this);
 
     // 4-8: size, HD and limits.
@@ -357,9 +357,9 @@ bool ColoringScene::initColoring(bool* isNew) {
     createCanvasBackground();
 
     // 16-18: the shared history, the read-back buffers and the default layer.
-    undoArray.set(eng::Array::create());
-    undoCacheArray.set(eng::Array::create());
-    redoArray.set(eng::Array::create());
+    undoArray = eng::retained(eng::Array::create());
+    undoCacheArray = eng::retained(eng::Array::create());
+    redoArray = eng::retained(eng::Array::create());
     if (useFBO) {
         ColoringCanvasSeams::initFBO(*this);
     }
@@ -378,7 +378,7 @@ bool ColoringScene::initColoring(bool* isNew) {
     }
 
     // 19-20.
-    visitTexture.set(TZVisitTexture::create());
+    visitTexture = eng::retained(TZVisitTexture::create());
     createStrokeCanvas();
 
     // 21-23.
@@ -438,7 +438,7 @@ void ColoringScene::loadLineArt() {
         image->release();
         image = new eng::Image();
     }
-    lineArtImage.adopt(image);
+    lineArtImage = eng::adopted(image);
     ColoringCanvasSeams::fixImageToPadSize(*this);
     lineArtConverted = false;
 
@@ -656,9 +656,9 @@ void ColoringScene::findOutsideRegion() {
 void ColoringScene::createLineArtCanvasExtras() {
     const int width = static_cast<int>(canvasSize.width);
     const int height = static_cast<int>(canvasSize.height);
-    regionMaskImage.adopt(TZGraphics::createNewImage(width, height, 0));
-    defaultCanvasImage.adopt(TZGraphics::createNewImage(width, height, 0));
-    outsideRegionImage.adopt(TZGraphics::createNewImage(width, height, 0));
+    regionMaskImage = eng::adopted(TZGraphics::createNewImage(width, height, 0));
+    defaultCanvasImage = eng::adopted(TZGraphics::createNewImage(width, height, 0));
+    outsideRegionImage = eng::adopted(TZGraphics::createNewImage(width, height, 0));
     findOutsideRegion();
 
     if (defaultCanvasImage) {
@@ -667,7 +667,7 @@ void ColoringScene::createLineArtCanvasExtras() {
         if (eng::Sprite* mask = texture ? eng::Sprite::createWithTexture(texture) : nullptr) {
             mask->setPosition(canvasSize.width / 2, canvasSize.height / 2);
             mask->setBlendFunc(kPremultipliedBlend);
-            closeMaskSprite.set(mask);
+            closeMaskSprite = eng::retained(mask);
         }
     }
     const int effect = store()->getIntegerForKey("fillingEffect", 1);

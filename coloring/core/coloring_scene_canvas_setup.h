@@ -42,27 +42,27 @@ static int maxRecordedCanvasSide();
 
 // The line art or base picture, and the line art as a CPU image fitted to the canvas.
 std::string lineArtFile;
-Retained<eng::Image> lineArtImage;
+eng::Ref<eng::Image> lineArtImage;
 bool lineArtConverted = false;
 // "imgs/coloring/color/color.plist".
-Retained<eng::Dictionary> colorPalettes;
+eng::Ref<eng::Dictionary> colorPalettes;
 // Seed stack and canvas-sized visited map, reused by every flood fill.
 std::unique_ptr<TZStack<TZPoint>> fillStack;
 std::vector<unsigned char> fillVisited;
 // Line-art pictures: the default layer's CPU copy, the region work image, the region around
 // the picture and its bounding rectangle (empty when none was found).
-Retained<eng::Image> defaultCanvasImage;
-Retained<eng::Image> regionMaskImage;
-Retained<eng::Image> outsideRegionImage;
+eng::Ref<eng::Image> defaultCanvasImage;
+eng::Ref<eng::Image> regionMaskImage;
+eng::Ref<eng::Image> outsideRegionImage;
 eng::Rect outsideRegionRect;
 // Shows the texture cached as "_fillAniTex" (the colour-inside-the-lines mask).
-Retained<eng::Sprite> closeMaskSprite;
+eng::Ref<eng::Sprite> closeMaskSprite;
 // The fill-reveal animation, or none.
 std::unique_ptr<CanvasFillAniInfo> fillAniInfo;
 // The one undo history every layer canvas shares.
-Retained<eng::Array> undoArray;
-Retained<eng::Array> undoCacheArray;
-Retained<eng::Array> redoArray;
+eng::Ref<eng::Array> undoArray;
+eng::Ref<eng::Array> undoCacheArray;
+eng::Ref<eng::Array> redoArray;
 // The decorations layer's node (stickers and text go into it).
 TZLayer* decorationLayer = nullptr;
 TZLayerTile* paperTile = nullptr;
@@ -77,7 +77,7 @@ TZLayer* replayOverlayLayer = nullptr;
 eng::RenderTexture* mandalaRender = nullptr;
 // Not while replaying: the current layer's name, on the UI render layer.
 eng::LabelTTF* layerNameLabel = nullptr;
-Retained<TZVisitTexture> visitTexture;
+eng::Ref<TZVisitTexture> visitTexture;
 // The replay being played was recorded on an HD canvas.
 bool replayIsHd = false;
 // The gradient pad's centre before the user moves it.
