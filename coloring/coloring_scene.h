@@ -15,6 +15,7 @@
 #include "engine/core/geometry.h"
 #include "engine/core/ref.h"
 #include "engine/gl/gl.h"
+#include "engine/gl/texture2d.h"
 #include "engine/image/image.h"
 #include "engine/render/layer.h"
 #include "engine/render/sprite.h"
@@ -44,6 +45,7 @@ class MyFPSLabel;
 class RQToolbar;
 class TZButton;
 class TZCanvas;
+class TZCanvasBuffer;
 class TZLayer;
 class TZLayerTile;
 class TZSprite;
@@ -54,6 +56,7 @@ class ColoringScene : public eng::Layer {
 #include "coloring/core/coloring_scene_class.h"
 #include "coloring/core/coloring_scene_frame.h"
 #include "coloring/core/coloring_scene_layers_setup.h"
+#include "coloring/core/coloring_scene_readback.h"
 #include "coloring/core/coloring_scene_startup.h"
 #include "coloring/core/coloring_scene_tips.h"
 #include "coloring/core/coloring_scene_ui_cache.h"

@@ -40,10 +40,6 @@ AppHook<void(Scene, const eng::Point&, const eng::Point&)>
                                                           [](Scene, const eng::Point&,
                                                              const eng::Point&) {});
 
-AppHook<void(Scene)> ColoringCanvasSeams::initFBO("initFBO", [](Scene) {});
-AppHook<void(Scene)> ColoringCanvasSeams::initPBO("initPBO", [](Scene) {});
-AppHook<void(Scene)> ColoringCanvasSeams::checkPBOFaster("checkPBOFaster", [](Scene) {});
-
 AppHook<void(Scene)> ColoringCanvasSeams::fixImageToPadSize("fixImageToPadSize", [](Scene scene) {
     eng::Image* image = scene.lineArtImage.get();
     if (!image || (image->getWidth() == static_cast<int>(scene.canvasSize.width) &&
@@ -85,9 +81,6 @@ void ColoringCanvasSeams::resetForTests() {
     onColoringLayerZoomRotationBegin.install(nullptr);
     onColoringLayerZoomRotation.install(nullptr);
     onColoringLayerZoomRotationEnded.install(nullptr);
-    initFBO.install(nullptr);
-    initPBO.install(nullptr);
-    checkPBOFaster.install(nullptr);
     fixImageToPadSize.install(nullptr);
     getDefRefPhotoFileName.install(nullptr);
     onRefPhotoCallback.install(nullptr);

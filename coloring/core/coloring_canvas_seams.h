@@ -1,9 +1,9 @@
 #pragma once
 // The operations of later concerns that canvas set-up calls at its place in the order: the
-// stroke and canvas-gesture handlers, the read-back buffers, fitting the line art, the
-// reference photo and the paint-copy overlay, the recent colours and the replay overlay's
-// gestures. Each is a hook with a safe interim that its concern replaces once built; every
-// call is noted in AppCallLog, and tests install doubles where they need an answer.
+// stroke and canvas-gesture handlers, fitting the line art, the reference photo and the
+// paint-copy overlay, the recent colours and the replay overlay's gestures. Each is a hook with a
+// safe interim that its concern replaces once built; every call is noted in AppCallLog, and tests
+// install doubles where they need an answer.
 
 #include "app/shell/app_hooks.h"
 #include "engine/core/geometry.h"
@@ -39,11 +39,6 @@ struct ColoringCanvasSeams {
         onColoringLayerZoomRotation;
     static AppHook<void(Scene, const eng::Point& first, const eng::Point& second)>
         onColoringLayerZoomRotationEnded;
-
-    // Frame and pixel buffers. Interim: none is made and the switches stay as init set them.
-    static AppHook<void(Scene)> initFBO;
-    static AppHook<void(Scene)> initPBO;
-    static AppHook<void(Scene)> checkPBOFaster;
 
     // Fits lineArtImage to canvasSize. Interim: an image of another size than the canvas is
     // not used: it becomes an empty image, with a log line.

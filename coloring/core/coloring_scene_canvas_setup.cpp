@@ -361,10 +361,10 @@ bool ColoringScene::initColoring(bool* isNew) {
     undoCacheArray = eng::retained(eng::Array::create());
     redoArray = eng::retained(eng::Array::create());
     if (useFBO) {
-        ColoringCanvasSeams::initFBO(*this);
+        initFBO();
     }
     if (usePBO) {
-        ColoringCanvasSeams::initPBO(*this);
+        initPBO();
     }
     defaultCanvas = createCanvasLayer(nullptr);
     if (!defaultCanvas) {
@@ -374,7 +374,7 @@ bool ColoringScene::initColoring(bool* isNew) {
     targetCanvas = defaultCanvas;
     coloringLayer->addChild(defaultCanvas, kZDefaultCanvas);
     if (usePBO) {
-        ColoringCanvasSeams::checkPBOFaster(*this);
+        checkPBOFaster();
     }
 
     // 19-20.

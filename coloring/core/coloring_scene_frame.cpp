@@ -277,8 +277,8 @@ void ColoringScene::onExit() {
     eng::NotificationCenter* center = eng::NotificationCenter::getInstance();
     center->removeObserver(this, AppShell::kNotificationDidEnterBackground);
     center->removeObserver(this, AppShell::kNotificationDidEnterForeground);
-    ColoringSeams::releaseFBO(*this);
-    ColoringSeams::releasePBO(*this);
+    releaseFBO();
+    releasePBO();
 
     TZCanvas::s_globalForceRecreateTextureWhenUndo = false;
     TZCanvas::s_globalPausedPushUndo = false;

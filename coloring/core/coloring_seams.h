@@ -18,11 +18,8 @@ class Node;
 struct ColoringSeams {
     using Scene = ColoringScene&;
 
-    // Stroke compositing, read-back buffers and the recorder. Interim: nothing is drawn,
-    // no frame buffer exists and nothing is recorded.
+    // Stroke compositing and the recorder. Interim: nothing is drawn and nothing is recorded.
     static AppHook<void(Scene, bool force)> renderCanvasDrawingToCanvas;
-    static AppHook<void(Scene)> releaseFBO;
-    static AppHook<void(Scene)> releasePBO;
     static AppHook<void(Scene)> initRecordReplayData;
     static AppHook<void(Scene)> addRecordReplayCmdClear;
     static AppHook<void(Scene)> addRecordReplayCmdCanvasSize;
@@ -64,6 +61,9 @@ struct ColoringSeams {
     // Visible, opacity 255, unlocked, opacity unlocked, no clipping mask, blend Normal.
     static AppHook<void(Scene, int index)> resetCanvasLayerProperties;
     static AppHook<void(Scene)> showSelectedCanvasLayerNameInfo;
+    // The layer's opacity (0..255). Interim: the record's and its canvas sprite's opacity,
+    // the compositor's caches dirty.
+    static AppHook<void(Scene, int index, int opacity)> setCanvasLayerOpacity;
 
     // The bottom toolbar and the main menu. Interim: the entrance calls
     // onSceneUiInitCompleted at once; the toolbar's saved y is 0; clicks log, except the back

@@ -315,8 +315,10 @@ TEST_F(Frame, ExitPutsTheEngineBackAndStopsListening) {
     glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
     EXPECT_EQ(clear[0], 0);
     EXPECT_EQ(clear[3], 1);
-    EXPECT_EQ(calls({"savePenHistory", "releaseFBO", "releasePBO"}),
-              (std::vector<std::string>{"savePenHistory", "releaseFBO", "releasePBO"}));
+    EXPECT_EQ(calls({"savePenHistory"}), (std::vector<std::string>{"savePenHistory"}));
+    EXPECT_EQ(scene->undoFbo, 0u);
+    EXPECT_EQ(scene->undoFboTexture.get(), nullptr);
+    EXPECT_EQ(scene->undoPbo, 0u);
 
     AppCallLog::clear();
     eng::NotificationCenter::getInstance()->postNotification(
