@@ -4,6 +4,7 @@
 #include "app/utils/tz_utils.h"
 #include "coloring/core/coloring_seams.h"
 #include "engine/core/log.h"
+#include "engine/gl/gl_caps.h"
 #include "engine/render/render_texture.h"
 #include "layers/coloring_canvas_drawing.h"
 #include "paint/canvas/tz_canvas.h"
@@ -33,16 +34,29 @@ bool isEmpty(const eng::Rect& rect) {
     return rect.size.width <= 0 || rect.size.height <= 0;
 }
 
-// Puts back the frame-buffer binding a set-up step changes.
-class BoundFramebuffer {
+// Puts back the frame-buffer bindings (read and draw apart on ES 3) a set-up step changes.
+class BoundFramebuffers {
 public:
-    BoundFramebuffer() { glGetIntegerv(GL_FRAMEBUFFER_BINDING, &m_bound); }
-    ~BoundFramebuffer() { glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(m_bound)); }
-    BoundFramebuffer(const BoundFramebuffer&) = delete;
-    BoundFramebuffer& operator=(const BoundFramebuffer&) = delete;
+    BoundFramebuffers() : m_split(eng::GLCaps::get().isES3()) {
+        glGetIntegerv(m_split ? GL_DRAW_FRAMEBUFFER_BINDING : GL_FRAMEBUFFER_BINDING, &m_draw);
+        if (m_split) {
+            glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &m_read);
+        }
+    }
+    ~BoundFramebuffers() {
+        glBindFramebuffer(m_split ? GL_DRAW_FRAMEBUFFER : GL_FRAMEBUFFER,
+                          static_cast<GLuint>(m_draw));
+        if (m_split) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(m_read));
+        }
+    }
+    BoundFramebuffers(const BoundFramebuffers&) = delete;
+    BoundFramebuffers& operator=(const BoundFramebuffers&) = delete;
 
 private:
-    GLint m_bound = 0;
+    bool m_split;
+    GLint m_draw = 0;
+    GLint m_read = 0;
 };
 
 } // namespace
@@ -93,7 +107,7 @@ bool ColoringScene::attachUndoFboTexture(eng::Texture2D* texture) {
     undoFboTexture = eng::retained(texture);
     GLenum status = 0;
     {
-        const BoundFramebuffer bound;
+        const BoundFramebuffers bound;
         glGenFramebuffers(1, &undoFbo);
         glBindFramebuffer(GL_FRAMEBUFFER, undoFbo);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
