@@ -123,14 +123,7 @@ protected:
     ColoringScene* openPainting(bool pbo = false, int dataVersion = 230) {
         ColoringScene* scene = newScene(100000, dataVersion);
         scene->useFBO = true;
-        bool isNew = false;
-        EXPECT_TRUE(scene->initColoring(&isNew));
-        eng::Director* director = eng::Director::getInstance();
-        if (!director->getRunningScene()) {
-            director->runWithScene(eng::Scene::create());
-            stepFrame();
-        }
-        director->getRunningScene()->addChild(scene);
+        runScene(scene);
         EXPECT_EQ(scene->canvasSize.width, kWidth);
         EXPECT_EQ(scene->canvasSize.height, kHeight);
         EXPECT_TRUE(scene->useFBO);
@@ -190,6 +183,16 @@ protected:
         glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
         glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
         hltest::GLTest::noGLError();
+    }
+
+    // A custom layer added through the layer list; its index into `index` when given.
+    static TZCanvas* addCustomLayer(ColoringScene* scene, int* index) {
+        CanvasLayerInfo* added = nullptr;
+        const int at = scene->addCanvasLayer(CanvasLayerTypeCustom, nullptr, -1, &added);
+        if (index) {
+            *index = at;
+        }
+        return at < 0 ? nullptr : static_cast<TZCanvas*>(added->canvas);
     }
 
     static int decorationsIndex(const ColoringScene* scene) {
@@ -322,9 +325,8 @@ TEST_F(ReadBack, SnapshotRestoresOnlyTheRectangleOrTheWholeCanvas) {
         scene->partialFboRestore = c.partial;
         scene->isMandala = c.mandala;
         if (c.customTarget) {
-            CanvasLayerInfo* added = nullptr;
-            ASSERT_GE(scene->addCanvasLayer(CanvasLayerTypeCustom, nullptr, -1, &added), 0);
-            scene->targetCanvas = static_cast<TZCanvas*>(added->canvas);
+            scene->targetCanvas = addCustomLayer(scene, nullptr);
+            ASSERT_TRUE(scene->targetCanvas);
         }
         TZCanvas* target = scene->targetCanvas;
         fill(target, kBefore);
@@ -548,10 +550,9 @@ TEST_F(ReadBack, IncompleteSnapshotFrameBufferSwitchesBothBuffersOff) {
 // pack buffer, unbound at rest as the reads into memory need it, stays unbound.
 TEST_F(ReadBack, EveryHelperLeavesTheBindingsAsItFoundThem) {
     ColoringScene* scene = openPainting(es3());
-    CanvasLayerInfo* added = nullptr;
-    const int custom = scene->addCanvasLayer(CanvasLayerTypeCustom, nullptr, -1, &added);
-    ASSERT_GE(custom, 0);
-    auto* other = static_cast<TZCanvas*>(added->canvas);
+    int custom = -1;
+    TZCanvas* other = addCustomLayer(scene, &custom);
+    ASSERT_TRUE(other);
     const GLuint otherFbo = other->getRender()->getFBO();
     auto* buffer = new TZCanvasBuffer(kWidth, kHeight, false, 0);
     const eng::Rect rect(10, 20, 30, 40);
@@ -604,10 +605,9 @@ TEST_F(ReadBack, EveryHelperLeavesTheBindingsAsItFoundThem) {
 
 TEST_F(ReadBack, LayerCopyRefusesBadIndicesAndItself) {
     ColoringScene* scene = openPainting();
-    CanvasLayerInfo* added = nullptr;
-    const int custom = scene->addCanvasLayer(CanvasLayerTypeCustom, nullptr, -1, &added);
-    ASSERT_GE(custom, 0);
-    auto* destination = static_cast<TZCanvas*>(added->canvas);
+    int custom = -1;
+    TZCanvas* destination = addCustomLayer(scene, &custom);
+    ASSERT_TRUE(destination);
     fill(scene->defaultCanvas, kAfter);
     fill(destination, kBefore);
     const int count = static_cast<int>(scene->layers.size());
@@ -637,10 +637,9 @@ TEST_F(ReadBack, LayerCopyTakesPixelsAndOpacityWithAnUndoStep) {
     for (bool pushUndo : {true, false}) {
         SCOPED_TRACE(pushUndo);
         ColoringScene* scene = openPainting();
-        CanvasLayerInfo* added = nullptr;
-        const int custom = scene->addCanvasLayer(CanvasLayerTypeCustom, nullptr, -1, &added);
-        ASSERT_GE(custom, 0);
-        auto* destination = static_cast<TZCanvas*>(added->canvas);
+        int custom = -1;
+        TZCanvas* destination = addCustomLayer(scene, &custom);
+        ASSERT_TRUE(destination);
         fill(scene->defaultCanvas, kAfter);
         paintRect(scene->defaultCanvas, eng::Rect(20, 900, 50, 40), kBefore);
         scene->layers[0].opacity = 100;
@@ -666,10 +665,9 @@ TEST_F(ReadBack, LayerCopyTakesPixelsAndOpacityWithAnUndoStep) {
 // the decorations are drawn in.
 TEST_F(ReadBack, LayerCopyDrawsTheDecorationsWhereTheyShow) {
     ColoringScene* scene = openPainting();
-    CanvasLayerInfo* added = nullptr;
-    const int custom = scene->addCanvasLayer(CanvasLayerTypeCustom, nullptr, -1, &added);
-    ASSERT_GE(custom, 0);
-    auto* destination = static_cast<TZCanvas*>(added->canvas);
+    int custom = -1;
+    TZCanvas* destination = addCustomLayer(scene, &custom);
+    ASSERT_TRUE(destination);
     const int decorations = decorationsIndex(scene);
     ASSERT_GE(decorations, 0);
     const eng::Rect sticker(20, 900, 50, 40);
