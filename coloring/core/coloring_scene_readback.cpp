@@ -326,6 +326,8 @@ bool ColoringScene::copyCanvasLayerToLayer2(int from, int to, bool pushUndo) {
         destination->pushUndo(nullptr, true);
     }
     setCanvasDirty(to);
+    // The decorations and the photo are drawn as they show, unflipped: the layer's render
+    // projection puts node space on the texture rows the layer sprite shows there.
     if (decorations) {
         if (eng::Node* node = source.canvas) {
             const bool visible = node->isVisible();

@@ -8,6 +8,7 @@
 #include "coloring/tests/gl/canvas_setup_fixture.h"
 
 #include "app/base/app_globals.h"
+#include "app/services/common.h"
 #include "engine/core/clock.h"
 #include "engine/gl/draw_feedback_check.h"
 #include "engine/gl/gl_caps.h"
@@ -17,6 +18,7 @@
 #include "paint/brushes/pen_ex.h"
 #include "paint/canvas/tz_canvas.h"
 #include "paint/canvas/tz_canvas_buffer.h"
+#include "paint/gpu/tz_sprite_shader.h"
 #include "tests/harness/harness.h"
 #include "toolkit/tz_layer.h"
 
@@ -688,3 +690,43 @@ TEST_F(ReadBack, LayerCopyDrawsTheDecorationsWhereTheyShow) {
 }
 
 } // namespace
+
+// The photo-paint default layer is copied as its photo sprite shows it: the photo's top half
+// (red, brighter through the grey layer) lands on the layer's top rows.
+TEST_F(ReadBack, LayerCopyOfAPhotoPaintLayerDrawsThePhotoUpright) {
+    store()->setIntegerForKey("importType200000", 1);
+    eng::Image* photo = TZGraphics::createNewImage(kWidth, kHeight, 0);
+    unsigned char* data = photo->getData();
+    for (int row = 0; row < kHeight; ++row) {
+        const bool top = row < kHeight / 2;
+        for (int x = 0; x < kWidth; ++x) {
+            unsigned char* p = data + (static_cast<size_t>(row) * kWidth + x) * 4;
+            p[0] = top ? 255 : 0;
+            p[1] = 0;
+            p[2] = top ? 0 : 255;
+            p[3] = 255;
+        }
+    }
+    writeImage(Common::getImportFileName(200000), photo);
+    photo->release();
+    ColoringScene* scene = newScene(200000);
+    scene->useFBO = true;
+    runScene(scene);
+    ASSERT_TRUE(scene->photoSprite);
+    scene->canvasMagFilter = GL_NEAREST;
+    int custom = -1;
+    TZCanvas* destination = addCustomLayer(scene, &custom);
+    ASSERT_TRUE(destination);
+    scene->layers[0].opacity = 90;
+
+    ASSERT_TRUE(scene->copyCanvasLayerToLayer2(0, custom, false));
+    const Rows rows = rowsOf(destination);
+    const eng::Color4B top = rowPixel(rows, 100, kHeight - 10);
+    const eng::Color4B bottom = rowPixel(rows, 100, 10);
+    EXPECT_EQ(top.a, 255);
+    EXPECT_EQ(bottom.a, 255);
+    EXPECT_GT(top.r, bottom.r + 20);
+    EXPECT_EQ(scene->layers[static_cast<size_t>(custom)].opacity, 90);
+    EXPECT_EQ(scene->photoSprite->getTexture()->getMinFilter(), static_cast<GLenum>(GL_LINEAR));
+    EXPECT_EQ(scene->photoSprite->getTexture()->getMagFilter(), static_cast<GLenum>(GL_NEAREST));
+}
