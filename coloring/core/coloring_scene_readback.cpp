@@ -95,8 +95,7 @@ void ColoringScene::initFBO() {
     if (!texture->initWithData(zeroes.data(), eng::Texture2D::PixelFormat::RGBA8888, width, height,
                                eng::Size(static_cast<float>(width), static_cast<float>(height)))) {
         eng::log("initFBO: no %dx%d snapshot texture; strokes read the layer back", width, height);
-        useFBO = false;
-        usePBO = false;
+        switchSnapshotBuffersOff();
         return;
     }
     attachUndoFboTexture(texture.get());
@@ -119,10 +118,15 @@ bool ColoringScene::attachUndoFboTexture(eng::Texture2D* texture) {
     }
     eng::log("initFBO: snapshot frame buffer incomplete (0x%x); strokes read the layer back",
              static_cast<unsigned>(status));
+    switchSnapshotBuffersOff();
+    return false;
+}
+
+void ColoringScene::switchSnapshotBuffersOff() {
     releaseFBO();
+    releasePBO();
     useFBO = false;
     usePBO = false;
-    return false;
 }
 
 void ColoringScene::releaseFBO() {
@@ -201,7 +205,8 @@ void ColoringScene::readFrameBufferToImage(TZCanvasBuffer* buffer, const eng::Re
 }
 
 void ColoringScene::takeUndoSnapshot() {
-    if (!useFBO || undoFbo == 0) {
+    // Frame buffer 0 is the window: a target without its own is never copied from or into.
+    if (!useFBO || undoFbo == 0 || frameBufferOf(targetCanvas) == 0) {
         return;
     }
     copyFrameBuffer(frameBufferOf(targetCanvas), undoFbo,
@@ -213,10 +218,10 @@ void ColoringScene::takeUndoSnapshot() {
 }
 
 void ColoringScene::restoreCanvasToBeforeFromFbo(bool /*final*/, const eng::Rect& rect) {
-    if (isEmpty(rect) || undoFbo == 0) {
+    const GLuint target = frameBufferOf(targetCanvas);
+    if (isEmpty(rect) || undoFbo == 0 || target == 0) {
         return;
     }
-    const GLuint target = frameBufferOf(targetCanvas);
     const GLuint texture = textureOf(targetCanvas);
     const bool mandalaDefault = isMandala && targetCanvas == defaultCanvas;
     if (partialFboRestore && !mandalaDefault) {

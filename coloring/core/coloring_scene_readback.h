@@ -22,8 +22,8 @@ eng::Rect frameBufferRectOfCanvasRect(const eng::Rect& rect) const;
 eng::Rect historyRectOfCanvasRect(const eng::Rect& rect) const;
 
 // "init glF.": undoFboTexture (canvas size, zeroed) as colour attachment 0 of a new undoFbo;
-// the frame buffer bound before comes back. An incomplete frame buffer is logged and
-// released, and useFBO and usePBO go off, so strokes take the read-back path.
+// the frame buffer bound before comes back. An incomplete frame buffer is logged and,
+// with the pixel buffer, released; useFBO and usePBO go off, so strokes take the read-back path.
 void initFBO();
 // initFBO's second half with a texture made by the caller (the canvas's size): attaches it,
 // checks completeness and answers whether the snapshot frame buffer is usable.
@@ -79,3 +79,7 @@ GLuint undoFbo = 0;
 eng::Ref<eng::Texture2D> undoFboTexture;
 GLuint undoPbo = 0;
 bool snapshotPending = false;
+
+private:
+// Snapshot buffers that cannot work: both released, useFBO and usePBO off.
+void switchSnapshotBuffersOff();

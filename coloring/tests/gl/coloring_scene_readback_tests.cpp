@@ -539,6 +539,7 @@ TEST_F(ReadBack, IncompleteSnapshotFrameBufferSwitchesBothBuffersOff) {
     EXPECT_FALSE(scene->usePBO);
     EXPECT_EQ(scene->undoFbo, 0u);
     EXPECT_EQ(scene->undoFboTexture.get(), nullptr);
+    EXPECT_EQ(scene->undoPbo, 0u);
 
     // Strokes then take no snapshot and leave the undo record to the read-back path.
     scene->takeUndoSnapshot();
