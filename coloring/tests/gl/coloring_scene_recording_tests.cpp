@@ -163,8 +163,10 @@ TEST_F(Recording, TheFirstCurveTouchHasItsMarkerJustBeforeIt) {
     scene->newRecordReplayCmd(ReplayCmdCurveStart, 1);
     scene->addRecordReplayCmdTouchAble(touchAt(6, 6), 1, ReplayCmdCurveTouchBegan);
     EXPECT_EQ(commands(*scene->recordReplayData), (std::vector<int>{0, 57, 66, 64, 57, 64}));
-    // Pooled commands come only from the pools.
+    // Pooled commands come only from the pools, and touch records only as touches.
     EXPECT_EQ(scene->newRecordReplayCmd(ReplayCmdTouchBeganNew), nullptr);
+    scene->addRecordReplayCmdTouch(ReplayCmdPauseDrawing, touchAt(1, 1), 1);
+    scene->addRecordReplayCmdTouch(ReplayCmdCanvasSize, touchAt(1, 1), 1);
     EXPECT_EQ(scene->recordReplayData->getCmdCount(), 6);
 }
 
