@@ -53,7 +53,7 @@ void ColoringScene::update(float dt) {
             if (strokeCanvas->isTouchDrawPaused() || (isReplaying && replaySpeed == 1.0f)) {
                 return;
             }
-            ColoringSeams::renderCanvasDrawingToCanvas(*this, false);
+            renderCanvasDrawingToCanvas(false);
             if (isReplaying) {
                 return;
             }

@@ -67,9 +67,6 @@ void logged(ColoringScene&, const char* what) {
 
 using Scene = ColoringScene&;
 
-AppHook<void(Scene, bool)> ColoringSeams::renderCanvasDrawingToCanvas("renderCanvasDrawingToCanvas",
-                                                                      [](Scene, bool) {});
-
 AppHook<bool(Scene, bool*)>
     ColoringSeams::restoreColoringSceneStatusFromFile("restoreColoringSceneStatusFromFile",
                                                       [](Scene, bool*) { return false; });
@@ -179,7 +176,6 @@ AppHook<void(Scene, bool)> ColoringSeams::showResizePadDialog("showResizePadDial
                                                               [](Scene, bool) {});
 
 void ColoringSeams::resetForTests() {
-    renderCanvasDrawingToCanvas.install(nullptr);
     restoreColoringSceneStatusFromFile.install(nullptr);
     saveColoringForce.install(nullptr);
     deleteColoringSceneStatusFile.install(nullptr);

@@ -18,9 +18,6 @@ class Node;
 struct ColoringSeams {
     using Scene = ColoringScene&;
 
-    // Stroke compositing. Interim: nothing is drawn.
-    static AppHook<void(Scene, bool force)> renderCanvasDrawingToCanvas;
-
     // Saving, restoring and the line art. Interim: the restore answers false; the save resets
     // secondsSinceSave and answers false; nothing is written or deleted; the line art reload
     // puts the fitted line art on the line-art layer when it has the canvas's size.
