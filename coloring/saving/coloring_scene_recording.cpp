@@ -109,8 +109,8 @@ void ColoringScene::fillCurrentStatusCmd(unsigned char* record) const {
     setBytesFloatValue(record + 16, pen ? pen->getPenSize(0) : 0.0f);
     eng::Sprite* sprite = strokeCanvas ? strokeCanvas->getCanvasSprite() : nullptr;
     record[20] = sprite ? sprite->getOpacity() : 0;
-    record[21] = 0;
-    record[22] = 0;
+    record[21] = closeDrawingMode ? 1 : 0;
+    record[22] = lineColorDrawingMode ? 1 : 0;
     record[23] = static_cast<unsigned char>(textureNo);
     record[24] = static_cast<unsigned char>(topperNo);
 
