@@ -18,6 +18,7 @@
 #include "engine/gl/texture2d.h"
 #include "engine/image/image.h"
 #include "engine/render/layer.h"
+#include "engine/render/particle_system.h"
 #include "engine/render/sprite.h"
 #include "engine/scene/scene.h"
 #include "layers/canvas_layer_info.h"
@@ -42,6 +43,7 @@ class ColoringCanvasDrawing;
 class ColoringCanvasLayersRenderSprite;
 class ColoringFilter;
 class MyFPSLabel;
+class PenEx;
 class RQToolbar;
 class TZButton;
 class TZCanvas;
@@ -50,6 +52,7 @@ class TZLayer;
 class TZLayerTile;
 class TZSprite;
 class TZSpriteShader;
+class TZMoveEvent;
 
 class ColoringScene : public eng::Layer {
 #include "coloring/core/coloring_scene_canvas_setup.h"
@@ -58,9 +61,13 @@ class ColoringScene : public eng::Layer {
 #include "coloring/core/coloring_scene_layers_setup.h"
 #include "coloring/core/coloring_scene_readback.h"
 #include "coloring/core/coloring_scene_startup.h"
+#include "coloring/core/coloring_scene_stroke.h"
+#include "coloring/core/coloring_scene_stroke_compositing.h"
 #include "coloring/core/coloring_scene_tips.h"
+#include "coloring/core/coloring_scene_touch.h"
 #include "coloring/core/coloring_scene_ui_cache.h"
 #include "coloring/panels/coloring_scene_pick_color.h"
+#include "coloring/saving/coloring_scene_recording.h"
 };
 
 template <class SceneLayer> eng::Scene* ColoringScene::sceneWith() {

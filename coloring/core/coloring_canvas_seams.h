@@ -22,17 +22,10 @@ class TZMoveEvent;
 struct ColoringCanvasSeams {
     using Scene = ColoringScene&;
 
-    // The stroke canvas's handlers. Interim: no stroke starts (the draw-able answer is false).
-    static AppHook<bool(Scene, eng::Touch* touch)> onCanvasDrawingTouchDrawAble;
-    static AppHook<void(Scene, eng::Touch* touch, int ms)> onCanvasDrawingTouchDrawing;
-    static AppHook<void(Scene, eng::Touch* touch, int ms)> onCanvasDrawingTouchDrawEnd;
-
-    // The canvas container's gesture handlers. Interim: the container moves and zooms as the
-    // toolkit makes it, and nothing else happens.
-    static AppHook<void(Scene, eng::Touch* touch)> onColoringLayerTouchAble;
-    static AppHook<bool(Scene, TZMoveEvent* event)> onColoringLayerWillMoveTo;
+    // The zoom and pan parts of the canvas container's gestures, after the stroke's pause at
+    // a zoom's begin and before its resume at the end. Interim: the container moves and
+    // zooms as the toolkit makes it, and nothing else happens.
     static AppHook<void(Scene, eng::Node* node, TZMoveEvent* event)> onColoringLayerMoveEnded;
-    static AppHook<void(Scene, TZMoveEvent* event)> onColoringLayerTouchEnded;
     static AppHook<void(Scene, const eng::Point& first, const eng::Point& second)>
         onColoringLayerZoomRotationBegin;
     static AppHook<void(Scene, const eng::Point& first, const eng::Point& second)>

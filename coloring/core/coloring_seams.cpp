@@ -67,20 +67,6 @@ void logged(ColoringScene&, const char* what) {
 
 using Scene = ColoringScene&;
 
-AppHook<void(Scene, bool)> ColoringSeams::renderCanvasDrawingToCanvas("renderCanvasDrawingToCanvas",
-                                                                      [](Scene, bool) {});
-AppHook<void(Scene)> ColoringSeams::initRecordReplayData("initRecordReplayData", nothing);
-AppHook<void(Scene)> ColoringSeams::addRecordReplayCmdClear("addRecordReplayCmdClear", nothing);
-AppHook<void(Scene)> ColoringSeams::addRecordReplayCmdCanvasSize("addRecordReplayCmdCanvasSize",
-                                                                 nothing);
-AppHook<void(Scene)> ColoringSeams::addRecordSceneInitedCmd("addRecordSceneInitedCmd", nothing);
-AppHook<void(Scene)> ColoringSeams::addRecordReplayCmdClearUndo("addRecordReplayCmdClearUndo",
-                                                                nothing);
-AppHook<void(Scene, int, int)>
-    ColoringSeams::addRecordReplayCmdAppVersion("addRecordReplayCmdAppVersion",
-                                                [](Scene, int, int) {});
-AppHook<void(Scene)> ColoringSeams::restartRecordReplayData("restartRecordReplayData", nothing);
-
 AppHook<bool(Scene, bool*)>
     ColoringSeams::restoreColoringSceneStatusFromFile("restoreColoringSceneStatusFromFile",
                                                       [](Scene, bool*) { return false; });
@@ -190,14 +176,6 @@ AppHook<void(Scene, bool)> ColoringSeams::showResizePadDialog("showResizePadDial
                                                               [](Scene, bool) {});
 
 void ColoringSeams::resetForTests() {
-    renderCanvasDrawingToCanvas.install(nullptr);
-    initRecordReplayData.install(nullptr);
-    addRecordReplayCmdClear.install(nullptr);
-    addRecordReplayCmdCanvasSize.install(nullptr);
-    addRecordSceneInitedCmd.install(nullptr);
-    addRecordReplayCmdClearUndo.install(nullptr);
-    addRecordReplayCmdAppVersion.install(nullptr);
-    restartRecordReplayData.install(nullptr);
     restoreColoringSceneStatusFromFile.install(nullptr);
     saveColoringForce.install(nullptr);
     deleteColoringSceneStatusFile.install(nullptr);

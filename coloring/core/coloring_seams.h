@@ -1,7 +1,7 @@
 #pragma once
 // The operations of later concerns that start-up, the frame update, pause, clearAll and exit
-// call at their place in the scene's order (recording, saving, the replay player, the tools
-// and layers, the panels, auto fill, layer editing, backgrounds). Each is a hook with a safe
+// call at their place in the scene's order (saving, the replay player, the tools and
+// layers, the panels, auto fill, layer editing, backgrounds). Each is a hook with a safe
 // interim that the concern replaces once it is built; every call is noted in AppCallLog, so the
 // order of the calls can be checked, and tests install doubles where they need an answer.
 
@@ -17,18 +17,6 @@ class Node;
 
 struct ColoringSeams {
     using Scene = ColoringScene&;
-
-    // Stroke compositing and the recorder. Interim: nothing is drawn and nothing is recorded.
-    static AppHook<void(Scene, bool force)> renderCanvasDrawingToCanvas;
-    static AppHook<void(Scene)> initRecordReplayData;
-    static AppHook<void(Scene)> addRecordReplayCmdClear;
-    static AppHook<void(Scene)> addRecordReplayCmdCanvasSize;
-    static AppHook<void(Scene)> addRecordSceneInitedCmd;
-    static AppHook<void(Scene)> addRecordReplayCmdClearUndo;
-    // Command 52: the running application version and a second value.
-    static AppHook<void(Scene, int version, int value)> addRecordReplayCmdAppVersion;
-    // clearAll's restart of the recording with Clear and scene-inited records.
-    static AppHook<void(Scene)> restartRecordReplayData;
 
     // Saving, restoring and the line art. Interim: the restore answers false; the save resets
     // secondsSinceSave and answers false; nothing is written or deleted; the line art reload

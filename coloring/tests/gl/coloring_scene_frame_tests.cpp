@@ -2,6 +2,7 @@
 // pausing, the background, clearAll, leaving the scene and what exit puts back.
 
 #include "coloring/tests/gl/coloring_scene_gl_fixture.h"
+#include "coloring/tests/replay_test_support.h"
 
 #include "app/base/app_globals.h"
 #include "app/shell/app_shell.h"
@@ -23,22 +24,24 @@
 namespace {
 
 using coloringtest::ColoringSceneGLTest;
+using replaytest::commands;
 
-const std::vector<std::string> kFrameSeams = {"doUpdateReplaying",
-                                              "renderCanvasDrawingToCanvas",
-                                              "showAndRefreshMagnifyingGlass",
-                                              "hideMagnifyingGlass",
-                                              "doUpdateAutoFill",
-                                              "doUpdateFillAni",
-                                              "saveColoringForce"};
+const std::vector<std::string> kFrameSeams = {
+    "doUpdateReplaying",   "showAndRefreshMagnifyingGlass",
+    "hideMagnifyingGlass", "doUpdateAutoFill",
+    "doUpdateFillAni",     "saveColoringForce"};
 
 class Frame : public ColoringSceneGLTest {
 protected:
-    // A scene on its own stroke canvas, the calls of its start-up forgotten.
+    // A scene on its own stroke canvas of the canvas size with a pen, the calls of its
+    // start-up forgotten.
     ColoringScene* openWithStrokeCanvas() {
         ColoringScene* scene = open();
         hideCanvas(scene);
         stroke = ColoringCanvasDrawing::create();
+        stroke->setCanvasSize(static_cast<int>(scene->canvasSize.width),
+                              static_cast<int>(scene->canvasSize.height));
+        stroke->setPen(PenEx::createPen(1));
         scene->addChild(stroke);
         scene->strokeCanvas = stroke;
         AppCallLog::clear();
@@ -48,7 +51,8 @@ protected:
     ColoringCanvasDrawing* stroke = nullptr;
 };
 
-// Auto fill and the fill animation run in every case, so the save never does.
+// Auto fill and the fill animation run in every case, so the save never does. The pen has
+// stamped, so a composite of the stroke leaves strokeComposited set.
 TEST_F(Frame, TheCallsOfEachFrameSituation) {
     struct Case {
         const char* name;
@@ -56,6 +60,7 @@ TEST_F(Frame, TheCallsOfEachFrameSituation) {
         bool drawing, paused, replaying, magnifier;
         float speed;
         std::vector<std::string> expected;
+        bool composites;
     } cases[] = {
         {"pen drawing",
          1,
@@ -64,7 +69,8 @@ TEST_F(Frame, TheCallsOfEachFrameSituation) {
          false,
          true,
          0.05f,
-         {"renderCanvasDrawingToCanvas", "showAndRefreshMagnifyingGlass"}},
+         {"showAndRefreshMagnifyingGlass"},
+         true},
         {"eraser drawing",
          3,
          true,
@@ -72,7 +78,8 @@ TEST_F(Frame, TheCallsOfEachFrameSituation) {
          false,
          true,
          0.05f,
-         {"renderCanvasDrawingToCanvas", "showAndRefreshMagnifyingGlass"}},
+         {"showAndRefreshMagnifyingGlass"},
+         true},
         // Without the magnifier the frame goes on after the composite.
         {"texture drawing, no magnifier",
          4,
@@ -81,18 +88,12 @@ TEST_F(Frame, TheCallsOfEachFrameSituation) {
          false,
          false,
          0.05f,
-         {"renderCanvasDrawingToCanvas", "doUpdateAutoFill", "doUpdateFillAni"}},
-        {"drawing paused", 1, true, true, false, true, 0.05f, {}},
-        {"replaying at speed 1.0", 1, true, false, true, true, 1.0f, {"doUpdateReplaying"}},
-        {"replaying",
-         1,
-         true,
-         false,
-         true,
-         true,
-         0.05f,
-         {"doUpdateReplaying", "renderCanvasDrawingToCanvas"}},
-        {"fill tool drawing", 2, true, false, false, true, 0.05f, {}},
+         {"doUpdateAutoFill", "doUpdateFillAni"},
+         true},
+        {"drawing paused", 1, true, true, false, true, 0.05f, {}, false},
+        {"replaying at speed 1.0", 1, true, false, true, true, 1.0f, {"doUpdateReplaying"}, false},
+        {"replaying", 1, true, false, true, true, 0.05f, {"doUpdateReplaying"}, true},
+        {"fill tool drawing", 2, true, false, false, true, 0.05f, {}, false},
         {"pen not drawing",
          1,
          false,
@@ -100,7 +101,8 @@ TEST_F(Frame, TheCallsOfEachFrameSituation) {
          false,
          true,
          0.05f,
-         {"hideMagnifyingGlass", "doUpdateAutoFill", "doUpdateFillAni"}},
+         {"hideMagnifyingGlass", "doUpdateAutoFill", "doUpdateFillAni"},
+         false},
         {"fill tool not drawing",
          2,
          false,
@@ -108,7 +110,8 @@ TEST_F(Frame, TheCallsOfEachFrameSituation) {
          false,
          true,
          0.05f,
-         {"doUpdateAutoFill", "doUpdateFillAni"}},
+         {"doUpdateAutoFill", "doUpdateFillAni"},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -126,8 +129,11 @@ TEST_F(Frame, TheCallsOfEachFrameSituation) {
         if (c.paused) {
             stroke->pauseTouchDraw();
         }
+        stroke->getPen()->calculateDrawedRect(eng::Point(40, 40));
+        scene->strokeComposited = false;
         scene->update(kFrame);
         EXPECT_EQ(calls(kFrameSeams), c.expected);
+        EXPECT_EQ(scene->strokeComposited, c.composites);
         ColoringSeams::isAutoFillRunning.install(nullptr);
     }
 }
@@ -345,6 +351,18 @@ TEST_F(Frame, ClearAllInThePartsOrder) {
     scene->fillCount = 3;
     scene->paintTimes = 4;
     scene->spentSeconds = 5;
+    // What the list holds when the saved files are deleted and when the save is made.
+    scene->addRecordReplayCmdUndo();
+    std::vector<std::vector<int>> recordedAt;
+    auto noteRecords = [&recordedAt](ColoringScene& s) {
+        recordedAt.push_back(commands(*s.recordReplayData));
+    };
+    ColoringSeams::deleteColoringSceneStatusFile.install(
+        [&](ColoringScene& s, int, bool, bool) { noteRecords(s); });
+    ColoringSeams::saveColoringForce.install([&](ColoringScene& s, bool) {
+        noteRecords(s);
+        return false;
+    });
     scene->clearAll(true, false);
     std::vector<CanvasLayerType> types;
     for (const CanvasLayerInfo& layer : scene->layers) {
@@ -356,14 +374,16 @@ TEST_F(Frame, ClearAllInThePartsOrder) {
     EXPECT_EQ(
         calls({"deleteCanvasLayer", "moveCanvasLayer", "resetCanvasLayerProperties",
                "showSelectedCanvasLayerNameInfo", "initCanvasLine", "onBottomToolsClick",
-               "restartRecordReplayData", "deleteColoringSceneStatusFile",
-               "addRecordReplayCmdCanvasSize", "saveColoringForce", "zoomColoringLayerToMin"}),
+               "deleteColoringSceneStatusFile", "saveColoringForce", "zoomColoringLayerToMin"}),
         (std::vector<std::string>{"deleteCanvasLayer", "deleteCanvasLayer", "moveCanvasLayer",
                                   "resetCanvasLayerProperties", "resetCanvasLayerProperties",
                                   "resetCanvasLayerProperties", "showSelectedCanvasLayerNameInfo",
-                                  "initCanvasLine", "onBottomToolsClick", "restartRecordReplayData",
-                                  "deleteColoringSceneStatusFile", "addRecordReplayCmdCanvasSize",
-                                  "saveColoringForce", "zoomColoringLayerToMin"}));
+                                  "initCanvasLine", "onBottomToolsClick",
+                                  "deleteColoringSceneStatusFile", "saveColoringForce",
+                                  "zoomColoringLayerToMin"}));
+    // The undo before the clear is gone; the canvas size follows the restart.
+    EXPECT_EQ(recordedAt,
+              (std::vector<std::vector<int>>{{0, 1, 57, 59, 83}, {0, 1, 57, 59, 83, 54}}));
     EXPECT_EQ(scene->fillCount + scene->paintTimes, 0);
     EXPECT_EQ(scene->spentSeconds, 0);
     EXPECT_TRUE(scene->stickers.empty());
@@ -371,7 +391,8 @@ TEST_F(Frame, ClearAllInThePartsOrder) {
 
     AppCallLog::clear();
     scene->clearAll(true, true);
-    EXPECT_TRUE(calls({"addRecordReplayCmdCanvasSize", "saveColoringForce"}).empty());
+    EXPECT_TRUE(calls({"saveColoringForce"}).empty());
+    EXPECT_EQ(commands(*scene->recordReplayData), (std::vector<int>{0, 1, 57, 59, 83}));
 }
 
 TEST_F(Frame, ClearAllPaintsTheDefaultLayerBlankOrGrey) {
