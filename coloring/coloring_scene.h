@@ -57,6 +57,7 @@ class ColoringScene : public eng::Layer {
 #include "coloring/core/coloring_scene_startup.h"
 #include "coloring/core/coloring_scene_tips.h"
 #include "coloring/core/coloring_scene_ui_cache.h"
+#include "coloring/core/coloring_scene_undo.h"
 #include "coloring/panels/coloring_scene_pick_color.h"
 };
 

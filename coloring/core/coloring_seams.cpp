@@ -80,6 +80,12 @@ AppHook<void(Scene, int, int)>
     ColoringSeams::addRecordReplayCmdAppVersion("addRecordReplayCmdAppVersion",
                                                 [](Scene, int, int) {});
 AppHook<void(Scene)> ColoringSeams::restartRecordReplayData("restartRecordReplayData", nothing);
+AppHook<void(Scene)> ColoringSeams::addRecordReplayCmdUndo("addRecordReplayCmdUndo", nothing);
+AppHook<void(Scene)> ColoringSeams::addRecordReplayCmdRedo("addRecordReplayCmdRedo", nothing);
+AppHook<void(Scene)>
+    ColoringSeams::addRecordReplayCmdCurrentStatus("addRecordReplayCmdCurrentStatus", nothing);
+AppHook<void(Scene, int)> ColoringSeams::addRecordReplayCmdOneByte("addRecordReplayCmdOneByte",
+                                                                   [](Scene, int) {});
 
 AppHook<bool(Scene, bool*)>
     ColoringSeams::restoreColoringSceneStatusFromFile("restoreColoringSceneStatusFromFile",
@@ -165,6 +171,14 @@ AppHook<void(Scene, float)> ColoringSeams::doUpdateAutoFill("doUpdateAutoFill",
 AppHook<void(Scene)> ColoringSeams::stopAutoFill("stopAutoFill", nothing);
 AppHook<void(Scene)> ColoringSeams::hideCurveAndRectangleToolbars("hideCurveAndRectangleToolbars",
                                                                   nothing);
+AppHook<void(Scene)> ColoringSeams::refreshCanvasBezierToolbar("refreshCanvasBezierToolbar",
+                                                               nothing);
+AppHook<void(Scene, bool)> ColoringSeams::exitCanvasBezierMode("exitCanvasBezierMode",
+                                                               [](Scene, bool) {});
+AppHook<void(Scene, bool)> ColoringSeams::exitCanvasPolygonMode("exitCanvasPolygonMode",
+                                                                [](Scene, bool) {});
+AppHook<void(Scene)> ColoringSeams::setPenHollowPreserveEdgeOff("setPenHollowPreserveEdgeOff",
+                                                                nothing);
 
 AppHook<bool(Scene)> ColoringSeams::isLayerEditing("isLayerEditing", [](Scene) { return false; });
 AppHook<void(Scene)> ColoringSeams::exitCanvasLayerEditing("exitCanvasLayerEditing", nothing);
@@ -185,6 +199,10 @@ void ColoringSeams::resetForTests() {
     addRecordReplayCmdClearUndo.install(nullptr);
     addRecordReplayCmdAppVersion.install(nullptr);
     restartRecordReplayData.install(nullptr);
+    addRecordReplayCmdUndo.install(nullptr);
+    addRecordReplayCmdRedo.install(nullptr);
+    addRecordReplayCmdCurrentStatus.install(nullptr);
+    addRecordReplayCmdOneByte.install(nullptr);
     restoreColoringSceneStatusFromFile.install(nullptr);
     saveColoringForce.install(nullptr);
     deleteColoringSceneStatusFile.install(nullptr);
@@ -217,6 +235,10 @@ void ColoringSeams::resetForTests() {
     doUpdateAutoFill.install(nullptr);
     stopAutoFill.install(nullptr);
     hideCurveAndRectangleToolbars.install(nullptr);
+    refreshCanvasBezierToolbar.install(nullptr);
+    exitCanvasBezierMode.install(nullptr);
+    exitCanvasPolygonMode.install(nullptr);
+    setPenHollowPreserveEdgeOff.install(nullptr);
     isLayerEditing.install(nullptr);
     exitCanvasLayerEditing.install(nullptr);
     changeColoringBackground.install(nullptr);

@@ -32,6 +32,11 @@ struct ColoringSeams {
     static AppHook<void(Scene, int version, int value)> addRecordReplayCmdAppVersion;
     // clearAll's restart of the recording with Clear and scene-inited records.
     static AppHook<void(Scene)> restartRecordReplayData;
+    // Undo and redo (9, 10), the tool state (57) and a record of the command byte alone.
+    static AppHook<void(Scene)> addRecordReplayCmdUndo;
+    static AppHook<void(Scene)> addRecordReplayCmdRedo;
+    static AppHook<void(Scene)> addRecordReplayCmdCurrentStatus;
+    static AppHook<void(Scene, int command)> addRecordReplayCmdOneByte;
 
     // Saving, restoring and the line art. Interim: the restore answers false; the save resets
     // secondsSinceSave and answers false; nothing is written or deleted; the line art reload
@@ -84,6 +89,12 @@ struct ColoringSeams {
     static AppHook<void(Scene, float dt)> doUpdateAutoFill;
     static AppHook<void(Scene)> stopAutoFill;
     static AppHook<void(Scene)> hideCurveAndRectangleToolbars;
+    // The curve and polygon modes and the hollow pen's preserve edge. Interim: nothing; the
+    // modes stay as they are. `tip` shows the mode's tip when it is left.
+    static AppHook<void(Scene)> refreshCanvasBezierToolbar;
+    static AppHook<void(Scene, bool tip)> exitCanvasBezierMode;
+    static AppHook<void(Scene, bool tip)> exitCanvasPolygonMode;
+    static AppHook<void(Scene)> setPenHollowPreserveEdgeOff;
 
     // Layer transform editing. Interim: no edit is ever in progress.
     static AppHook<bool(Scene)> isLayerEditing;

@@ -1,0 +1,389 @@
+// Undo and redo across the layers of the running scene: the canvases asked in their fixed
+// order, the marks, tips and records of a step and of a refusal, the compositor's caches after
+// an undo inside a cached run, and the curve forms that take back and put back single points.
+// A stroke on a layer is stood in for by its snapshot and a change of its pixels, as a stroke
+// leaves them.
+
+#include "coloring/core/coloring_canvas_seams.h"
+#include "coloring/tests/gl/coloring_scene_gl_fixture.h"
+
+#include "layers/canvas_layer_render_group.h"
+#include "layers/coloring_canvas_drawing.h"
+#include "layers/coloring_canvas_layers_render_sprite.h"
+#include "paint/canvas/tz_canvas.h"
+#include "paint/canvas/tz_canvas_cc_touch.h"
+
+#include "app/base/app_globals.h"
+#include "app/utils/tz_utils.h"
+#include "engine/render/render_texture.h"
+#include "engine/text/label_ttf.h"
+#include "toolkit/tz_base.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using coloringtest::ColoringSceneGLTest;
+using Bytes = std::vector<unsigned char>;
+
+const std::vector<std::string> kUndoCalls = {
+    "addRecordReplayCmdUndo",    "addRecordReplayCmdRedo",      "addRecordReplayCmdCurrentStatus",
+    "addRecordReplayCmdOneByte", "setPenHollowPreserveEdgeOff", "refreshCanvasBezierToolbar",
+    "exitCanvasBezierMode",      "exitCanvasPolygonMode",       "renderCanvasDrawingToCanvas"};
+
+class UndoTest : public ColoringSceneGLTest {
+protected:
+    // A running version that keeps to the newer undo logic.
+    UndoTest() { keys.setAnswer(TZUtils::kActionAppVersionName, "2.3"); }
+
+    void openPicture(int number) {
+        ColoringScene::s_coloringNo = number;
+        scene = open();
+        ASSERT_NE(scene, nullptr);
+        ASSERT_NE(scene->defaultCanvas, nullptr);
+        // The start-up's own tips are gone.
+        stepSeconds(3);
+    }
+
+    // A new custom layer's canvas, on top.
+    TZCanvas* addCustomLayer() {
+        CanvasLayerInfo* info = nullptr;
+        const int index = scene->addCanvasLayer(CanvasLayerTypeCustom, nullptr, -1, &info);
+        EXPECT_GE(index, 0);
+        return info ? dynamic_cast<TZCanvas*>(info->canvas) : nullptr;
+    }
+
+    CanvasLayerInfo* layerOf(TZCanvas* canvas) {
+        for (CanvasLayerInfo& layer : scene->layers) {
+            if (layer.canvas == canvas) {
+                return &layer;
+            }
+        }
+        return nullptr;
+    }
+
+    static Bytes pixelsOf(TZCanvas* canvas) {
+        Bytes bytes(static_cast<size_t>(canvas->getCanvasWidth()) * canvas->getCanvasHeight() * 4);
+        EXPECT_TRUE(canvas->readCanvasImage(bytes.data(), false, false, 0, 0, 0, 0));
+        return bytes;
+    }
+
+    // What a stroke leaves: the layer's snapshot in the shared history (the redo history
+    // cleared), then a block of its pixels changed.
+    static void strokeOn(TZCanvas* canvas, eng::Color4B colour) {
+        ASSERT_TRUE(canvas->pushUndo(nullptr, true));
+        constexpr int kSide = 40;
+        Bytes block;
+        for (int i = 0; i < kSide * kSide; ++i) {
+            block.insert(block.end(), {colour.r, colour.g, colour.b, colour.a});
+        }
+        ASSERT_TRUE(canvas->updateWithImageData(block.data(), 100, 120, kSide, kSide, 1, false, 0,
+                                                false, false));
+    }
+
+    std::string tipText(int row = 1) const {
+        eng::Node* tip = scene->getChildByTag(ColoringScene::kTipTagBase + row);
+        if (!tip || !tip->getChildren() || tip->getChildren()->count() == 0) {
+            return "";
+        }
+        auto* label = dynamic_cast<eng::LabelTTF*>(tip->getChildren()->objectAtIndex(0));
+        return label ? label->getString() : "";
+    }
+
+    void clearMarks() {
+        for (CanvasLayerInfo& layer : scene->layers) {
+            layer.dirtyForSave = false;
+            layer.dirtyForTempSave = false;
+        }
+        scene->defaultCanvasImageStale = false;
+        AppCallLog::clear();
+    }
+
+    ColoringScene* scene = nullptr;
+};
+
+TEST_F(UndoTest, TheLayerThatOwnsTheNewestEntryStepsAlthoughTheDefaultIsAskedFirst) {
+    openPicture(1);
+    TZCanvas* custom = addCustomLayer();
+    ASSERT_NE(custom, nullptr);
+    TZCanvas* base = scene->defaultCanvas;
+    const Bytes customBefore = pixelsOf(custom);
+    const Bytes baseBefore = pixelsOf(base);
+    strokeOn(custom, {200, 0, 0, 255});
+    const Bytes customAfter = pixelsOf(custom);
+    strokeOn(base, {0, 0, 200, 255});
+    const Bytes baseAfter = pixelsOf(base);
+    ASSERT_NE(customAfter, customBefore);
+    ASSERT_NE(baseAfter, baseBefore);
+
+    clearMarks();
+    ASSERT_TRUE(scene->doUndoCanvas());
+    EXPECT_EQ(pixelsOf(base), baseBefore);
+    EXPECT_EQ(pixelsOf(custom), customAfter);
+    EXPECT_TRUE(layerOf(base)->dirtyForSave);
+    EXPECT_TRUE(scene->defaultCanvasImageStale);
+    EXPECT_FALSE(layerOf(custom)->dirtyForSave);
+    EXPECT_EQ(calls(kUndoCalls),
+              (std::vector<std::string>{"addRecordReplayCmdUndo", "setPenHollowPreserveEdgeOff"}));
+
+    clearMarks();
+    ASSERT_TRUE(scene->doUndoCanvas());
+    EXPECT_EQ(pixelsOf(custom), customBefore);
+    EXPECT_TRUE(layerOf(custom)->dirtyForSave);
+    EXPECT_TRUE(layerOf(custom)->dirtyForTempSave);
+    EXPECT_FALSE(layerOf(base)->dirtyForSave);
+
+    // Forward in the same order of asking: the custom layer's step is the newest redo.
+    clearMarks();
+    ASSERT_TRUE(scene->doRedoCanvas());
+    EXPECT_EQ(pixelsOf(custom), customAfter);
+    EXPECT_EQ(pixelsOf(base), baseBefore);
+    EXPECT_TRUE(layerOf(custom)->dirtyForSave);
+    EXPECT_EQ(calls(kUndoCalls), std::vector<std::string>{"addRecordReplayCmdRedo"});
+    ASSERT_TRUE(scene->doRedoCanvas());
+    EXPECT_EQ(pixelsOf(base), baseAfter);
+
+    // Nothing left to redo: the tip, nothing recorded, nothing changed.
+    clearMarks();
+    EXPECT_FALSE(scene->doRedoCanvas());
+    EXPECT_EQ(tipText(), "Can't redo");
+    EXPECT_TRUE(calls(kUndoCalls).empty());
+    EXPECT_EQ(pixelsOf(base), baseAfter);
+    EXPECT_EQ(pixelsOf(custom), customAfter);
+}
+
+TEST_F(UndoTest, RedoRightAfterANewStrokeDoesNothing) {
+    openPicture(1);
+    TZCanvas* base = scene->defaultCanvas;
+    strokeOn(base, {0, 200, 0, 255});
+    ASSERT_TRUE(scene->doUndoCanvas());
+    strokeOn(base, {0, 0, 200, 255});
+    const Bytes after = pixelsOf(base);
+    clearMarks();
+    EXPECT_FALSE(scene->doRedoCanvas());
+    EXPECT_EQ(pixelsOf(base), after);
+    EXPECT_TRUE(calls(kUndoCalls).empty());
+    EXPECT_FALSE(layerOf(base)->dirtyForSave);
+}
+
+TEST_F(UndoTest, TheLineArtLayerIsAskedLast) {
+    openPicture(1);
+    ASSERT_NE(scene->lineArtLayerCanvas, nullptr);
+    TZCanvas* custom = addCustomLayer();
+    TZCanvas* line = scene->lineArtLayerCanvas;
+    const Bytes before = pixelsOf(line);
+    strokeOn(line, {10, 10, 10, 255});
+    clearMarks();
+    ASSERT_TRUE(scene->doUndoCanvas());
+    EXPECT_EQ(pixelsOf(line), before);
+    EXPECT_TRUE(layerOf(line)->dirtyForSave);
+    EXPECT_FALSE(layerOf(custom)->dirtyForSave);
+    EXPECT_FALSE(layerOf(scene->defaultCanvas)->dirtyForSave);
+}
+
+struct Refusal {
+    const char* language;
+    bool undo;
+    const char* tip;
+};
+
+TEST_F(UndoTest, WithNothingToTakeBackTheTipShowsInTheLanguageAndNothingIsRecorded) {
+    // A painting has no line-art layer: that step is skipped.
+    openPicture(100001);
+    ASSERT_EQ(scene->lineArtLayerCanvas, nullptr);
+    addCustomLayer();
+    const Refusal refusals[] = {
+        {"en", true, "Can't undo"}, {"en", false, "Can't redo"},    {"zh", true, "无法撤销"},
+        {"zh", false, "无法恢复"},  {"ja", true, "取り消せません"}, {"ja", false, "復元できません"},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(std::string(r.language) + (r.undo ? " undo" : " redo"));
+        s_isChina = std::string(r.language) == "zh";
+        s_isJap = std::string(r.language) == "ja";
+        clearMarks();
+        EXPECT_FALSE(r.undo ? scene->doUndoCanvas() : scene->doRedoCanvas());
+        EXPECT_EQ(tipText(), r.tip);
+        EXPECT_TRUE(calls(kUndoCalls).empty());
+        for (const CanvasLayerInfo& layer : scene->layers) {
+            EXPECT_FALSE(layer.dirtyForSave);
+        }
+    }
+    s_isChina = false;
+    s_isJap = false;
+}
+
+TEST_F(UndoTest, WhileReplayingAStepRecordsNothingAndKeepsThePreserveEdge) {
+    openPicture(1);
+    strokeOn(scene->defaultCanvas, {0, 200, 0, 255});
+    scene->isReplaying = true;
+    clearMarks();
+    ASSERT_TRUE(scene->doUndoCanvas());
+    ASSERT_TRUE(scene->doRedoCanvas());
+    EXPECT_TRUE(calls(kUndoCalls).empty());
+    EXPECT_TRUE(layerOf(scene->defaultCanvas)->dirtyForSave);
+}
+
+TEST_F(UndoTest, AnUndoInsideACachedRunShowsTheSameCompositeAsALiveOne) {
+    openPicture(100001);
+    TZCanvas* low = addCustomLayer();
+    addCustomLayer();
+    addCustomLayer();
+    TZCanvas* top = addCustomLayer();
+    ASSERT_NE(top, nullptr);
+    scene->currentLayerIndex = static_cast<int>(layerOf(top) - scene->layers.data());
+    strokeOn(low, {220, 30, 30, 255});
+    scene->setAllCanvasRenderCacheDirty(true);
+    // Frames build the caches around the top layer, holding the stroke.
+    stepFrame();
+    stepFrame();
+    ColoringCanvasLayersRenderSprite* compositor = scene->layersRenderSprite;
+    ASSERT_NE(compositor, nullptr);
+    bool cached = false;
+    for (const CanvasLayerRenderGroup* group : compositor->getGroups()) {
+        cached = cached || group->drawFromCache;
+    }
+    ASSERT_TRUE(cached);
+
+    ASSERT_TRUE(scene->doUndoCanvas());
+    stepFrame();
+    const auto render = [&] {
+        eng::RenderTexture* target = eng::RenderTexture::create(
+            static_cast<int>(scene->canvasSize.width), static_cast<int>(scene->canvasSize.height));
+        target->beginWithClear(0, 0, 0, 0);
+        compositor->visitToRender();
+        target->end();
+        eng::Image* image = target->newImage(false);
+        Bytes bytes(image->getData(), image->getData() + image->getDataLen());
+        image->release();
+        return bytes;
+    };
+    const Bytes shown = render();
+    // Dirty caches are dropped and every group drawn live.
+    compositor->setCanvasLayersCacheIsDirty(false);
+    const Bytes live = render();
+    EXPECT_EQ(shown, live);
+    // The block the stroke changed is transparent again in both.
+    const size_t at =
+        (static_cast<size_t>(130) * static_cast<size_t>(scene->canvasSize.width) + 110) * 4;
+    EXPECT_NE(live[at], 220);
+}
+
+// Curve strokes: the stroke canvas in curve mode, its touches handed to it straight, the
+// snapshot of the shape taken at its first point as stroke start does.
+class CurveUndoTest : public UndoTest {
+protected:
+    CurveUndoTest() {
+        touch = TZCanvasCCTouch::create();
+        touch->retain();
+    }
+    ~CurveUndoTest() override {
+        touch->release();
+        TZBase::globalMovingTouchId = -1;
+    }
+
+    void openCurve(int version) {
+        openPicture(1);
+        scene->dataVersion = version;
+        scene->targetCanvas = scene->defaultCanvas;
+        ColoringCanvasSeams::onCanvasDrawingTouchDrawAble.install(
+            [](ColoringScene& s, eng::Touch*) {
+                if (!s.strokeCanvas->isTouchDrawBezierBegan()) {
+                    s.targetCanvas->pushUndo(nullptr, true);
+                }
+                return true;
+            });
+        scene->strokeCanvas->setTouchDrawBezier(true, true);
+        before = pixelsOf(scene->defaultCanvas);
+        const eng::Point points[] = {{200, 300}, {400, 500}, {600, 300}};
+        int64_t time = 1000;
+        for (const eng::Point& p : points) {
+            touch->setTouchInfo(1, p, p, p, time);
+            ASSERT_TRUE(scene->strokeCanvas->ccTouchBegan(touch, nullptr));
+            time += 50;
+            touch->setTouchInfo(1, p, p, p, time);
+            scene->strokeCanvas->ccTouchEnded(touch, nullptr);
+            time += 50;
+        }
+        ASSERT_EQ(scene->strokeCanvas->getBezierPoints().size(), 3u);
+        ASSERT_NE(scene->defaultCanvas->getUndoLastImage(), nullptr);
+    }
+
+    TZCanvasCCTouch* touch = nullptr;
+    Bytes before;
+};
+
+TEST_F(CurveUndoTest, AboveVersion215TheLastPressAlsoUndoesTheShapesSnapshotAndTheModeStays) {
+    openCurve(230);
+    const std::vector<std::string> point = {"renderCanvasDrawingToCanvas",
+                                            "addRecordReplayCmdCurrentStatus",
+                                            "addRecordReplayCmdOneByte"};
+    for (size_t left : {2u, 1u}) {
+        clearMarks();
+        ASSERT_TRUE(scene->doUndoCanvasBezier());
+        EXPECT_EQ(scene->strokeCanvas->getBezierPoints().size(), left);
+        EXPECT_EQ(calls(kUndoCalls), point);
+        EXPECT_TRUE(layerOf(scene->defaultCanvas)->dirtyForSave);
+    }
+    clearMarks();
+    ASSERT_TRUE(scene->doUndoCanvasBezier());
+    EXPECT_TRUE(scene->strokeCanvas->getBezierPoints().empty());
+    EXPECT_TRUE(scene->strokeCanvas->getBezierRedoPoints().empty());
+    EXPECT_EQ(scene->defaultCanvas->getUndoLastImage(), nullptr);
+    EXPECT_FALSE(scene->defaultCanvas->isRedoAble());
+    EXPECT_TRUE(scene->strokeCanvas->isTouchDrawBezier(true));
+    EXPECT_EQ(pixelsOf(scene->defaultCanvas), before);
+    EXPECT_EQ(
+        calls(kUndoCalls),
+        (std::vector<std::string>{"refreshCanvasBezierToolbar", "addRecordReplayCmdUndo",
+                                  "setPenHollowPreserveEdgeOff", "addRecordReplayCmdCurrentStatus",
+                                  "addRecordReplayCmdOneByte"}));
+    // No point is left to take back.
+    clearMarks();
+    EXPECT_FALSE(scene->doUndoCanvasBezier());
+    EXPECT_TRUE(calls(kUndoCalls).empty());
+}
+
+TEST_F(CurveUndoTest, AtVersion215TheLastPressUndoesTheShapeAndLeavesBothModes) {
+    openCurve(215);
+    ASSERT_TRUE(scene->doUndoCanvasBezier());
+    ASSERT_TRUE(scene->doUndoCanvasBezier());
+    clearMarks();
+    ASSERT_TRUE(scene->doUndoCanvasBezier());
+    EXPECT_EQ(scene->defaultCanvas->getUndoLastImage(), nullptr);
+    EXPECT_FALSE(scene->defaultCanvas->isRedoAble());
+    EXPECT_EQ(pixelsOf(scene->defaultCanvas), before);
+    EXPECT_EQ(calls(kUndoCalls),
+              (std::vector<std::string>{"refreshCanvasBezierToolbar", "addRecordReplayCmdUndo",
+                                        "setPenHollowPreserveEdgeOff", "exitCanvasBezierMode",
+                                        "exitCanvasPolygonMode"}));
+}
+
+TEST_F(CurveUndoTest, RedoPutsBackTheLastPointTakenBack) {
+    openCurve(230);
+    ASSERT_TRUE(scene->doUndoCanvasBezier());
+    clearMarks();
+    ASSERT_TRUE(scene->doRedoCanvasBezier());
+    EXPECT_EQ(scene->strokeCanvas->getBezierPoints().size(), 3u);
+    EXPECT_TRUE(layerOf(scene->defaultCanvas)->dirtyForSave);
+    EXPECT_EQ(calls(kUndoCalls), (std::vector<std::string>{"renderCanvasDrawingToCanvas",
+                                                           "addRecordReplayCmdCurrentStatus",
+                                                           "addRecordReplayCmdOneByte"}));
+    clearMarks();
+    EXPECT_FALSE(scene->doRedoCanvasBezier());
+    EXPECT_TRUE(calls(kUndoCalls).empty());
+}
+
+TEST_F(UndoTest, TheCurveFormsAnswerFalseWithoutACurveMode) {
+    openPicture(1);
+    strokeOn(scene->defaultCanvas, {0, 200, 0, 255});
+    clearMarks();
+    EXPECT_FALSE(scene->doUndoCanvasBezier());
+    EXPECT_FALSE(scene->doRedoCanvasBezier());
+    EXPECT_TRUE(calls(kUndoCalls).empty());
+    EXPECT_NE(scene->defaultCanvas->getUndoLastImage(), nullptr);
+}
+
+} // namespace
