@@ -1,6 +1,7 @@
 #include "coloring/coloring_scene.h"
 
 #include "coloring/core/coloring_seams.h"
+#include "coloring/saving/replay_commands.h"
 #include "paint/canvas/tz_canvas.h"
 
 #include "app/base/app_globals.h"
@@ -29,7 +30,7 @@ bool ColoringScene::doUndoCanvas() {
     }
     setAllCanvasRenderCacheDirty(true);
     if (!isReplaying) {
-        ColoringSeams::addRecordReplayCmdUndo(*this);
+        addRecordReplayCmdUndo();
         ColoringSeams::setPenHollowPreserveEdgeOff(*this);
     }
     return true;
@@ -42,7 +43,7 @@ bool ColoringScene::doRedoCanvas() {
     }
     setAllCanvasRenderCacheDirty(true);
     if (!isReplaying) {
-        ColoringSeams::addRecordReplayCmdRedo(*this);
+        addRecordReplayCmdRedo();
     }
     return true;
 }
@@ -108,8 +109,8 @@ bool ColoringScene::doUndoCanvasBezier() {
         }
     }
     if (!isReplaying) {
-        ColoringSeams::addRecordReplayCmdCurrentStatus(*this);
-        ColoringSeams::addRecordReplayCmdOneByte(*this, 36);
+        addRecordReplayCmdCurrentStatus();
+        newRecordReplayCmd(ReplayCmdUndoBezier);
     }
     return true;
 }
@@ -121,8 +122,8 @@ bool ColoringScene::doRedoCanvasBezier() {
     ColoringSeams::renderCanvasDrawingToCanvas(*this, true);
     setCurrentCanvasDirty(true);
     if (!isReplaying) {
-        ColoringSeams::addRecordReplayCmdCurrentStatus(*this);
-        ColoringSeams::addRecordReplayCmdOneByte(*this, 37);
+        addRecordReplayCmdCurrentStatus();
+        newRecordReplayCmd(ReplayCmdRedoBezier);
     }
     return true;
 }

@@ -6,6 +6,7 @@
 
 #include "coloring/core/coloring_canvas_seams.h"
 #include "coloring/tests/gl/coloring_scene_gl_fixture.h"
+#include "coloring/tests/replay_test_support.h"
 
 #include "layers/canvas_layer_render_group.h"
 #include "layers/coloring_canvas_drawing.h"
@@ -29,10 +30,12 @@ namespace {
 using coloringtest::ColoringSceneGLTest;
 using Bytes = std::vector<unsigned char>;
 
+// The seams undo and redo reach.
 const std::vector<std::string> kUndoCalls = {
-    "addRecordReplayCmdUndo",    "addRecordReplayCmdRedo",      "addRecordReplayCmdCurrentStatus",
-    "addRecordReplayCmdOneByte", "setPenHollowPreserveEdgeOff", "refreshCanvasBezierToolbar",
-    "exitCanvasBezierMode",      "exitCanvasPolygonMode",       "renderCanvasDrawingToCanvas"};
+    "setPenHollowPreserveEdgeOff", "refreshCanvasBezierToolbar", "exitCanvasBezierMode",
+    "exitCanvasPolygonMode", "renderCanvasDrawingToCanvas"};
+
+using Commands = std::vector<int>;
 
 class UndoTest : public ColoringSceneGLTest {
 protected:
@@ -100,9 +103,32 @@ protected:
         }
         scene->defaultCanvasImageStale = false;
         AppCallLog::clear();
+        scene->clearRecordReplayCmd();
+    }
+
+    // The commands recorded since the marks were cleared, head left out.
+    Commands recorded() const {
+        Commands found = replaytest::commands(*scene->recordReplayData);
+        found.erase(found.begin());
+        return found;
+    }
+
+    // The Python reader finds the head and exactly these commands in the recording, each
+    // record of its command's size.
+    void expectDecoded(const Commands& wanted) {
+        std::string json = "[{\"cmd\": 0}";
+        for (int command : wanted) {
+            json += ", {\"cmd\": " + std::to_string(command) + "}";
+        }
+        json += "]";
+        const std::string file = m_dir.file("recorded" + std::to_string(m_written++) + ".data");
+        ASSERT_TRUE(scene->recordReplayData->writeToFile(file, false));
+        const hltest::CommandResult result = replaytest::runFormat({"expect", file, json});
+        EXPECT_EQ(result.exitCode, 0) << result.output;
     }
 
     ColoringScene* scene = nullptr;
+    int m_written = 0;
 };
 
 TEST_F(UndoTest, TheLayerThatOwnsTheNewestEntryStepsAlthoughTheDefaultIsAskedFirst) {
@@ -126,8 +152,8 @@ TEST_F(UndoTest, TheLayerThatOwnsTheNewestEntryStepsAlthoughTheDefaultIsAskedFir
     EXPECT_TRUE(layerOf(base)->dirtyForSave);
     EXPECT_TRUE(scene->defaultCanvasImageStale);
     EXPECT_FALSE(layerOf(custom)->dirtyForSave);
-    EXPECT_EQ(calls(kUndoCalls),
-              (std::vector<std::string>{"addRecordReplayCmdUndo", "setPenHollowPreserveEdgeOff"}));
+    EXPECT_EQ(calls(kUndoCalls), std::vector<std::string>{"setPenHollowPreserveEdgeOff"});
+    expectDecoded({9});
 
     clearMarks();
     ASSERT_TRUE(scene->doUndoCanvas());
@@ -142,7 +168,8 @@ TEST_F(UndoTest, TheLayerThatOwnsTheNewestEntryStepsAlthoughTheDefaultIsAskedFir
     EXPECT_EQ(pixelsOf(custom), customAfter);
     EXPECT_EQ(pixelsOf(base), baseBefore);
     EXPECT_TRUE(layerOf(custom)->dirtyForSave);
-    EXPECT_EQ(calls(kUndoCalls), std::vector<std::string>{"addRecordReplayCmdRedo"});
+    EXPECT_TRUE(calls(kUndoCalls).empty());
+    expectDecoded({10});
     ASSERT_TRUE(scene->doRedoCanvas());
     EXPECT_EQ(pixelsOf(base), baseAfter);
 
@@ -151,6 +178,7 @@ TEST_F(UndoTest, TheLayerThatOwnsTheNewestEntryStepsAlthoughTheDefaultIsAskedFir
     EXPECT_FALSE(scene->doRedoCanvas());
     EXPECT_EQ(tipText(), "Can't redo");
     EXPECT_TRUE(calls(kUndoCalls).empty());
+    EXPECT_TRUE(recorded().empty());
     EXPECT_EQ(pixelsOf(base), baseAfter);
     EXPECT_EQ(pixelsOf(custom), customAfter);
 }
@@ -166,6 +194,7 @@ TEST_F(UndoTest, RedoRightAfterANewStrokeDoesNothing) {
     EXPECT_FALSE(scene->doRedoCanvas());
     EXPECT_EQ(pixelsOf(base), after);
     EXPECT_TRUE(calls(kUndoCalls).empty());
+    EXPECT_TRUE(recorded().empty());
     EXPECT_FALSE(layerOf(base)->dirtyForSave);
 }
 
@@ -207,6 +236,7 @@ TEST_F(UndoTest, WithNothingToTakeBackTheTipShowsInTheLanguageAndNothingIsRecord
         EXPECT_FALSE(r.undo ? scene->doUndoCanvas() : scene->doRedoCanvas());
         EXPECT_EQ(tipText(), r.tip);
         EXPECT_TRUE(calls(kUndoCalls).empty());
+        EXPECT_TRUE(recorded().empty());
         for (const CanvasLayerInfo& layer : scene->layers) {
             EXPECT_FALSE(layer.dirtyForSave);
         }
@@ -218,11 +248,12 @@ TEST_F(UndoTest, WithNothingToTakeBackTheTipShowsInTheLanguageAndNothingIsRecord
 TEST_F(UndoTest, WhileReplayingAStepRecordsNothingAndKeepsThePreserveEdge) {
     openPicture(1);
     strokeOn(scene->defaultCanvas, {0, 200, 0, 255});
-    scene->isReplaying = true;
     clearMarks();
+    scene->isReplaying = true;
     ASSERT_TRUE(scene->doUndoCanvas());
     ASSERT_TRUE(scene->doRedoCanvas());
     EXPECT_TRUE(calls(kUndoCalls).empty());
+    EXPECT_TRUE(recorded().empty());
     EXPECT_TRUE(layerOf(scene->defaultCanvas)->dirtyForSave);
 }
 
@@ -317,15 +348,15 @@ protected:
 
 TEST_F(CurveUndoTest, AboveVersion215TheLastPressAlsoUndoesTheShapesSnapshotAndTheModeStays) {
     openCurve(230);
-    const std::vector<std::string> point = {"renderCanvasDrawingToCanvas",
-                                            "addRecordReplayCmdCurrentStatus",
-                                            "addRecordReplayCmdOneByte"};
     for (size_t left : {2u, 1u}) {
         clearMarks();
         ASSERT_TRUE(scene->doUndoCanvasBezier());
         EXPECT_EQ(scene->strokeCanvas->getBezierPoints().size(), left);
-        EXPECT_EQ(calls(kUndoCalls), point);
+        EXPECT_EQ(calls(kUndoCalls), std::vector<std::string>{"renderCanvasDrawingToCanvas"});
+        EXPECT_EQ(recorded(), (Commands{57, 36}));
         EXPECT_TRUE(layerOf(scene->defaultCanvas)->dirtyForSave);
+        // The shape's snapshot stays while points remain.
+        EXPECT_NE(scene->defaultCanvas->getUndoLastImage(), nullptr);
     }
     clearMarks();
     ASSERT_TRUE(scene->doUndoCanvasBezier());
@@ -335,30 +366,33 @@ TEST_F(CurveUndoTest, AboveVersion215TheLastPressAlsoUndoesTheShapesSnapshotAndT
     EXPECT_FALSE(scene->defaultCanvas->isRedoAble());
     EXPECT_TRUE(scene->strokeCanvas->isTouchDrawBezier(true));
     EXPECT_EQ(pixelsOf(scene->defaultCanvas), before);
-    EXPECT_EQ(
-        calls(kUndoCalls),
-        (std::vector<std::string>{"refreshCanvasBezierToolbar", "addRecordReplayCmdUndo",
-                                  "setPenHollowPreserveEdgeOff", "addRecordReplayCmdCurrentStatus",
-                                  "addRecordReplayCmdOneByte"}));
+    EXPECT_EQ(calls(kUndoCalls), (std::vector<std::string>{"refreshCanvasBezierToolbar",
+                                                           "setPenHollowPreserveEdgeOff"}));
+    expectDecoded({9, 57, 36});
     // No point is left to take back.
     clearMarks();
     EXPECT_FALSE(scene->doUndoCanvasBezier());
     EXPECT_TRUE(calls(kUndoCalls).empty());
+    EXPECT_TRUE(recorded().empty());
 }
 
 TEST_F(CurveUndoTest, AtVersion215TheLastPressUndoesTheShapeAndLeavesBothModes) {
     openCurve(215);
+    clearMarks();
     ASSERT_TRUE(scene->doUndoCanvasBezier());
     ASSERT_TRUE(scene->doUndoCanvasBezier());
+    EXPECT_EQ(recorded(), (Commands{57, 36, 57, 36}));
+    EXPECT_NE(scene->defaultCanvas->getUndoLastImage(), nullptr);
     clearMarks();
     ASSERT_TRUE(scene->doUndoCanvasBezier());
     EXPECT_EQ(scene->defaultCanvas->getUndoLastImage(), nullptr);
     EXPECT_FALSE(scene->defaultCanvas->isRedoAble());
     EXPECT_EQ(pixelsOf(scene->defaultCanvas), before);
     EXPECT_EQ(calls(kUndoCalls),
-              (std::vector<std::string>{"refreshCanvasBezierToolbar", "addRecordReplayCmdUndo",
-                                        "setPenHollowPreserveEdgeOff", "exitCanvasBezierMode",
-                                        "exitCanvasPolygonMode"}));
+              (std::vector<std::string>{"refreshCanvasBezierToolbar", "setPenHollowPreserveEdgeOff",
+                                        "exitCanvasBezierMode", "exitCanvasPolygonMode"}));
+    // The undo's own record, and no curve record.
+    EXPECT_EQ(recorded(), Commands{9});
 }
 
 TEST_F(CurveUndoTest, RedoPutsBackTheLastPointTakenBack) {
@@ -368,12 +402,12 @@ TEST_F(CurveUndoTest, RedoPutsBackTheLastPointTakenBack) {
     ASSERT_TRUE(scene->doRedoCanvasBezier());
     EXPECT_EQ(scene->strokeCanvas->getBezierPoints().size(), 3u);
     EXPECT_TRUE(layerOf(scene->defaultCanvas)->dirtyForSave);
-    EXPECT_EQ(calls(kUndoCalls), (std::vector<std::string>{"renderCanvasDrawingToCanvas",
-                                                           "addRecordReplayCmdCurrentStatus",
-                                                           "addRecordReplayCmdOneByte"}));
+    EXPECT_EQ(calls(kUndoCalls), std::vector<std::string>{"renderCanvasDrawingToCanvas"});
+    expectDecoded({57, 37});
     clearMarks();
     EXPECT_FALSE(scene->doRedoCanvasBezier());
     EXPECT_TRUE(calls(kUndoCalls).empty());
+    EXPECT_TRUE(recorded().empty());
 }
 
 TEST_F(UndoTest, TheCurveFormsAnswerFalseWithoutACurveMode) {
@@ -383,6 +417,7 @@ TEST_F(UndoTest, TheCurveFormsAnswerFalseWithoutACurveMode) {
     EXPECT_FALSE(scene->doUndoCanvasBezier());
     EXPECT_FALSE(scene->doRedoCanvasBezier());
     EXPECT_TRUE(calls(kUndoCalls).empty());
+    EXPECT_TRUE(recorded().empty());
     EXPECT_NE(scene->defaultCanvas->getUndoLastImage(), nullptr);
 }
 
