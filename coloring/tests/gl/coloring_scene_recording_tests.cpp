@@ -163,8 +163,10 @@ TEST_F(Recording, TheFirstCurveTouchHasItsMarkerJustBeforeIt) {
     scene->newRecordReplayCmd(ReplayCmdCurveStart, 1);
     scene->addRecordReplayCmdTouchAble(touchAt(6, 6), 1, ReplayCmdCurveTouchBegan);
     EXPECT_EQ(commands(*scene->recordReplayData), (std::vector<int>{0, 57, 66, 64, 57, 64}));
-    // Pooled commands come only from the pools.
+    // Pooled commands come only from the pools, and touch records only as touches.
     EXPECT_EQ(scene->newRecordReplayCmd(ReplayCmdTouchBeganNew), nullptr);
+    scene->addRecordReplayCmdTouch(ReplayCmdPauseDrawing, touchAt(1, 1), 1);
+    scene->addRecordReplayCmdTouch(ReplayCmdCanvasSize, touchAt(1, 1), 1);
     EXPECT_EQ(scene->recordReplayData->getCmdCount(), 6);
 }
 
@@ -245,6 +247,15 @@ TEST_F(Recording, TheToolStateIsPackedByteByByteAndBitByBit) {
          "\"green2\": 5, \"blue2\": 6, \"pattern\": 7, \"fill_opacity\": 128, \"pen_id\": 5, "
          "\"pen_size\": 2.5, \"pen_opacity\": 77, \"texture_brush\": 9, \"sticker\": 33, "
          "\"inside_lines\": 0, \"colouring_lines\": 0"},
+        {"the two line modes",
+         [](ColoringScene& s, ColoringCanvasDrawing&) {
+             s.closeDrawingMode = true;
+             s.lineColorDrawingMode = true;
+         },
+         "\"inside_lines\": 1, \"colouring_lines\": 1"},
+        {"colour inside the lines alone",
+         [](ColoringScene& s, ColoringCanvasDrawing&) { s.closeDrawingMode = true; },
+         "\"inside_lines\": 1, \"colouring_lines\": 0"},
         {"a pattern fill stores its scale above 100",
          [](ColoringScene& s, ColoringCanvasDrawing&) {
              s.fillType = s.historyColorCount + 6;
