@@ -1,6 +1,7 @@
 #include "coloring/coloring_scene.h"
 
 #include "coloring/core/coloring_seams.h"
+#include "coloring/core/coloring_touch_seams.h"
 #include "coloring/saving/replay_commands.h"
 #include "paint/canvas/tz_canvas.h"
 
@@ -86,10 +87,10 @@ bool ColoringScene::doUndoCanvasBezier() {
         return false;
     }
     if (strokeCanvas->isTouchDrawBezierBegan()) {
-        ColoringSeams::renderCanvasDrawingToCanvas(*this, true);
+        renderCanvasDrawingToCanvas(true);
         setCurrentCanvasDirty(true);
     } else {
-        ColoringSeams::refreshCanvasBezierToolbar(*this);
+        ColoringTouchSeams::refreshCanvasBezierToolbar(*this);
         if (dataVersion <= kLastOldCurveUndoVersion) {
             doUndoCanvas();
             if (targetCanvas) {
@@ -119,7 +120,7 @@ bool ColoringScene::doRedoCanvasBezier() {
     if (!strokeCanvas || !strokeCanvas->isTouchDrawBezier() || !strokeCanvas->redoBezierPoint()) {
         return false;
     }
-    ColoringSeams::renderCanvasDrawingToCanvas(*this, true);
+    renderCanvasDrawingToCanvas(true);
     setCurrentCanvasDirty(true);
     if (!isReplaying) {
         addRecordReplayCmdCurrentStatus();

@@ -166,8 +166,6 @@ AppHook<void(Scene, float)> ColoringSeams::doUpdateAutoFill("doUpdateAutoFill",
 AppHook<void(Scene)> ColoringSeams::stopAutoFill("stopAutoFill", nothing);
 AppHook<void(Scene)> ColoringSeams::hideCurveAndRectangleToolbars("hideCurveAndRectangleToolbars",
                                                                   nothing);
-AppHook<void(Scene)> ColoringSeams::refreshCanvasBezierToolbar("refreshCanvasBezierToolbar",
-                                                               nothing);
 AppHook<void(Scene, bool)> ColoringSeams::exitCanvasBezierMode("exitCanvasBezierMode",
                                                                [](Scene, bool) {});
 AppHook<void(Scene, bool)> ColoringSeams::exitCanvasPolygonMode("exitCanvasPolygonMode",
@@ -217,7 +215,6 @@ void ColoringSeams::resetForTests() {
     doUpdateAutoFill.install(nullptr);
     stopAutoFill.install(nullptr);
     hideCurveAndRectangleToolbars.install(nullptr);
-    refreshCanvasBezierToolbar.install(nullptr);
     exitCanvasBezierMode.install(nullptr);
     exitCanvasPolygonMode.install(nullptr);
     setPenHollowPreserveEdgeOff.install(nullptr);

@@ -1,24 +1,22 @@
 // Undo and redo across the layers of the running scene: the canvases asked in their fixed
-// order, the marks, tips and records of a step and of a refusal, the compositor's caches after
-// an undo inside a cached run, and the curve forms that take back and put back single points.
-// A stroke on a layer is stood in for by its snapshot and a change of its pixels, as a stroke
-// leaves them.
+// order, with pen strokes through the stroke life cycle and with strokes stood in for by their
+// snapshot and a change of the layer's pixels; the marks, tips and records (decoded by the
+// Python reader) of a step and of a refusal; the compositor's caches after an undo inside a
+// cached run; and the curve forms that take back and put back single points.
 
-#include "coloring/core/coloring_canvas_seams.h"
 #include "coloring/tests/gl/coloring_scene_gl_fixture.h"
+#include "coloring/tests/gl/stroke_fixture.h"
 #include "coloring/tests/replay_test_support.h"
 
 #include "layers/canvas_layer_render_group.h"
 #include "layers/coloring_canvas_drawing.h"
 #include "layers/coloring_canvas_layers_render_sprite.h"
 #include "paint/canvas/tz_canvas.h"
-#include "paint/canvas/tz_canvas_cc_touch.h"
 
 #include "app/base/app_globals.h"
 #include "app/utils/tz_utils.h"
 #include "engine/render/render_texture.h"
 #include "engine/text/label_ttf.h"
-#include "toolkit/tz_base.h"
 
 #include <gtest/gtest.h>
 
@@ -27,17 +25,17 @@
 
 namespace {
 
-using coloringtest::ColoringSceneGLTest;
-using Bytes = std::vector<unsigned char>;
+using coloringtest::Bytes;
+using coloringtest::StrokeGLTest;
 
 // The seams undo and redo reach.
-const std::vector<std::string> kUndoCalls = {
-    "setPenHollowPreserveEdgeOff", "refreshCanvasBezierToolbar", "exitCanvasBezierMode",
-    "exitCanvasPolygonMode", "renderCanvasDrawingToCanvas"};
+const std::vector<std::string> kUndoCalls = {"setPenHollowPreserveEdgeOff",
+                                             "refreshCanvasBezierToolbar", "exitCanvasBezierMode",
+                                             "exitCanvasPolygonMode"};
 
 using Commands = std::vector<int>;
 
-class UndoTest : public ColoringSceneGLTest {
+class UndoTest : public StrokeGLTest {
 protected:
     // A running version that keeps to the newer undo logic.
     UndoTest() { keys.setAnswer(TZUtils::kActionAppVersionName, "2.3"); }
@@ -107,7 +105,7 @@ protected:
     }
 
     // The commands recorded since the marks were cleared, head left out.
-    Commands recorded() const {
+    Commands recordedSinceMarks() const {
         Commands found = replaytest::commands(*scene->recordReplayData);
         found.erase(found.begin());
         return found;
@@ -127,23 +125,42 @@ protected:
         EXPECT_EQ(result.exitCode, 0) << result.output;
     }
 
+    // A custom layer, a stroke on it and then one on the default layer, each layer read
+    // before and after.
+    struct TwoLayers {
+        TZCanvas* custom = nullptr;
+        TZCanvas* base = nullptr;
+        Bytes customBefore, customAfter, baseBefore, baseAfter;
+    };
+    template <class Stroke> TwoLayers strokeCustomThenDefault(Stroke stroke) {
+        TwoLayers two;
+        two.custom = addCustomLayer();
+        two.base = scene->defaultCanvas;
+        if (!two.custom) {
+            ADD_FAILURE() << "no custom layer";
+            return two;
+        }
+        two.customBefore = pixelsOf(two.custom);
+        two.baseBefore = pixelsOf(two.base);
+        stroke(two.custom);
+        two.customAfter = pixelsOf(two.custom);
+        stroke(two.base);
+        two.baseAfter = pixelsOf(two.base);
+        EXPECT_NE(two.customAfter, two.customBefore);
+        EXPECT_NE(two.baseAfter, two.baseBefore);
+        return two;
+    }
+
     ColoringScene* scene = nullptr;
     int m_written = 0;
 };
 
 TEST_F(UndoTest, TheLayerThatOwnsTheNewestEntryStepsAlthoughTheDefaultIsAskedFirst) {
     openPicture(1);
-    TZCanvas* custom = addCustomLayer();
-    ASSERT_NE(custom, nullptr);
-    TZCanvas* base = scene->defaultCanvas;
-    const Bytes customBefore = pixelsOf(custom);
-    const Bytes baseBefore = pixelsOf(base);
-    strokeOn(custom, {200, 0, 0, 255});
-    const Bytes customAfter = pixelsOf(custom);
-    strokeOn(base, {0, 0, 200, 255});
-    const Bytes baseAfter = pixelsOf(base);
-    ASSERT_NE(customAfter, customBefore);
-    ASSERT_NE(baseAfter, baseBefore);
+    const auto [custom, base, customBefore, customAfter, baseBefore, baseAfter] =
+        strokeCustomThenDefault([&](TZCanvas* canvas) {
+            strokeOn(canvas, {0, 0, 200, 255});
+        });
 
     clearMarks();
     ASSERT_TRUE(scene->doUndoCanvas());
@@ -178,9 +195,37 @@ TEST_F(UndoTest, TheLayerThatOwnsTheNewestEntryStepsAlthoughTheDefaultIsAskedFir
     EXPECT_FALSE(scene->doRedoCanvas());
     EXPECT_EQ(tipText(), "Can't redo");
     EXPECT_TRUE(calls(kUndoCalls).empty());
-    EXPECT_TRUE(recorded().empty());
+    EXPECT_TRUE(recordedSinceMarks().empty());
     EXPECT_EQ(pixelsOf(base), baseAfter);
     EXPECT_EQ(pixelsOf(custom), customAfter);
+}
+
+TEST_F(UndoTest, PenStrokesOnACustomLayerAndThenTheDefaultLayerGoBackInReverseOrder) {
+    openPicture(1);
+    scene->dataVersion = 230;
+    ColoringSeams::enterPenMode(*scene, 1);
+    float y = 300;
+    const auto [custom, base, customBefore, customAfter, baseBefore, baseAfter] =
+        strokeCustomThenDefault([&](TZCanvas* canvas) {
+            scene->targetCanvas = canvas;
+            scene->currentLayerIndex = static_cast<int>(layerOf(canvas) - scene->layers.data());
+            drawStroke(scene, {{100, y}, {200, y + 40}, {300, y}, {400, y + 40}});
+            stepFrame();
+            y += 200;
+        });
+
+    clearMarks();
+    ASSERT_TRUE(scene->doUndoCanvas());
+    EXPECT_EQ(pixelsOf(base), baseBefore);
+    EXPECT_EQ(pixelsOf(custom), customAfter);
+    ASSERT_TRUE(scene->doUndoCanvas());
+    EXPECT_EQ(pixelsOf(custom), customBefore);
+    ASSERT_TRUE(scene->doRedoCanvas());
+    EXPECT_EQ(pixelsOf(custom), customAfter);
+    EXPECT_EQ(pixelsOf(base), baseBefore);
+    ASSERT_TRUE(scene->doRedoCanvas());
+    EXPECT_EQ(pixelsOf(base), baseAfter);
+    expectDecoded({9, 9, 10, 10});
 }
 
 TEST_F(UndoTest, RedoRightAfterANewStrokeDoesNothing) {
@@ -194,7 +239,7 @@ TEST_F(UndoTest, RedoRightAfterANewStrokeDoesNothing) {
     EXPECT_FALSE(scene->doRedoCanvas());
     EXPECT_EQ(pixelsOf(base), after);
     EXPECT_TRUE(calls(kUndoCalls).empty());
-    EXPECT_TRUE(recorded().empty());
+    EXPECT_TRUE(recordedSinceMarks().empty());
     EXPECT_FALSE(layerOf(base)->dirtyForSave);
 }
 
@@ -236,7 +281,7 @@ TEST_F(UndoTest, WithNothingToTakeBackTheTipShowsInTheLanguageAndNothingIsRecord
         EXPECT_FALSE(r.undo ? scene->doUndoCanvas() : scene->doRedoCanvas());
         EXPECT_EQ(tipText(), r.tip);
         EXPECT_TRUE(calls(kUndoCalls).empty());
-        EXPECT_TRUE(recorded().empty());
+        EXPECT_TRUE(recordedSinceMarks().empty());
         for (const CanvasLayerInfo& layer : scene->layers) {
             EXPECT_FALSE(layer.dirtyForSave);
         }
@@ -253,7 +298,7 @@ TEST_F(UndoTest, WhileReplayingAStepRecordsNothingAndKeepsThePreserveEdge) {
     ASSERT_TRUE(scene->doUndoCanvas());
     ASSERT_TRUE(scene->doRedoCanvas());
     EXPECT_TRUE(calls(kUndoCalls).empty());
-    EXPECT_TRUE(recorded().empty());
+    EXPECT_TRUE(recordedSinceMarks().empty());
     EXPECT_TRUE(layerOf(scene->defaultCanvas)->dirtyForSave);
 }
 
@@ -302,48 +347,41 @@ TEST_F(UndoTest, AnUndoInsideACachedRunShowsTheSameCompositeAsALiveOne) {
     EXPECT_NE(live[at], 220);
 }
 
-// Curve strokes: the stroke canvas in curve mode, its touches handed to it straight, the
-// snapshot of the shape taken at its first point as stroke start does.
+// Curve strokes: the pen in curve mode (the stroke canvas's mode set directly), three taps
+// through the stroke life cycle, whose first takes the shape's snapshot.
 class CurveUndoTest : public UndoTest {
 protected:
-    CurveUndoTest() {
-        touch = TZCanvasCCTouch::create();
-        touch->retain();
-    }
-    ~CurveUndoTest() override {
-        touch->release();
-        TZBase::globalMovingTouchId = -1;
-    }
-
     void openCurve(int version) {
         openPicture(1);
         scene->dataVersion = version;
-        scene->targetCanvas = scene->defaultCanvas;
-        ColoringCanvasSeams::onCanvasDrawingTouchDrawAble.install(
-            [](ColoringScene& s, eng::Touch*) {
-                if (!s.strokeCanvas->isTouchDrawBezierBegan()) {
-                    s.targetCanvas->pushUndo(nullptr, true);
-                }
-                return true;
-            });
+        ColoringSeams::enterPenMode(*scene, 1);
         scene->strokeCanvas->setTouchDrawBezier(true, true);
         before = pixelsOf(scene->defaultCanvas);
-        const eng::Point points[] = {{200, 300}, {400, 500}, {600, 300}};
-        int64_t time = 1000;
-        for (const eng::Point& p : points) {
-            touch->setTouchInfo(1, p, p, p, time);
-            ASSERT_TRUE(scene->strokeCanvas->ccTouchBegan(touch, nullptr));
-            time += 50;
-            touch->setTouchInfo(1, p, p, p, time);
-            scene->strokeCanvas->ccTouchEnded(touch, nullptr);
-            time += 50;
+        for (const eng::Point& p :
+             {eng::Point(200, 300), eng::Point(400, 500), eng::Point(600, 300)}) {
+            strokeBegin(scene, p);
+            stepFrame();
+            strokeEnd(scene, p);
+            stepFrame();
         }
         ASSERT_EQ(scene->strokeCanvas->getBezierPoints().size(), 3u);
         ASSERT_NE(scene->defaultCanvas->getUndoLastImage(), nullptr);
+        shapes.push_back(pixelsOf(scene->defaultCanvas));
+        ASSERT_NE(shapes.back(), before);
     }
 
-    TZCanvasCCTouch* touch = nullptr;
+    // A press that re-composites the shape leaves the layer unlike every earlier state.
+    void expectRecomposited() {
+        const Bytes now = pixelsOf(scene->defaultCanvas);
+        for (const Bytes& earlier : shapes) {
+            EXPECT_NE(now, earlier);
+        }
+        EXPECT_NE(now, before);
+        shapes.push_back(now);
+    }
+
     Bytes before;
+    std::vector<Bytes> shapes;
 };
 
 TEST_F(CurveUndoTest, AboveVersion215TheLastPressAlsoUndoesTheShapesSnapshotAndTheModeStays) {
@@ -352,8 +390,9 @@ TEST_F(CurveUndoTest, AboveVersion215TheLastPressAlsoUndoesTheShapesSnapshotAndT
         clearMarks();
         ASSERT_TRUE(scene->doUndoCanvasBezier());
         EXPECT_EQ(scene->strokeCanvas->getBezierPoints().size(), left);
-        EXPECT_EQ(calls(kUndoCalls), std::vector<std::string>{"renderCanvasDrawingToCanvas"});
-        EXPECT_EQ(recorded(), (Commands{57, 36}));
+        expectRecomposited();
+        EXPECT_TRUE(calls(kUndoCalls).empty());
+        EXPECT_EQ(recordedSinceMarks(), (Commands{57, 36}));
         EXPECT_TRUE(layerOf(scene->defaultCanvas)->dirtyForSave);
         // The shape's snapshot stays while points remain.
         EXPECT_NE(scene->defaultCanvas->getUndoLastImage(), nullptr);
@@ -373,7 +412,7 @@ TEST_F(CurveUndoTest, AboveVersion215TheLastPressAlsoUndoesTheShapesSnapshotAndT
     clearMarks();
     EXPECT_FALSE(scene->doUndoCanvasBezier());
     EXPECT_TRUE(calls(kUndoCalls).empty());
-    EXPECT_TRUE(recorded().empty());
+    EXPECT_TRUE(recordedSinceMarks().empty());
 }
 
 TEST_F(CurveUndoTest, AtVersion215TheLastPressUndoesTheShapeAndLeavesBothModes) {
@@ -381,7 +420,7 @@ TEST_F(CurveUndoTest, AtVersion215TheLastPressUndoesTheShapeAndLeavesBothModes) 
     clearMarks();
     ASSERT_TRUE(scene->doUndoCanvasBezier());
     ASSERT_TRUE(scene->doUndoCanvasBezier());
-    EXPECT_EQ(recorded(), (Commands{57, 36, 57, 36}));
+    EXPECT_EQ(recordedSinceMarks(), (Commands{57, 36, 57, 36}));
     EXPECT_NE(scene->defaultCanvas->getUndoLastImage(), nullptr);
     clearMarks();
     ASSERT_TRUE(scene->doUndoCanvasBezier());
@@ -392,7 +431,7 @@ TEST_F(CurveUndoTest, AtVersion215TheLastPressUndoesTheShapeAndLeavesBothModes) 
               (std::vector<std::string>{"refreshCanvasBezierToolbar", "setPenHollowPreserveEdgeOff",
                                         "exitCanvasBezierMode", "exitCanvasPolygonMode"}));
     // The undo's own record, and no curve record.
-    EXPECT_EQ(recorded(), Commands{9});
+    EXPECT_EQ(recordedSinceMarks(), Commands{9});
 }
 
 TEST_F(CurveUndoTest, RedoPutsBackTheLastPointTakenBack) {
@@ -402,12 +441,14 @@ TEST_F(CurveUndoTest, RedoPutsBackTheLastPointTakenBack) {
     ASSERT_TRUE(scene->doRedoCanvasBezier());
     EXPECT_EQ(scene->strokeCanvas->getBezierPoints().size(), 3u);
     EXPECT_TRUE(layerOf(scene->defaultCanvas)->dirtyForSave);
-    EXPECT_EQ(calls(kUndoCalls), std::vector<std::string>{"renderCanvasDrawingToCanvas"});
+    // The three-point shape again.
+    EXPECT_EQ(pixelsOf(scene->defaultCanvas), shapes.front());
+    EXPECT_TRUE(calls(kUndoCalls).empty());
     expectDecoded({57, 37});
     clearMarks();
     EXPECT_FALSE(scene->doRedoCanvasBezier());
     EXPECT_TRUE(calls(kUndoCalls).empty());
-    EXPECT_TRUE(recorded().empty());
+    EXPECT_TRUE(recordedSinceMarks().empty());
 }
 
 TEST_F(UndoTest, TheCurveFormsAnswerFalseWithoutACurveMode) {
@@ -417,7 +458,7 @@ TEST_F(UndoTest, TheCurveFormsAnswerFalseWithoutACurveMode) {
     EXPECT_FALSE(scene->doUndoCanvasBezier());
     EXPECT_FALSE(scene->doRedoCanvasBezier());
     EXPECT_TRUE(calls(kUndoCalls).empty());
-    EXPECT_TRUE(recorded().empty());
+    EXPECT_TRUE(recordedSinceMarks().empty());
     EXPECT_NE(scene->defaultCanvas->getUndoLastImage(), nullptr);
 }
 
