@@ -228,6 +228,23 @@ TEST_F(UndoTest, PenStrokesOnACustomLayerAndThenTheDefaultLayerGoBackInReverseOr
     expectDecoded({9, 9, 10, 10});
 }
 
+TEST_F(UndoTest, ABlurStrokeUndoneGivesTheLayerBackByteForByte) {
+    openPicture(1);
+    scene->dataVersion = 230;
+    ColoringSeams::enterPenMode(*scene, 18);
+    scene->strokeCanvas->getPen()->setPenSize(3.0f);
+    fillWithStripes(scene, scene->defaultCanvas);
+    const Bytes before = pixelsOf(scene->defaultCanvas);
+    drawStroke(scene, {{200, 300}, {300, 360}, {400, 300}, {500, 360}});
+    stepFrame();
+    const Bytes after = pixelsOf(scene->defaultCanvas);
+    ASSERT_NE(after, before);
+    ASSERT_TRUE(scene->doUndoCanvas());
+    EXPECT_EQ(pixelsOf(scene->defaultCanvas), before);
+    ASSERT_TRUE(scene->doRedoCanvas());
+    EXPECT_EQ(pixelsOf(scene->defaultCanvas), after);
+}
+
 TEST_F(UndoTest, RedoRightAfterANewStrokeDoesNothing) {
     openPicture(1);
     TZCanvas* base = scene->defaultCanvas;
