@@ -100,8 +100,8 @@ bool ColoringScene::doUndoCanvasBezier() {
             ColoringSeams::exitCanvasPolygonMode(*this, true);
             return true;
         }
-        // The replay plays the undo of the shape's snapshot as the command 9 recorded here.
         strokeCanvas->clearBezierRedo();
+        // A replay undoes the shape's snapshot by the command 9 recorded here.
         if (!isReplaying) {
             doUndoCanvas();
         }
