@@ -349,9 +349,7 @@ TEST_F(UndoTest, AnUndoInsideACachedRunShowsTheSameCompositeAsALiveOne) {
         compositor->visitToRender();
         target->end();
         eng::Image* image = target->newImage(false);
-        Bytes bytes(image->getData(), image->getData() + image->getDataLen());
-        image->release();
-        return bytes;
+        return Bytes(image->getData(), image->getData() + image->getDataLen());
     };
     const Bytes shown = render();
     // Dirty caches are dropped and every group drawn live.
