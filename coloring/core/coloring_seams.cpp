@@ -166,6 +166,12 @@ AppHook<void(Scene, float)> ColoringSeams::doUpdateAutoFill("doUpdateAutoFill",
 AppHook<void(Scene)> ColoringSeams::stopAutoFill("stopAutoFill", nothing);
 AppHook<void(Scene)> ColoringSeams::hideCurveAndRectangleToolbars("hideCurveAndRectangleToolbars",
                                                                   nothing);
+AppHook<void(Scene, bool)> ColoringSeams::exitCanvasBezierMode("exitCanvasBezierMode",
+                                                               [](Scene, bool) {});
+AppHook<void(Scene, bool)> ColoringSeams::exitCanvasPolygonMode("exitCanvasPolygonMode",
+                                                                [](Scene, bool) {});
+AppHook<void(Scene)> ColoringSeams::setPenHollowPreserveEdgeOff("setPenHollowPreserveEdgeOff",
+                                                                nothing);
 
 AppHook<bool(Scene)> ColoringSeams::isLayerEditing("isLayerEditing", [](Scene) { return false; });
 AppHook<void(Scene)> ColoringSeams::exitCanvasLayerEditing("exitCanvasLayerEditing", nothing);
@@ -209,6 +215,9 @@ void ColoringSeams::resetForTests() {
     doUpdateAutoFill.install(nullptr);
     stopAutoFill.install(nullptr);
     hideCurveAndRectangleToolbars.install(nullptr);
+    exitCanvasBezierMode.install(nullptr);
+    exitCanvasPolygonMode.install(nullptr);
+    setPenHollowPreserveEdgeOff.install(nullptr);
     isLayerEditing.install(nullptr);
     exitCanvasLayerEditing.install(nullptr);
     changeColoringBackground.install(nullptr);

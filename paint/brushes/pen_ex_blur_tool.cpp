@@ -58,7 +58,9 @@ void PenExBlurTool::setPenSize(float size, int index) {
 void PenExBlurTool::setDrawStep(int) {}
 
 int PenExBlurTool::getPenDrawingSize() const {
-    return blurDiameter / 2 + 2;
+    // A stamp changes the pixels up to D / 2 from its centre and reads one pixel beyond, so the
+    // dirty rectangle (and the undo entry taken from it) must reach that far.
+    return blurDiameter / 2 * 2 + 3;
 }
 
 void PenExBlurTool::_visitSprite(const eng::Point& c, const eng::Point&, const eng::Point&, bool) {

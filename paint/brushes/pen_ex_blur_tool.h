@@ -35,7 +35,8 @@ public:
     void setPenSize(float size, int index = 0) override;
     // Does nothing: the spacing follows the size only.
     void setDrawStep(int step) override;
-    // blurDiameter / 2 + 2.
+    // 2 * (blurDiameter / 2) + 3: the disc across its centre pixel and the kernel's reach of
+    // one pixel on each side.
     int getPenDrawingSize() const override;
     // Blurs the disc around c in blurImage and grows blurDirtyRect; nothing without an image
     // or for a point outside it.

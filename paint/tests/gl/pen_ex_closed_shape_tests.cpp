@@ -14,6 +14,7 @@
 #include "paint/gpu/tz_shader_sources.h"
 #include "paint/gpu/tz_visit_texture.h"
 #include "paint/tests/gl/pen_ex_fixture.h"
+#include "paint/tests/gl/stroke_composite_fixture.h"
 
 #include "app/base/app_globals.h"
 #include "engine/gl/draw_feedback_check.h"
@@ -37,99 +38,11 @@
 namespace {
 
 using painttest::Pixels;
+using painttest::StrokeCompositor;
 
-// Draws a sprite as the node tree would show it over a whole target: its own program (with
-// identity matrices) and before-draw callback, its texture, flips, colour and blend.
-class SpritePainter : public eng::Object {
-public:
-    SpritePainter() {
-        painter = TZVisitTexture::create();
-        painter->retain();
-    }
-    ~SpritePainter() override { painter->release(); }
-
-    void draw(eng::Sprite* sprite) {
-        m_sprite = sprite;
-        painter->setShaderProgram(sprite->getShaderProgram());
-        painter->reset(sprite->isFlipX(), sprite->isFlipY(), sprite->getColor(),
-                       sprite->getOpacity(), sprite->getBlendFunc());
-        painter->setOnBeforeDraw(this, callfuncN_selector(SpritePainter::beforeDraw));
-        painter->visit(sprite->getTexture());
-        m_sprite = nullptr;
-    }
-
-    TZVisitTexture* painter = nullptr;
-
-private:
-    void beforeDraw(eng::Node* node) {
-        static_cast<eng::GLProgram*>(node->getShaderProgram())->setUniformsForBuiltinsIdentity();
-        m_sprite->onBeforeDraw();
-    }
-    eng::Sprite* m_sprite = nullptr;
-};
-
-// Stands in for the colouring scene's compositing of a stroke onto its layer: the hooks
-// around the final composite, the stroke canvas as shown, then the brush's extra render
-// through the visitor.
-struct StrokeCompositor {
-    TZCanvas* layer = nullptr;
-    TZVisitTexture* visitor = nullptr;
-    SpritePainter* painter = nullptr;
-
-    void composite(TZCanvas* stroke, PenEx* pen, bool final) {
-        if (final) {
-            pen->beforeCanvasVisit(true, visitor);
-        }
-        layer->beginRenderVisit();
-        painter->draw(stroke->getCanvasSprite());
-        if (eng::RenderTexture* extra = pen->needVisitDualBrushRender()) {
-            visitor->visit(extra->getSprite(), false, false);
-        }
-        layer->endRenderVisit(true);
-        if (final) {
-            pen->afterCanvasVisit(true, visitor);
-        }
-    }
-};
-
-class ClosedShapeTest : public presettest::PenExTest {
+class ClosedShapeTest : public painttest::StrokeCompositeTest {
 protected:
-    ClosedShapeTest() {
-        painter = new SpritePainter();
-        visitor = TZVisitTexture::create();
-        visitor->retain();
-        touch = TZCanvasCCTouch::create();
-        touch->retain();
-        // The closed shape's bake must never sample the render it draws into.
-        eng::DrawFeedbackCheck::setEnabled(true);
-    }
-    ~ClosedShapeTest() override {
-        EXPECT_EQ(eng::DrawFeedbackCheck::getOffendingDraws(), 0u);
-        eng::DrawFeedbackCheck::setEnabled(false);
-        TZBase::globalMovingTouchId = -1;
-        PenExSalixLeaf::s_isSolid = false;
-        for (eng::Object* object : m_owned) {
-            object->release();
-        }
-        touch->release();
-        visitor->release();
-        painter->release();
-    }
-
-    TZCanvas* makeCanvas(int width, int height) {
-        TZCanvas* canvas = TZCanvas::create();
-        canvas->retain();
-        m_owned.push_back(canvas);
-        canvas->setCanvasSize(width, height);
-        canvas->clear(0, 0, 0, 0);
-        return canvas;
-    }
-
-    template <class T> T* keep(T* object) {
-        object->retain();
-        m_owned.push_back(object);
-        return object;
-    }
+    ~ClosedShapeTest() override { PenExSalixLeaf::s_isSolid = false; }
 
     // The canvas as it shows itself (through its blend shader), into a fresh target.
     Pixels shown(TZCanvas* canvas) {
@@ -140,37 +53,6 @@ protected:
         target->end();
         return readRender(target);
     }
-
-    // One stroke through the canvas's touch pipeline along the closed polyline, a move every
-    // 3 pixels, 16 ms apart.
-    void touchStroke(TZCanvas* canvas, const std::vector<eng::Point>& corners) {
-        canvas->setTouchDrawEnabled(true, false, true, false);
-        int64_t time = 0;
-        auto place = [&](const eng::Point& p) {
-            touch->setTouchInfo(1, eng::Point(p.x, 1024 - p.y), p, p, time);
-            time += 16;
-        };
-        place(corners[0]);
-        ASSERT_TRUE(canvas->ccTouchBegan(touch, nullptr));
-        for (size_t i = 0; i + 1 < corners.size(); ++i) {
-            const eng::Point a = corners[i];
-            const eng::Point b = corners[i + 1];
-            const float length = std::hypot(b.x - a.x, b.y - a.y);
-            const int steps = std::max(1, static_cast<int>(length / 3));
-            for (int k = 1; k <= steps; ++k) {
-                const float t = static_cast<float>(k) / static_cast<float>(steps);
-                place(eng::Point(std::round(a.x + (b.x - a.x) * t),
-                                 std::round(a.y + (b.y - a.y) * t)));
-                canvas->ccTouchMoved(touch, nullptr);
-            }
-        }
-        canvas->ccTouchEnded(touch, nullptr);
-    }
-
-    SpritePainter* painter = nullptr;
-    TZVisitTexture* visitor = nullptr;
-    TZCanvasCCTouch* touch = nullptr;
-    std::vector<eng::Object*> m_owned;
 };
 
 // A pen whose last stamp point a test can place, to build passes of exact points.
@@ -448,8 +330,8 @@ struct BlurSizeCase {
 
 TEST_F(ClosedShapeTest, BlurToolSizesGiveTheirDiametersAndSpacings) {
     const BlurSizeCase cases[] = {
-        {1, 0.2f, 10, 5, 7}, {1, 2.6f, 69, 34, 36}, {1, 5, 128, 64, 66},    {1, 0.1f, 10, 5, 7},
-        {1, 9, 128, 64, 66}, {2, 0.2f, 20, 10, 12}, {2, 2.6f, 138, 69, 71}, {2, 5, 256, 128, 130},
+        {1, 0.2f, 10, 5, 13}, {1, 2.6f, 69, 34, 71}, {1, 5, 128, 64, 131},    {1, 0.1f, 10, 5, 13},
+        {1, 9, 128, 64, 131}, {2, 0.2f, 20, 10, 23}, {2, 2.6f, 138, 69, 141}, {2, 5, 256, 128, 259},
     };
     for (const BlurSizeCase& c : cases) {
         SCOPED_TRACE("r " + std::to_string(c.r) + " size " + std::to_string(c.size));
