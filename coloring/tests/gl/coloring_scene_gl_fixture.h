@@ -4,6 +4,8 @@
 // statics at their initial values. open() builds the scene as the switcher does and steps
 // until its entrance is over.
 
+#include "app/base/app_config.h"
+#include "app/codecs/tz_decrypt_image.h"
 #include "app/tests/app_shell_fixture.h"
 #include "app/tests/key_value_host.h"
 #include "coloring/coloring_scene.h"
@@ -30,8 +32,16 @@ protected:
         attachRenderer();
         eng::FileUtils::getInstance()->setResourceRoot(HUELINE_PACKAGED_RES);
         SceneRegistry::setBuilder(3, ColoringScene::scene);
+        // The packaged line art is enciphered; the shell turns deciphering on at launch with
+        // the packaged configuration's key.
+        AppConfig::setFile("");
+        TZDecryptImage::getInstance()->setDecryptEnabled(true,
+                                                         AppConfig::imageResourceKey().c_str());
     }
-    ~ColoringSceneGLTest() override { resetSceneStatics(); }
+    ~ColoringSceneGLTest() override {
+        TZDecryptImage::getInstance()->setDecryptEnabled(false, "");
+        resetSceneStatics();
+    }
 
     void attachRenderer() override { director()->setFrameRenderer(eng::GLRenderer::getInstance()); }
 
