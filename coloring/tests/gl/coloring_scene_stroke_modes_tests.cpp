@@ -7,7 +7,10 @@
 #include "app/base/app_globals.h"
 #include "app/utils/tz_utils.h"
 #include "coloring/saving/replay_commands.h"
+#include "engine/image/image.h"
 #include "paint/brushes/pen_ex.h"
+#include "paint/canvas/tz_canvas_buffer.h"
+#include "paint/tz_graphics.h"
 
 #include "engine/core/array.h"
 #include "engine/render/particle_system.h"
@@ -156,6 +159,15 @@ protected:
         ColoringScene::s_coloringNo = 100001;
         store()->setBoolForKey("isMandala100001", true);
     }
+
+    // The canvas point at that angle on a circle round the centre, well inside the canvas.
+    static eng::Point markAt(ColoringScene* scene, float degrees) {
+        const eng::Point centre(scene->canvasSize.width / 2, scene->canvasSize.height / 2);
+        const float radius = std::min(centre.x, centre.y) * 0.6f;
+        const float r = degrees * 3.14159265f / 180;
+        return eng::Point(std::round(centre.x + radius * std::cos(r)),
+                          std::round(centre.y + radius * std::sin(r)));
+    }
 };
 
 // Twelve marks: six turns of the stroke and six of its mirror image, nothing between them.
@@ -167,13 +179,7 @@ TEST_F(Mandala, SixCopiesAndTheirMirrorsAndAWholeCanvasUndoEntry) {
     // A dab small against the painting's canvas, so the twelve marks stay apart.
     scene->strokeCanvas->getPen()->setPenSize(0.25f);
     scene->selectedColor = eng::Color3B{0, 0, 200};
-    const eng::Point centre(scene->canvasSize.width / 2, scene->canvasSize.height / 2);
-    const float radius = std::min(centre.x, centre.y) * 0.6f;
-    auto at = [&](float degrees) {
-        const float r = degrees * 3.14159265f / 180;
-        return eng::Point(std::round(centre.x + radius * std::cos(r)),
-                          std::round(centre.y + radius * std::sin(r)));
-    };
+    auto at = [scene](float degrees) { return markAt(scene, degrees); };
     const Bytes before = readCanvas(scene->defaultCanvas);
     eng::DrawFeedbackCheck::setEnabled(true);
     drawStroke(scene, {at(20), at(20) + eng::Point(1, 0), at(20) + eng::Point(2, 0)});
@@ -248,6 +254,168 @@ TEST_F(Effect, OnlyOnARetinaDeviceAtMostEveryFiveSecondsWithOneSystem) {
     EXPECT_EQ(scene->clickParticle.get(), particle);
     EXPECT_EQ(particle->getPosition(), eng::Point(200, 200));
     EXPECT_EQ(particle->getParent(), scene);
+}
+
+} // namespace
+
+namespace {
+
+class InsideTheLines : public StrokeGLTest {
+protected:
+    // A line art with one opaque vertical line down the middle: two regions by construction.
+    ColoringScene* openWithMiddleLine() {
+        ColoringScene* scene = openPen();
+        const int w = width(scene);
+        const int h = height(scene);
+        scene->lineArtImage = eng::adopted(TZGraphics::createNewImage(w, h, 0));
+        unsigned char* lines = scene->lineArtImage->getData();
+        for (int y = 0; y < h; ++y) {
+            for (int x = w / 2 - 2; x < w / 2 + 2; ++x) {
+                unsigned char* p = &lines[(static_cast<size_t>(y) * w + x) * 4];
+                p[3] = 255;
+            }
+        }
+        std::fill(scene->outsideRegionImage->getData(),
+                  scene->outsideRegionImage->getData() + scene->outsideRegionImage->getDataLen(),
+                  0);
+        scene->closeDrawingMode = true;
+        scene->selectedColor = eng::Color3B{250, 0, 0};
+        scene->defaultCanvas->clear(0, 0, 0, 0);
+        scene->defaultCanvasImageStale = true;
+        return scene;
+    }
+};
+
+TEST_F(InsideTheLines, AStrokeThatCrossesTheLineStaysInItsRegion) {
+    ColoringScene* scene = openWithMiddleLine();
+    const float w = scene->canvasSize.width;
+    drawStroke(
+        scene,
+        {{w / 2 - 80, 500}, {w / 2 - 40, 500}, {w / 2, 500}, {w / 2 + 40, 500}, {w / 2 + 80, 500}});
+    const Bytes after = readCanvas(scene->defaultCanvas);
+    const int iw = width(scene);
+    EXPECT_GT(texel(after, iw, iw / 2 - 40, 500).a, 200);
+    for (int x = iw / 2 + 3; x < iw / 2 + 100; ++x) {
+        ASSERT_EQ(texel(after, iw, x, 500).a, 0) << x;
+    }
+    EXPECT_TRUE(scene->closeMaskReady);
+}
+
+// The region around the picture is found at set-up; a stroke that starts in it uses that image
+// as it is (here smaller than the flood fill would make it).
+TEST_F(InsideTheLines, AStrokeInTheOutsideRegionUsesItWithoutAFill) {
+    ColoringScene* scene = openWithMiddleLine();
+    const int iw = width(scene);
+    const int ih = height(scene);
+    unsigned char* outside = scene->outsideRegionImage->getData();
+    for (int y = 0; y < ih; ++y) {
+        for (int x = 0; x < iw / 2 - 30; ++x) {
+            unsigned char* p = &outside[(static_cast<size_t>(y) * iw + x) * 4];
+            p[0] = p[1] = p[2] = p[3] = 255;
+        }
+    }
+    const float w = scene->canvasSize.width;
+    drawStroke(scene, {{w / 2 - 80, 500}, {w / 2 - 50, 500}, {w / 2 - 20, 500}, {w / 2, 500}});
+    const Bytes after = readCanvas(scene->defaultCanvas);
+    EXPECT_GT(texel(after, iw, iw / 2 - 60, 500).a, 200);
+    for (int x = iw / 2 - 29; x < iw / 2 + 20; ++x) {
+        ASSERT_EQ(texel(after, iw, x, 500).a, 0) << x;
+    }
+}
+
+class LayerBucket : public StrokeGLTest {};
+
+// Outside the canvas the bucket fills nothing and still leaves a 2 x 2 entry for the records
+// that count entries; inside it fills at the touch with y from the top.
+TEST_F(LayerBucket, OutsideTheCanvasATwoByTwoEntryInsideAFillAtTheTouch) {
+    ColoringScene* scene = openPen();
+    ColoringSeams::enterPenMode(*scene, ColoringScene::kLayerBucketPenId);
+    ColoringTouchSeams::getBucketSourceCanvasLayerIndex.install([](ColoringScene&) { return 1; });
+    std::vector<eng::Point> fills;
+    ColoringTouchSeams::doLayerBucketFill.install(
+        [&fills](ColoringScene&, int x, int y, eng::Rect* rect) {
+            fills.emplace_back(static_cast<float>(x), static_cast<float>(y));
+            *rect = eng::Rect(10, 20, 30, 40);
+        });
+    fillWithStripes(scene, scene->defaultCanvas);
+    const Bytes before = readCanvas(scene->defaultCanvas);
+    const eng::Point inside = scene->coloringLayer->convertToWorldSpace({100, 200});
+    const eng::Point beyond = scene->coloringLayer->convertToWorldSpace({-50, 200});
+    touchBegin(0, inside.x, inside.y);
+    stepFrame();
+    touchMove(0, beyond.x, beyond.y);
+    stepFrame();
+    touchEnd(0, beyond.x, beyond.y);
+    stepFrame();
+    EXPECT_TRUE(fills.empty());
+    TZCanvasBuffer* entry = scene->defaultCanvas->getUndoLastImage();
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->rectX, 0);
+    EXPECT_EQ(entry->rectY, 0);
+    EXPECT_EQ(entry->rectWidth, 2);
+    EXPECT_EQ(entry->rectHeight, 2);
+    EXPECT_TRUE(near(readCanvas(scene->defaultCanvas), before, width(scene), 0));
+
+    keys.clearRequests();
+    stepSeconds(0.1);
+    tap(inside.x, inside.y);
+    stepFrame();
+    ASSERT_EQ(fills.size(), 1u);
+    EXPECT_EQ(fills[0], eng::Point(100, scene->canvasSize.height - 1 - 200));
+    EXPECT_EQ(keys.fires(9).size(), 1u);
+    entry = scene->defaultCanvas->getUndoLastImage();
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->rectWidth, 30);
+    EXPECT_EQ(entry->rectHeight, 40);
+    EXPECT_EQ(entry->rectY, static_cast<int>(scene->canvasSize.height) - 20 - 40);
+}
+
+} // namespace
+
+namespace {
+
+class PhotoPaintBlend : public StrokeGLTest {
+protected:
+    PhotoPaintBlend() {
+        ColoringScene::s_coloringNo = 200001;
+        store()->setIntegerForKey("importType200001", 1);
+    }
+};
+
+// Erasing a photo-paint picture's default layer paints its grey ground back.
+TEST_F(PhotoPaintBlend, TheEraserRestoresTheGreyGround) {
+    ColoringScene* scene = openPen();
+    ASSERT_TRUE(scene->isPhotoPaint);
+    scene->toolMode = 3;
+    scene->defaultCanvas->clearByDraw(1, 0, 0, 1);
+    scene->defaultCanvasImageStale = true;
+    drawStroke(scene, kShortStroke);
+    const eng::Color4B erased = texel(readCanvas(scene->defaultCanvas), width(scene), 320, 310);
+    EXPECT_NEAR(erased.r, 127, 1);
+    EXPECT_NEAR(erased.g, 127, 1);
+    EXPECT_NEAR(erased.b, 127, 1);
+    EXPECT_EQ(erased.a, 255);
+}
+
+// On a mandala's default layer the eraser's copies clear the layer where they land.
+TEST_F(Mandala, TheEraserClearsEveryCopy) {
+    ColoringScene* scene = openPen();
+    ASSERT_TRUE(scene->isMandala);
+    scene->toolMode = 3;
+    scene->mandalaCount = 6;
+    scene->strokeCanvas->getPen()->setPenSize(0.25f);
+    scene->defaultCanvas->clearByDraw(0, 0, 1, 1);
+    scene->defaultCanvasImageStale = true;
+    auto at = [scene](float degrees) { return markAt(scene, degrees); };
+    drawStroke(scene, {at(20), at(20) + eng::Point(1, 0), at(20) + eng::Point(2, 0)});
+    const Bytes after = readCanvas(scene->defaultCanvas);
+    const int w = width(scene);
+    for (float degrees : {20, 80, 140, 200, 260, 320, 160, 220, 280, 340, 40, 100}) {
+        const eng::Point p = at(degrees);
+        EXPECT_LT(texel(after, w, static_cast<int>(p.x), static_cast<int>(p.y)).a, 60) << degrees;
+    }
+    const eng::Point gap = at(0);
+    EXPECT_EQ(texel(after, w, static_cast<int>(gap.x), static_cast<int>(gap.y)).a, 255);
 }
 
 } // namespace
