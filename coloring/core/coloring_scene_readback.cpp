@@ -4,6 +4,7 @@
 #include "app/utils/tz_utils.h"
 #include "coloring/core/coloring_seams.h"
 #include "engine/core/log.h"
+#include "engine/gl/gl_caps.h"
 #include "engine/render/render_texture.h"
 #include "layers/coloring_canvas_drawing.h"
 #include "paint/canvas/tz_canvas.h"
@@ -33,16 +34,29 @@ bool isEmpty(const eng::Rect& rect) {
     return rect.size.width <= 0 || rect.size.height <= 0;
 }
 
-// Puts back the frame-buffer binding a set-up step changes.
-class BoundFramebuffer {
+// Puts back the frame-buffer bindings (read and draw apart on ES 3) a set-up step changes.
+class BoundFramebuffers {
 public:
-    BoundFramebuffer() { glGetIntegerv(GL_FRAMEBUFFER_BINDING, &m_bound); }
-    ~BoundFramebuffer() { glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(m_bound)); }
-    BoundFramebuffer(const BoundFramebuffer&) = delete;
-    BoundFramebuffer& operator=(const BoundFramebuffer&) = delete;
+    BoundFramebuffers() : m_split(eng::GLCaps::get().isES3()) {
+        glGetIntegerv(m_split ? GL_DRAW_FRAMEBUFFER_BINDING : GL_FRAMEBUFFER_BINDING, &m_draw);
+        if (m_split) {
+            glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &m_read);
+        }
+    }
+    ~BoundFramebuffers() {
+        glBindFramebuffer(m_split ? GL_DRAW_FRAMEBUFFER : GL_FRAMEBUFFER,
+                          static_cast<GLuint>(m_draw));
+        if (m_split) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(m_read));
+        }
+    }
+    BoundFramebuffers(const BoundFramebuffers&) = delete;
+    BoundFramebuffers& operator=(const BoundFramebuffers&) = delete;
 
 private:
-    GLint m_bound = 0;
+    bool m_split;
+    GLint m_draw = 0;
+    GLint m_read = 0;
 };
 
 } // namespace
@@ -81,8 +95,7 @@ void ColoringScene::initFBO() {
     if (!texture->initWithData(zeroes.data(), eng::Texture2D::PixelFormat::RGBA8888, width, height,
                                eng::Size(static_cast<float>(width), static_cast<float>(height)))) {
         eng::log("initFBO: no %dx%d snapshot texture; strokes read the layer back", width, height);
-        useFBO = false;
-        usePBO = false;
+        switchSnapshotBuffersOff();
         return;
     }
     attachUndoFboTexture(texture.get());
@@ -93,7 +106,7 @@ bool ColoringScene::attachUndoFboTexture(eng::Texture2D* texture) {
     undoFboTexture = eng::retained(texture);
     GLenum status = 0;
     {
-        const BoundFramebuffer bound;
+        const BoundFramebuffers bound;
         glGenFramebuffers(1, &undoFbo);
         glBindFramebuffer(GL_FRAMEBUFFER, undoFbo);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
@@ -105,10 +118,15 @@ bool ColoringScene::attachUndoFboTexture(eng::Texture2D* texture) {
     }
     eng::log("initFBO: snapshot frame buffer incomplete (0x%x); strokes read the layer back",
              static_cast<unsigned>(status));
+    switchSnapshotBuffersOff();
+    return false;
+}
+
+void ColoringScene::switchSnapshotBuffersOff() {
     releaseFBO();
+    releasePBO();
     useFBO = false;
     usePBO = false;
-    return false;
 }
 
 void ColoringScene::releaseFBO() {
@@ -187,7 +205,8 @@ void ColoringScene::readFrameBufferToImage(TZCanvasBuffer* buffer, const eng::Re
 }
 
 void ColoringScene::takeUndoSnapshot() {
-    if (!useFBO || undoFbo == 0) {
+    // Frame buffer 0 is the window: a target without its own is never copied from or into.
+    if (!useFBO || undoFbo == 0 || frameBufferOf(targetCanvas) == 0) {
         return;
     }
     copyFrameBuffer(frameBufferOf(targetCanvas), undoFbo,
@@ -199,10 +218,10 @@ void ColoringScene::takeUndoSnapshot() {
 }
 
 void ColoringScene::restoreCanvasToBeforeFromFbo(bool /*final*/, const eng::Rect& rect) {
-    if (isEmpty(rect) || undoFbo == 0) {
+    const GLuint target = frameBufferOf(targetCanvas);
+    if (isEmpty(rect) || undoFbo == 0 || target == 0) {
         return;
     }
-    const GLuint target = frameBufferOf(targetCanvas);
     const GLuint texture = textureOf(targetCanvas);
     const bool mandalaDefault = isMandala && targetCanvas == defaultCanvas;
     if (partialFboRestore && !mandalaDefault) {
@@ -312,6 +331,8 @@ bool ColoringScene::copyCanvasLayerToLayer2(int from, int to, bool pushUndo) {
         destination->pushUndo(nullptr, true);
     }
     setCanvasDirty(to);
+    // The decorations and the photo are drawn as they show, unflipped: the layer's render
+    // projection puts node space on the texture rows the layer sprite shows there.
     if (decorations) {
         if (eng::Node* node = source.canvas) {
             const bool visible = node->isVisible();

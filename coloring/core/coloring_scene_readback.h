@@ -22,8 +22,8 @@ eng::Rect frameBufferRectOfCanvasRect(const eng::Rect& rect) const;
 eng::Rect historyRectOfCanvasRect(const eng::Rect& rect) const;
 
 // "init glF.": undoFboTexture (canvas size, zeroed) as colour attachment 0 of a new undoFbo;
-// the frame buffer bound before comes back. An incomplete frame buffer is logged and
-// released, and useFBO and usePBO go off, so strokes take the read-back path.
+// the frame buffer bound before comes back. An incomplete frame buffer is logged and,
+// with the pixel buffer, released; useFBO and usePBO go off, so strokes take the read-back path.
 void initFBO();
 // initFBO's second half with a texture made by the caller (the canvas's size): attaches it,
 // checks completeness and answers whether the snapshot frame buffer is usable.
@@ -54,17 +54,23 @@ void takeUndoSnapshot();
 // alone with partialFboRestore, except on a mandala's default layer, else the whole canvas.
 // An empty rectangle does nothing; `final` has no effect.
 void restoreCanvasToBeforeFromFbo(bool final, const eng::Rect& rect);
-// Stroke end: a pending snapshot becomes the target's undo entry, holding the canvas
-// rectangle (or the whole canvas, see the source) from undoPbo, else from undoFbo. False
-// without a pending snapshot or without an undo buffer.
+// Stroke end: a pending snapshot becomes the target's undo entry (redo cleared), read from
+// undoPbo with usePBO (from undoFbo when that read fails), else from undoFbo. It holds the
+// canvas rectangle converted to frame-buffer rows with partialUndoRect, a data version above
+// 215, no curve or polygon mode and a target other than a mandala's default layer, when
+// something of it lies on the canvas; otherwise the whole canvas. False, snapshotPending
+// cleared, when the history gives no buffer; false without a pending snapshot.
 bool pushUndoFromFBOorPBO(const eng::Rect& rect);
 // Canvas set-up: keeps undoPbo only when reading through it is more than 2 ms faster than a
 // synchronous read of the default layer, and lets the default layer read through it when the
 // copy and read together are too.
 void checkPBOFaster();
-// The layer at `from` onto the layer at `to` (the layer copy and replay record 74). False,
-// with a log line naming the indices and nothing copied, when either is outside the layer
-// list or both are the same.
+// The layer at `from` onto the layer at `to` (the layer copy and replay record 74), marked
+// changed, after a whole-canvas undo snapshot of it with pushUndo: the decorations node or a
+// photo-paint default layer's photo sprite drawn into it as they show, any other layer copied
+// by frame buffer; but for the decorations it takes the source's opacity. False, with a log
+// line naming the indices and nothing copied, when either is outside the layer list or both
+// are the same (a blit onto its own frame buffer is a GL error).
 bool copyCanvasLayerToLayer2(int from, int to, bool pushUndo);
 
 // Snapshot frame buffer and its colour attachment (0 and none when off), the pixel pack
@@ -73,3 +79,7 @@ GLuint undoFbo = 0;
 eng::Ref<eng::Texture2D> undoFboTexture;
 GLuint undoPbo = 0;
 bool snapshotPending = false;
+
+private:
+// Snapshot buffers that cannot work: both released, useFBO and usePBO off.
+void switchSnapshotBuffersOff();
