@@ -7,6 +7,8 @@
 #include "coloring/saving/replay_commands.h"
 #include "toolkit/tz_layer.h"
 
+#include "engine/core/array.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -64,14 +66,16 @@ TEST_F(Gestures, ASecondFingerThatBarelyMovesLetsTheStrokeGoOn) {
 TEST_F(Gestures, APinchCancelsTheStrokeAtItsEnd) {
     struct Case {
         int version;
-        bool recordsKept;
-    } cases[] = {{230, false}, {215, true}};
+        bool fbo, recordsKept;
+    } cases[] = {{230, true, false}, {230, false, false}, {215, true, true}, {215, false, true}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.version);
+        SCOPED_TRACE(std::to_string(c.version) + (c.fbo ? " frame buffers" : ""));
         ColoringScene* scene = openPen();
         scene->dataVersion = c.version;
+        scene->useFBO = c.fbo;
         fillWithStripes(scene, scene->defaultCanvas);
         const Bytes before = readCanvas(scene->defaultCanvas);
+        const unsigned entries = scene->undoArray->count();
         const eng::Point at = beginStroke(scene, {200, 300});
         touchBegin(1, at.x + 100, at.y + 100);
         stepFrame();
@@ -84,6 +88,8 @@ TEST_F(Gestures, APinchCancelsTheStrokeAtItsEnd) {
         stepFrame();
         EXPECT_TRUE(near(readCanvas(scene->defaultCanvas), before, width(scene), 0));
         EXPECT_EQ(scene->paintTimes, 0);
+        // The stroke's snapshot went with it.
+        EXPECT_EQ(scene->undoArray->count(), entries);
         const std::vector<int> commands = recorded(scene);
         if (c.recordsKept) {
             EXPECT_EQ(count(commands, ReplayCmdCurrentStatusNew), 1u);
