@@ -176,9 +176,10 @@ TEST_F(Gestures, InFillModeATapFillsAndALongPressIsACanvasGesture) {
             s.fillAniInfo->playing = false;
         }
     });
-    scene->fillAniInfo = std::make_unique<CanvasFillAniInfo>();
-    scene->fillAniInfo->playing = true;
+    // The compositor keeps the scene's record, so the test plays that one.
+    ASSERT_TRUE(scene->fillAniInfo);
     stepSeconds(0.1);
+    scene->fillAniInfo->playing = true;
     tap(at.x, at.y);
     EXPECT_EQ(finished, 1);
     EXPECT_EQ(fills, 2);
