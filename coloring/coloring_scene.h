@@ -50,9 +50,9 @@ class TZCanvas;
 class TZCanvasBuffer;
 class TZLayer;
 class TZLayerTile;
+class TZMoveEvent;
 class TZSprite;
 class TZSpriteShader;
-class TZMoveEvent;
 
 class ColoringScene : public eng::Layer {
 #include "coloring/core/coloring_scene_canvas_setup.h"

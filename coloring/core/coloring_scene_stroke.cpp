@@ -269,8 +269,8 @@ void ColoringScene::finishStroke(eng::Touch* touch) {
     }
     const eng::Rect rect = strokeDirtyRect(strokeRect);
     if (strokePaused) {
-        if (dataVersion <= 215) {
-            pushUndoFromFBOorPBO(rect);
+        if (dataVersion <= 215 && useFBO) {
+            strokeOwnsUndoSnapshot = pushUndoFromFBOorPBO(rect);
         }
         cancelCanvasDrawingThisTouch(rect);
         if (!isReplaying && dataVersion > 215 && recordReplayData) {
@@ -341,8 +341,12 @@ void ColoringScene::cancelCanvasDrawingThisTouch(const eng::Rect& rect) {
             return;
         }
     }
+    // Only the stroke's own entry is taken back: an older entry of the canvas stays.
     if (dataVersion <= 215) {
-        targetCanvas->undo(true, true, nullptr, nullptr, strokeComposited, true);
+        if (strokeOwnsUndoSnapshot) {
+            targetCanvas->undo(true, true, nullptr, nullptr, strokeComposited, true);
+            strokeOwnsUndoSnapshot = false;
+        }
         if (useFBO && strokeComposited) {
             restoreCanvasToBeforeFromFbo(true, rect);
         }
@@ -354,7 +358,6 @@ void ColoringScene::cancelCanvasDrawingThisTouch(const eng::Rect& rect) {
         }
         return;
     }
-    // Only the stroke's own snapshot is taken back: an older entry of the canvas stays.
     if (strokeOwnsUndoSnapshot) {
         targetCanvas->undo(true, true, nullptr, nullptr, strokeComposited, false);
         strokeOwnsUndoSnapshot = false;

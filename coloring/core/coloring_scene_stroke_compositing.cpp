@@ -101,10 +101,10 @@ void ColoringScene::compositeMandalaStroke(bool final, const eng::Rect& rect, Pe
     mandalaRender->beginWithClear(0, 0, 0, 0);
     strokeCanvas->visitRectGridToRender(rect);
     if (strokeSprite) {
-        eng::Rect mirrored = rect;
-        TZUtils::rectInvertX(mirrored, canvasSize.width);
+        // The grid selects cells by the stroke texture's own pixels and places them through
+        // the flips, so the same rectangle lands mirrored across the canvas width.
         strokeSprite->setFlipX(!strokeSprite->isFlipX());
-        strokeCanvas->visitRectGridToRender(mirrored);
+        strokeCanvas->visitRectGridToRender(rect);
         strokeSprite->setFlipX(!strokeSprite->isFlipX());
     }
     mandalaRender->end();

@@ -33,7 +33,7 @@ struct ColoringTouchSeams {
     static AppHook<void(Scene, eng::Touch* touch)> doFillCanvas;
 
     // Stickers. Interim: a sticker may be added, none is made, none lies outside; a sticker
-    // taken back leaves its parent.
+    // taken back leaves its parent and the sticker list.
     static AppHook<bool(Scene)> checkCanAddTopper;
     static AppHook<eng::Sprite*(Scene, const std::string& file, eng::Touch* touch)> createTopper;
     static AppHook<bool(Scene, eng::Sprite* sticker)> removeTopperIfOutside;

@@ -18,6 +18,7 @@ inline void resetSceneStatics() {
     ColoringScene::s_isReplaying = false;
     ColoringScene::s_replayingDataFile.clear();
     ColoringScene::s_replayingUserName.clear();
+    ColoringScene::s_lastFillTime = 0;
 }
 
 class ColoringSceneTest : public apptest::AppShellFixture<hltest::SceneTest> {

@@ -70,19 +70,24 @@ protected:
 };
 
 TEST_F(OneStroke, EveryPathGivesTheSameLayerTheModelAndAnExactUndo) {
-    std::vector<Path> paths = {
-        {"frame buffers, partial restore and record", true, false, true, true},
-        {"frame buffers, whole restore", true, false, false, true},
-        {"frame buffers, whole record", true, false, true, false},
-        {"no frame buffers", false, false, true, true},
-    };
-    if (glesVersion() >= 3) {
-        paths.push_back({"pixel pack buffer", true, true, true, true});
-        paths.push_back({"pixel pack buffer, whole restore and record", true, true, false, false});
+    // Frame buffers with and without the pixel pack buffer (ES 3 only) by "fboRect" and
+    // "puRect", and no frame buffers at all.
+    std::vector<Path> paths = {{"no frame buffers", false, false, true, true}};
+    for (bool pbo : {false, true}) {
+        if (pbo && glesVersion() < 3) {
+            continue;
+        }
+        for (bool fboRect : {true, false}) {
+            for (bool puRect : {true, false}) {
+                paths.push_back(
+                    {pbo ? "pixel pack buffer" : "frame buffers", true, pbo, fboRect, puRect});
+            }
+        }
     }
     Bytes first;
     for (const Path& path : paths) {
-        SCOPED_TRACE(path.name);
+        SCOPED_TRACE(std::string(path.name) + (path.fboRect ? ", fboRect" : "") +
+                     (path.puRect ? ", puRect" : ""));
         ColoringScene* scene = openOnPath(path);
         const int w = width(scene);
         const int h = height(scene);

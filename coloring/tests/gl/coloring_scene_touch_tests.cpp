@@ -7,6 +7,9 @@
 #include "coloring/saving/replay_commands.h"
 #include "toolkit/tz_layer.h"
 
+#include "engine/core/array.h"
+#include "engine/render/sprite.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -64,14 +67,16 @@ TEST_F(Gestures, ASecondFingerThatBarelyMovesLetsTheStrokeGoOn) {
 TEST_F(Gestures, APinchCancelsTheStrokeAtItsEnd) {
     struct Case {
         int version;
-        bool recordsKept;
-    } cases[] = {{230, false}, {215, true}};
+        bool fbo, recordsKept;
+    } cases[] = {{230, true, false}, {230, false, false}, {215, true, true}, {215, false, true}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.version);
+        SCOPED_TRACE(std::to_string(c.version) + (c.fbo ? " frame buffers" : ""));
         ColoringScene* scene = openPen();
         scene->dataVersion = c.version;
+        scene->useFBO = c.fbo;
         fillWithStripes(scene, scene->defaultCanvas);
         const Bytes before = readCanvas(scene->defaultCanvas);
+        const unsigned entries = scene->undoArray->count();
         const eng::Point at = beginStroke(scene, {200, 300});
         touchBegin(1, at.x + 100, at.y + 100);
         stepFrame();
@@ -84,6 +89,8 @@ TEST_F(Gestures, APinchCancelsTheStrokeAtItsEnd) {
         stepFrame();
         EXPECT_TRUE(near(readCanvas(scene->defaultCanvas), before, width(scene), 0));
         EXPECT_EQ(scene->paintTimes, 0);
+        // The stroke's snapshot went with it.
+        EXPECT_EQ(scene->undoArray->count(), entries);
         const std::vector<int> commands = recorded(scene);
         if (c.recordsKept) {
             EXPECT_EQ(count(commands, ReplayCmdCurrentStatusNew), 1u);
@@ -169,12 +176,68 @@ TEST_F(Gestures, InFillModeATapFillsAndALongPressIsACanvasGesture) {
             s.fillAniInfo->playing = false;
         }
     });
-    scene->fillAniInfo = std::make_unique<CanvasFillAniInfo>();
-    scene->fillAniInfo->playing = true;
+    // The compositor keeps the scene's record, so the test plays that one.
+    ASSERT_TRUE(scene->fillAniInfo);
     stepSeconds(0.1);
+    scene->fillAniInfo->playing = true;
     tap(at.x, at.y);
     EXPECT_EQ(finished, 1);
     EXPECT_EQ(fills, 2);
+}
+
+} // namespace
+
+namespace {
+
+// The sticker tool: a tap makes a sticker at the finger (14), a drag moves it, the lift records
+// 15 and asks whether it left the canvas; a second finger takes it back (16).
+TEST_F(Gestures, AStickerIsPlacedDraggedAndTakenBackByASecondFinger) {
+    ColoringScene* scene = openPen();
+    scene->toolMode = 5;
+    scene->topperNo = 7;
+    std::string made;
+    ColoringTouchSeams::createTopper.install(
+        [&made](ColoringScene& s, const std::string& file, eng::Touch* touch) {
+            made = file;
+            eng::Sprite* sticker = eng::Sprite::create();
+            s.decorationLayer->addChild(sticker);
+            sticker->setPosition(s.decorationLayer->convertToNodeSpace(touch->getLocation()));
+            s.stickers.push_back(sticker);
+            return sticker;
+        });
+    int outsideChecks = 0;
+    ColoringTouchSeams::removeTopperIfOutside.install(
+        [&outsideChecks](ColoringScene&, eng::Sprite*) {
+            ++outsideChecks;
+            return false;
+        });
+    scene->recordReplayData->clearCmd();
+    const eng::Point at = scene->coloringLayer->convertToWorldSpace({200, 300});
+    touchBegin(0, at.x, at.y);
+    EXPECT_EQ(made, "imgs/coloring/topper/big/007.png");
+    eng::Sprite* sticker = scene->activeSticker;
+    ASSERT_NE(sticker, nullptr);
+    touchMove(0, at.x + 30, at.y + 10);
+    const eng::Point moved = sticker->getParent()->convertToWorldSpace(sticker->getPosition());
+    EXPECT_NEAR(moved.x, at.x + 30, 0.5);
+    EXPECT_NEAR(moved.y, at.y + 10, 0.5);
+    touchEnd(0, at.x + 30, at.y + 10);
+    EXPECT_EQ(scene->activeSticker, nullptr);
+    EXPECT_EQ(outsideChecks, 1);
+    EXPECT_EQ(recorded(scene), (std::vector<int>{ReplayCmdStickerAdd, ReplayCmdStickerChange}));
+    EXPECT_FALSE(scene->strokeCanvas->isTouchDrawing());
+
+    scene->recordReplayData->clearCmd();
+    touchBegin(0, at.x, at.y);
+    const eng::Ref<eng::Sprite> second = eng::retained(scene->activeSticker);
+    ASSERT_TRUE(second);
+    touchBegin(1, at.x + 100, at.y + 100);
+    EXPECT_EQ(scene->activeSticker, nullptr);
+    EXPECT_EQ(second->getParent(), nullptr);
+    EXPECT_EQ(std::count(scene->stickers.begin(), scene->stickers.end(), second.get()), 0);
+    EXPECT_EQ(recorded(scene), (std::vector<int>{ReplayCmdStickerAdd, ReplayCmdStickerRemove}));
+    touchEnd(1, at.x + 100, at.y + 100);
+    touchEnd(0, at.x, at.y);
 }
 
 } // namespace

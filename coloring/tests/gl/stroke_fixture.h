@@ -168,14 +168,16 @@ np.clip(np.rint(r * 255.0), 0, 255).astype(np.uint8).tofile(out)
         return box;
     }
 
-    // The commands recorded so far, in order.
+    // The commands recorded after the head, in order.
     static std::vector<int> recorded(ColoringScene* scene) {
         std::vector<int> commands;
         if (!scene->recordReplayData) {
             return commands;
         }
         for (ReplayOne* one = scene->recordReplayData->first(); one; one = one->next) {
-            commands.push_back(ReplayData::parseCommandNo(one));
+            if (one != scene->recordReplayData->first() || !scene->recordReplayData->haveHead()) {
+                commands.push_back(ReplayData::parseCommandNo(one));
+            }
         }
         return commands;
     }
