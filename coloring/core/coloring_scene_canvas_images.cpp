@@ -156,17 +156,14 @@ eng::Ref<eng::Image> ColoringScene::getColoringImageSmall(int width, int height,
         height >= static_cast<int>(canvasSize.height)) {
         // Drawn upside down, so the rows as GL reads them are the picture's rows top first.
         image = eng::adopted(strokeCanvas->getCanvasImageNew(false, true));
-    } else if (eng::Sprite* sprite = strokeCanvas->getCanvasSprite()) {
-        // The copy into the power-of-two texture replaces (no blend) and turns the rows back
-        // upright, so the scaled image reads top first again.
-        const bool flipY = sprite->isFlipY();
-        const eng::BlendFunc blend = sprite->getBlendFunc();
-        sprite->setFlipY(!flipY);
-        sprite->setBlendFunc(eng::BlendFunc{GL_ONE, GL_ZERO});
+    } else if (eng::Sprite* copy =
+                   eng::Sprite::createWithTexture(strokeCanvas->getRender()->getTexture())) {
+        // The stroke canvas's own sprite covers whatever target is bound, so a plain one is
+        // drawn into the power-of-two texture: unflipped, it turns the rows back upright, and
+        // it replaces what it covers, as a copy does.
+        copy->setBlendFunc(eng::BlendFunc{GL_ONE, GL_ZERO});
         image = eng::adopted(
-            TZGraphics::renderNodeByMipmap(sprite, width, height, nullptr, nullptr, ground));
-        sprite->setBlendFunc(blend);
-        sprite->setFlipY(flipY);
+            TZGraphics::renderNodeByMipmap(copy, width, height, nullptr, nullptr, ground));
     }
     strokeCanvas->clear(0, 0, 0, 0);
     if (!image) {
