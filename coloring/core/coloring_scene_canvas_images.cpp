@@ -128,7 +128,7 @@ void ColoringScene::drawWholePictureIntoStrokeCanvas(bool withoutPaintCopy, floa
         if (photoSprite && photoSprite->isVisible()) {
             visitMirrored(photoSprite, height);
         } else if (visitTexture && defaultCanvas && defaultCanvas->getCanvasSprite()) {
-            visitTexture->visit(defaultCanvas->getCanvasSprite(), false, true);
+            visitTexture->visit(defaultCanvas->getCanvasSprite(), false, false);
         }
     }
     if (layersRenderSprite) {

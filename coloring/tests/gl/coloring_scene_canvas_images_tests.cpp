@@ -13,6 +13,7 @@
 #include "layers/coloring_canvas_drawing.h"
 #include "layers/coloring_canvas_layers_render_sprite.h"
 #include "paint/canvas/tz_canvas.h"
+#include "paint/gpu/tz_sprite_shader.h"
 #include "toolkit/tz_layer.h"
 #include "toolkit/tz_sprite.h"
 
@@ -265,6 +266,36 @@ TEST_F(CanvasImages, TheFlatPictureIsTheScreenUprightAndDrawsNothingFromItsTarge
         eng::adopted(scene->strokeCanvas->getCanvasImageNew(false, false));
     EXPECT_TRUE(sameBytes(stroke.get(), newImage(kWidth, kHeight).get()));
     EXPECT_TRUE(hltest::GLTest::noGLError());
+}
+
+TEST_F(CanvasImages, APhotoPaintPictureShowsItsPhotoOrElseItsDefaultLayer) {
+    store()->setIntegerForKey("importType200000", 1);
+    eng::Ref<eng::Image> photo = newImage(kWidth, kHeight);
+    paintRect(photo.get(), 0, 0, kWidth, kHeight, eng::Color4B{30, 90, 160, 255});
+    paintRect(photo.get(), 0, 0, 300, 120, eng::Color4B{240, 200, 20, 255});
+    writeImage(Common::getImportFileName(200000), photo.get());
+    ColoringScene* scene = openScene(200000);
+    ASSERT_TRUE(scene->photoSprite);
+    ASSERT_FLOAT_EQ(scene->canvasSize.width, kWidth);
+    scene->coloringLayer->setScale(1);
+    scene->coloringLayer->setPosition(kWidth / 2.0f, kHeight / 2.0f);
+    // The default layer is the photo's mask: a mark near its top left.
+    eng::Ref<eng::Image> mask = newImage(kWidth, kHeight);
+    paintRect(mask.get(), 0, 0, kWidth, kHeight, eng::Color4B{127, 127, 127, 255});
+    paintRect(mask.get(), 20, 20, 100, 60, eng::Color4B{255, 0, 0, 255});
+    ASSERT_TRUE(scene->defaultCanvas->replaceWithImage(mask.get(), false));
+    stepFrames(2);
+    eng::Image* screen = readFrame();
+    eng::DrawFeedbackCheck::setEnabled(true);
+    eng::Ref<eng::Image> flat = scene->getColoringImageSmall(kWidth, kHeight, true, false, 0);
+    EXPECT_LE(difference(flat.get(), screen).max, 2)
+        << saveArtefact(flat.get(), "flat") << " " << saveArtefact(screen, "screen");
+
+    scene->photoSprite->setVisible(false);
+    flat = scene->getColoringImageSmall(kWidth, kHeight, true, false, 0);
+    EXPECT_EQ(eng::DrawFeedbackCheck::getOffendingDraws(), 0u);
+    EXPECT_EQ(hltest::pixelOf(flat.get(), 50, 40), (eng::Color4B{255, 0, 0, 255}));
+    EXPECT_EQ(hltest::pixelOf(flat.get(), 50, kHeight - 40), (eng::Color4B{127, 127, 127, 255}));
 }
 
 TEST_F(CanvasImages, TheGroundIsTransparentWithTheClearValueElseWhite) {
