@@ -8,6 +8,8 @@
 
 #include "engine/core/log.h"
 
+#include <algorithm>
+
 namespace {
 
 void nothing(ColoringScene&) {}
@@ -48,11 +50,6 @@ void logged(ColoringScene&, const char* what) {
 } // namespace
 
 using Scene = ColoringScene&;
-
-AppHook<void(Scene, bool)> ColoringSeams::renderCanvasDrawingToCanvas("renderCanvasDrawingToCanvas",
-                                                                      [](Scene, bool) {});
-AppHook<void(Scene)> ColoringSeams::releaseFBO("releaseFBO", nothing);
-AppHook<void(Scene)> ColoringSeams::releasePBO("releasePBO", nothing);
 
 AppHook<bool(Scene, bool*)>
     ColoringSeams::restoreColoringSceneStatusFromFile("restoreColoringSceneStatusFromFile",
@@ -102,6 +99,21 @@ AppHook<void(Scene)> ColoringSeams::showSelectedCanvasLayerNameInfo(
     "showSelectedCanvasLayerNameInfo",
     [](Scene scene) { logged(scene, "showSelectedCanvasLayerNameInfo"); });
 
+AppHook<void(Scene, int, int)> ColoringSeams::setCanvasLayerOpacity(
+    "setCanvasLayerOpacity", [](Scene scene, int index, int opacity) {
+        if (index < 0 || index >= static_cast<int>(scene.layers.size())) {
+            return;
+        }
+        CanvasLayerInfo& layer = scene.layers[static_cast<size_t>(index)];
+        layer.opacity = static_cast<uint8_t>(std::clamp(opacity, 0, 255));
+        if (auto* canvas = dynamic_cast<TZCanvas*>(layer.canvas)) {
+            if (eng::Sprite* sprite = canvas->getCanvasSprite()) {
+                sprite->setOpacity(layer.opacity);
+            }
+        }
+        scene.setAllCanvasRenderCacheDirty(false);
+    });
+
 AppHook<void(Scene)> ColoringSeams::initBottomTools("initBottomTools", nothing);
 AppHook<void(Scene)> ColoringSeams::runToolbarEnterAni("runToolbarEnterAni", [](Scene scene) {
     scene.onSceneUiInitCompleted();
@@ -146,9 +158,6 @@ AppHook<void(Scene, bool)> ColoringSeams::showResizePadDialog("showResizePadDial
                                                               [](Scene, bool) {});
 
 void ColoringSeams::resetForTests() {
-    renderCanvasDrawingToCanvas.install(nullptr);
-    releaseFBO.install(nullptr);
-    releasePBO.install(nullptr);
     restoreColoringSceneStatusFromFile.install(nullptr);
     saveColoringForce.install(nullptr);
     deleteColoringSceneStatusFile.install(nullptr);
@@ -167,6 +176,7 @@ void ColoringSeams::resetForTests() {
     moveCanvasLayer.install(nullptr);
     resetCanvasLayerProperties.install(nullptr);
     showSelectedCanvasLayerNameInfo.install(nullptr);
+    setCanvasLayerOpacity.install(nullptr);
     initBottomTools.install(nullptr);
     runToolbarEnterAni.install(nullptr);
     showOrHideBottomToolbar.install(nullptr);

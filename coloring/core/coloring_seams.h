@@ -18,12 +18,6 @@ class Node;
 struct ColoringSeams {
     using Scene = ColoringScene&;
 
-    // Stroke compositing and read-back buffers. Interim: nothing is drawn and no frame buffer
-    // exists.
-    static AppHook<void(Scene, bool force)> renderCanvasDrawingToCanvas;
-    static AppHook<void(Scene)> releaseFBO;
-    static AppHook<void(Scene)> releasePBO;
-
     // Saving and restoring. Interim: the restore answers false; the save resets
     // secondsSinceSave and answers false; nothing is written or deleted.
     static AppHook<bool(Scene, bool* fromTemp)> restoreColoringSceneStatusFromFile;
@@ -52,6 +46,9 @@ struct ColoringSeams {
     // Visible, opacity 255, unlocked, opacity unlocked, no clipping mask, blend Normal.
     static AppHook<void(Scene, int index)> resetCanvasLayerProperties;
     static AppHook<void(Scene)> showSelectedCanvasLayerNameInfo;
+    // The layer's opacity (0..255). Interim: the record's and its canvas sprite's opacity,
+    // the compositor's caches dirty.
+    static AppHook<void(Scene, int index, int opacity)> setCanvasLayerOpacity;
 
     // The bottom toolbar and the main menu. Interim: the entrance calls
     // onSceneUiInitCompleted at once; the toolbar's saved y is 0; clicks log, except the back
