@@ -3,6 +3,7 @@
 // canvas under it.
 
 #include "coloring/tests/gl/canvas_setup_fixture.h"
+#include "coloring/tests/replay_test_support.h"
 
 #include "engine/input/touch.h"
 #include "toolkit/tz_base.h"
@@ -68,6 +69,23 @@ TEST_F(Stickers, AStickerIsMadeOnTheDecorationsLayer) {
     ASSERT_TRUE(empty);
     EXPECT_EQ(scene->stickers.size(), 3u);
     EXPECT_TRUE(log.containsFragment("999.png could not be loaded"));
+}
+
+TEST_F(Stickers, ATapOfTheStickerToolPlacesTheCurrentSticker) {
+    ColoringScene* scene = openPicture();
+    scene->initRecordReplayData();
+    scene->toolMode = 5;
+    scene->topperNo = 2;
+    touchBegin(1, 200, 300);
+    ASSERT_EQ(scene->stickers.size(), 1u);
+    auto* sticker = dynamic_cast<TZSprite*>(scene->stickers[0]);
+    ASSERT_TRUE(sticker);
+    EXPECT_EQ(scene->activeSticker, sticker);
+    EXPECT_EQ(sticker->getPosition(), eng::Point(200, 300));
+    EXPECT_EQ(sticker->getContentSize(), eng::Size(128, 128));
+    EXPECT_EQ(replaytest::commands(*scene->recordReplayData).back(), 14);
+    touchEnd(1, 200, 300);
+    stepFrame();
 }
 
 TEST_F(Stickers, ARestoredStickerTakesTouchesOnlyInTheStickerTool) {
