@@ -344,7 +344,9 @@ void ColoringScene::initCanvasLine() {
         }
         closeThinLineArtHoles(image.get(), mask.get(), *fillStack, fillVisited);
     }
-    lineArtLayerCanvas->replaceWithImage(image.get(), false);
+    if (lineArtLayerCanvas->replaceWithImage(image.get(), false)) {
+        setAllCanvasRenderCacheDirty(false);
+    }
 }
 
 void ColoringScene::loadPaintCopySprite2(const std::string& file, bool fitInside) {
@@ -354,7 +356,8 @@ void ColoringScene::loadPaintCopySprite2(const std::string& file, bool fitInside
     paintCopySprite->loadSpriteTexture(file, false);
     eng::Texture2D* texture = paintCopySprite->getTexture();
     const eng::Size size = texture ? texture->getContentSize() : eng::Size();
-    if (size.width < 1 || size.height < 1) {
+    // A failed load leaves the sprite with its old picture and name.
+    if (paintCopySprite->getSpriteFileName() != file || size.width < 1 || size.height < 1) {
         eng::log("loadPaintCopySprite2: %s gives no picture", file.c_str());
         return;
     }
@@ -396,6 +399,7 @@ void ColoringScene::initCollPaintCanvas() {
         return;
     }
     setDefaultCanvasDirty();
+    setAllCanvasRenderCacheDirty(false);
     if (!isReplaying) {
         newRecordReplayCmd(31);
     }

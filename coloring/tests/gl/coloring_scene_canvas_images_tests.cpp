@@ -570,6 +570,13 @@ TEST_F(CanvasImages, ThePaintCopyReferenceFitsOrCovers) {
     sprite->setScale(3);
     scene->cropSpriteRectToPadSize(sprite);
     EXPECT_EQ(sprite->getTextureRect(), eng::Rect(64, 0, 256, 256));
+
+    // A picture that cannot be loaded leaves the reference as it was.
+    hltest::LogCapture log;
+    scene->loadPaintCopySprite2(m_root + "missing.png", true);
+    EXPECT_FLOAT_EQ(sprite->getScale(), 3);
+    EXPECT_EQ(sprite->getTextureRect(), eng::Rect(64, 0, 256, 256));
+    EXPECT_TRUE(log.containsFragment("missing.png gives no picture"));
 }
 
 TEST_F(CanvasImages, TheCollaborativeBaseGoesOnTheDefaultLayerOnlyAtTheCanvasSize) {
