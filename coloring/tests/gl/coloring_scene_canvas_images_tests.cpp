@@ -234,7 +234,7 @@ TEST_F(CanvasImages, TheFlatPictureIsTheScreenUprightAndDrawsNothingFromItsTarge
     ColoringScene* scene = openRichPicture();
     // The compositor hides the layers' own sprites in its first draw.
     stepFrames(2);
-    eng::Image* screen = readFrame();
+    eng::Ref<eng::Image> screen = eng::retained(readFrame());
     ASSERT_TRUE(screen);
 
     eng::DrawFeedbackCheck::setEnabled(true);
@@ -242,9 +242,9 @@ TEST_F(CanvasImages, TheFlatPictureIsTheScreenUprightAndDrawsNothingFromItsTarge
     EXPECT_EQ(eng::DrawFeedbackCheck::getOffendingDraws(), 0u);
     eng::DrawFeedbackCheck::setEnabled(false);
     ASSERT_TRUE(flat);
-    const Difference d = difference(flat.get(), screen);
+    const Difference d = difference(flat.get(), screen.get());
     EXPECT_LE(d.max, 2) << saveArtefact(flat.get(), "flat") << " "
-                        << saveArtefact(screen, "screen");
+                        << saveArtefact(screen.get(), "screen");
 
     // Row 0 at the top: the red block near the top right, the line art's L at the top left,
     // the sticker low on the left (canvas y 230 from the bottom), white where nothing is.
@@ -260,7 +260,7 @@ TEST_F(CanvasImages, TheFlatPictureIsTheScreenUprightAndDrawsNothingFromItsTarge
     EXPECT_FLOAT_EQ(scene->decorationLayer->getScaleY(), 1);
     EXPECT_EQ(scene->backgroundSprite->getPosition(), eng::Point(260, 760));
     stepFrame();
-    EXPECT_LE(difference(readFrame(), screen).max, 0);
+    EXPECT_LE(difference(readFrame(), screen.get()).max, 0);
     // The stroke canvas is left empty.
     eng::Ref<eng::Image> stroke =
         eng::adopted(scene->strokeCanvas->getCanvasImageNew(false, false));
