@@ -102,7 +102,8 @@ void fillRect(eng::Image* image, int left, int top, int right, int bottom,
     }
 }
 
-// Copies the rectangle (left, top, right, bottom) of one RGBA image into another of its size.
+// Copies a rectangle (whole pixels, rows from the top) of one RGBA image into another of its
+// size.
 void copyRect(eng::Image* to, const eng::Image* from, const eng::Rect& rect) {
     const size_t rowBytes = static_cast<size_t>(from->getWidth()) * 4;
     const auto left = static_cast<size_t>(rect.origin.x);
@@ -128,6 +129,7 @@ void ColoringScene::drawWholePictureIntoStrokeCanvas(bool withoutPaintCopy, floa
         if (photoSprite && photoSprite->isVisible()) {
             visitMirrored(photoSprite, height);
         } else if (visitTexture && defaultCanvas && defaultCanvas->getCanvasSprite()) {
+            // Copied as the sprite's own flips give it, the layer lands upside down too.
             visitTexture->visit(defaultCanvas->getCanvasSprite(), false, false);
         }
     }
