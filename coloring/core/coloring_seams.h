@@ -1,7 +1,7 @@
 #pragma once
 // The operations of later concerns that start-up, the frame update, pause, clearAll and exit
-// call at their place in the scene's order (recording, saving, the replay player, the tools
-// and layers, the panels, auto fill, layer editing, backgrounds). Each is a hook with a safe
+// call at their place in the scene's order (saving, the replay player, the tools and
+// layers, the panels, auto fill, layer editing, backgrounds). Each is a hook with a safe
 // interim that the concern replaces once it is built; every call is noted in AppCallLog, so the
 // order of the calls can be checked, and tests install doubles where they need an answer.
 
