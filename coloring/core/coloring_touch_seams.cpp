@@ -4,6 +4,9 @@
 
 #include "engine/render/sprite.h"
 
+#include <algorithm>
+#include <vector>
+
 using Scene = ColoringTouchSeams::Scene;
 
 AppHook<bool(Scene)> ColoringTouchSeams::checkCurrentCanvasLayerIsLockedOrInvisible(
@@ -28,12 +31,15 @@ AppHook<bool(Scene)> ColoringTouchSeams::checkCanAddTopper("checkCanAddTopper",
 AppHook<bool(Scene, eng::Sprite*)>
     ColoringTouchSeams::removeTopperIfOutside("removeTopperIfOutside",
                                               [](Scene, eng::Sprite*) { return false; });
-AppHook<void(Scene, eng::Sprite*)> ColoringTouchSeams::removeTopper("removeTopper",
-                                                                    [](Scene, eng::Sprite* s) {
-                                                                        if (s) {
-                                                                            s->removeFromParent();
-                                                                        }
-                                                                    });
+AppHook<void(Scene, eng::Sprite*)>
+    ColoringTouchSeams::removeTopper("removeTopper", [](Scene scene, eng::Sprite* sticker) {
+        if (!sticker) {
+            return;
+        }
+        std::vector<eng::Node*>& stickers = scene.stickers;
+        stickers.erase(std::remove(stickers.begin(), stickers.end(), sticker), stickers.end());
+        sticker->removeFromParent();
+    });
 
 AppHook<void(Scene)> ColoringTouchSeams::startPickColor("startPickColor", [](Scene) {});
 AppHook<void(Scene, const eng::Point&)>

@@ -31,7 +31,7 @@ struct ColoringTouchSeams {
     static AppHook<void(Scene, eng::Touch* touch)> doFillCanvas;
 
     // Stickers. Interim: a sticker may be added, none lies outside; a sticker taken back
-    // leaves its parent.
+    // leaves its parent and the sticker list.
     static AppHook<bool(Scene)> checkCanAddTopper;
     static AppHook<bool(Scene, eng::Sprite* sticker)> removeTopperIfOutside;
     static AppHook<void(Scene, eng::Sprite* sticker)> removeTopper;

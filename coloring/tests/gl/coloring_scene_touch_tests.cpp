@@ -6,8 +6,10 @@
 
 #include "coloring/saving/replay_commands.h"
 #include "toolkit/tz_layer.h"
+#include "toolkit/tz_sprite.h"
 
 #include "engine/core/array.h"
+#include "engine/render/sprite.h"
 
 #include <gtest/gtest.h>
 
@@ -181,6 +183,56 @@ TEST_F(Gestures, InFillModeATapFillsAndALongPressIsACanvasGesture) {
     tap(at.x, at.y);
     EXPECT_EQ(finished, 1);
     EXPECT_EQ(fills, 2);
+}
+
+} // namespace
+
+namespace {
+
+// The sticker tool: a tap makes a sticker at the finger (14), a drag moves it, the lift records
+// 15 and asks whether it left the canvas; a second finger takes it back (16).
+TEST_F(Gestures, AStickerIsPlacedDraggedAndTakenBackByASecondFinger) {
+    ColoringScene* scene = openPen();
+    scene->toolMode = 5;
+    scene->topperNo = 3;
+    int outsideChecks = 0;
+    ColoringTouchSeams::removeTopperIfOutside.install(
+        [&outsideChecks](ColoringScene&, eng::Sprite*) {
+            ++outsideChecks;
+            return false;
+        });
+    scene->recordReplayData->clearCmd();
+    const eng::Point at = scene->coloringLayer->convertToWorldSpace({200, 300});
+    touchBegin(0, at.x, at.y);
+    ASSERT_EQ(scene->stickers.size(), 1u);
+    auto* made = dynamic_cast<TZSprite*>(scene->stickers.back());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->getSpriteFileName(), "imgs/coloring/topper/big/003.png");
+    eng::Sprite* sticker = scene->activeSticker;
+    EXPECT_EQ(sticker, made);
+    touchMove(0, at.x + 30, at.y + 10);
+    const eng::Point moved = sticker->getParent()->convertToWorldSpace(sticker->getPosition());
+    EXPECT_NEAR(moved.x, at.x + 30, 0.5);
+    EXPECT_NEAR(moved.y, at.y + 10, 0.5);
+    touchEnd(0, at.x + 30, at.y + 10);
+    EXPECT_EQ(scene->activeSticker, nullptr);
+    EXPECT_EQ(outsideChecks, 1);
+    EXPECT_EQ(recorded(scene), (std::vector<int>{ReplayCmdStickerAdd, ReplayCmdStickerChange}));
+    EXPECT_FALSE(scene->strokeCanvas->isTouchDrawing());
+
+    // Away from the first sticker, which would take a touch of the sticker tool itself.
+    scene->recordReplayData->clearCmd();
+    const eng::Point away = scene->coloringLayer->convertToWorldSpace({500, 700});
+    touchBegin(0, away.x, away.y);
+    const eng::Ref<eng::Sprite> second = eng::retained(scene->activeSticker);
+    ASSERT_TRUE(second);
+    touchBegin(1, away.x + 100, away.y + 100);
+    EXPECT_EQ(scene->activeSticker, nullptr);
+    EXPECT_EQ(second->getParent(), nullptr);
+    EXPECT_EQ(std::count(scene->stickers.begin(), scene->stickers.end(), second.get()), 0);
+    EXPECT_EQ(recorded(scene), (std::vector<int>{ReplayCmdStickerAdd, ReplayCmdStickerRemove}));
+    touchEnd(1, away.x + 100, away.y + 100);
+    touchEnd(0, away.x, away.y);
 }
 
 } // namespace
