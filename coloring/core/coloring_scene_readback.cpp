@@ -184,11 +184,12 @@ bool ColoringScene::readPBOToImage(TZCanvasBuffer* buffer) {
 }
 
 bool ColoringScene::readPBOToImage(TZCanvasBuffer* buffer, const eng::Rect& rect) {
-    if (!buffer || !TZGraphics::glReadPBOToImage(
-                       undoPbo, buffer->pixels, static_cast<int>(rect.origin.x),
-                       static_cast<int>(rect.origin.y), static_cast<int>(rect.size.width),
-                       static_cast<int>(rect.size.height), static_cast<int>(canvasSize.width),
-                       static_cast<int>(canvasSize.height))) {
+    if (!buffer || undoPbo == 0 ||
+        !TZGraphics::glReadPBOToImage(
+            undoPbo, buffer->pixels, static_cast<int>(rect.origin.x),
+            static_cast<int>(rect.origin.y), static_cast<int>(rect.size.width),
+            static_cast<int>(rect.size.height), static_cast<int>(canvasSize.width),
+            static_cast<int>(canvasSize.height))) {
         eng::log("glPRead failed.");
         return false;
     }

@@ -519,6 +519,10 @@ TEST_F(ReadBack, SpeedTestDropsAPixelBufferThatCannotBeMapped) {
     EXPECT_EQ(scene->undoPbo, 0u);
     EXPECT_FALSE(scene->pboForCanvasReads);
     EXPECT_TRUE(scene->useFBO);
+    // Without the buffer a read answers false and leaves no GL error.
+    eng::Ref<TZCanvasBuffer> buffer = eng::adopted(new TZCanvasBuffer(kWidth, kHeight, false, 0));
+    EXPECT_FALSE(scene->readPBOToImage(buffer.get()));
+    EXPECT_TRUE(hltest::GLTest::noGLError());
 }
 
 TEST_F(ReadBack, IncompleteSnapshotFrameBufferSwitchesBothBuffersOff) {
