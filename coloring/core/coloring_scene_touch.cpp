@@ -7,6 +7,7 @@
 #include "layers/coloring_canvas_drawing.h"
 #include "toolkit/rq_modal_dialog.h"
 #include "toolkit/tz_layer.h"
+#include "toolkit/tz_sprite.h"
 
 #include "engine/input/touch.h"
 #include "engine/render/particle_system.h"
@@ -63,7 +64,7 @@ void ColoringScene::startStickerAtTouch(eng::Touch* touch) {
     }
     char file[64];
     std::snprintf(file, sizeof(file), "imgs/coloring/topper/big/%03d.png", topperNo);
-    activeSticker = ColoringTouchSeams::createTopper(*this, file, touch);
+    activeSticker = createTopper(file, touch);
     if (activeSticker && !isReplaying) {
         addRecordReplayCmdTopper(ReplayCmdStickerAdd, activeSticker, topperNo);
     }

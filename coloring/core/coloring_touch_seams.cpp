@@ -28,10 +28,6 @@ AppHook<void(Scene, eng::Touch*)> ColoringTouchSeams::doFillCanvas("doFillCanvas
 
 AppHook<bool(Scene)> ColoringTouchSeams::checkCanAddTopper("checkCanAddTopper",
                                                            [](Scene) { return true; });
-AppHook<eng::Sprite*(Scene, const std::string&, eng::Touch*)>
-    ColoringTouchSeams::createTopper("createTopper", [](Scene, const std::string&, eng::Touch*) {
-        return static_cast<eng::Sprite*>(nullptr);
-    });
 AppHook<bool(Scene, eng::Sprite*)>
     ColoringTouchSeams::removeTopperIfOutside("removeTopperIfOutside",
                                               [](Scene, eng::Sprite*) { return false; });
@@ -67,7 +63,6 @@ void ColoringTouchSeams::resetForTests() {
     doLayerBucketFill.install(nullptr);
     doFillCanvas.install(nullptr);
     checkCanAddTopper.install(nullptr);
-    createTopper.install(nullptr);
     removeTopperIfOutside.install(nullptr);
     removeTopper.install(nullptr);
     startPickColor.install(nullptr);

@@ -8,8 +8,6 @@
 #include "app/shell/app_hooks.h"
 #include "engine/core/geometry.h"
 
-#include <string>
-
 class ColoringScene;
 
 namespace eng {
@@ -32,10 +30,9 @@ struct ColoringTouchSeams {
     // The region fill at a tap of the fill tool. Interim: nothing is filled.
     static AppHook<void(Scene, eng::Touch* touch)> doFillCanvas;
 
-    // Stickers. Interim: a sticker may be added, none is made, none lies outside; a sticker
-    // taken back leaves its parent and the sticker list.
+    // Stickers. Interim: a sticker may be added, none lies outside; a sticker taken back
+    // leaves its parent and the sticker list.
     static AppHook<bool(Scene)> checkCanAddTopper;
-    static AppHook<eng::Sprite*(Scene, const std::string& file, eng::Touch* touch)> createTopper;
     static AppHook<bool(Scene, eng::Sprite* sticker)> removeTopperIfOutside;
     static AppHook<void(Scene, eng::Sprite* sticker)> removeTopper;
 

@@ -10,11 +10,14 @@
 #include "app/tests/key_value_host.h"
 #include "coloring/coloring_scene.h"
 #include "coloring/tests/coloring_scene_fixture.h"
+#include "paint/canvas/tz_canvas.h"
 #include "tests/gl_harness/gl_harness.h"
 #include "toolkit/tz_layer.h"
 
 #include "engine/core/array.h"
+#include "engine/core/ref.h"
 #include "engine/gl/gl_renderer.h"
+#include "engine/image/image.h"
 #include "engine/io/file_utils.h"
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
@@ -31,15 +34,13 @@ protected:
         resetSceneStatics();
         attachRenderer();
         eng::FileUtils::getInstance()->setResourceRoot(HUELINE_PACKAGED_RES);
-        SceneRegistry::setBuilder(3, ColoringScene::scene);
-        // The packaged line art is enciphered; the shell turns deciphering on at launch with
-        // the packaged configuration's key.
-        AppConfig::setFile("");
+        // The packaged line art is enciphered, as start-up makes the image loader expect.
         TZDecryptImage::getInstance()->setDecryptEnabled(true,
                                                          AppConfig::imageResourceKey().c_str());
+        SceneRegistry::setBuilder(3, ColoringScene::scene);
     }
     ~ColoringSceneGLTest() override {
-        TZDecryptImage::getInstance()->setDecryptEnabled(false, "");
+        TZDecryptImage::getInstance()->setDecryptEnabled(false, nullptr);
         resetSceneStatics();
     }
 
@@ -75,6 +76,22 @@ protected:
             }
         }
         return found;
+    }
+
+    // Whether the line-art layer shows anything (the line art was put on it).
+    static bool lineArtShown(ColoringScene* scene) {
+        if (!scene->lineArtLayerCanvas) {
+            return false;
+        }
+        eng::Ref<eng::Image> image =
+            eng::adopted(scene->lineArtLayerCanvas->getCanvasImageNew(false, false));
+        const unsigned char* pixels = image->getData();
+        for (size_t i = 3; i < image->getDataLen(); i += 4) {
+            if (pixels[i] != 0) {
+                return true;
+            }
+        }
+        return false;
     }
 
     // Writes a replay file holding a head of that data version alone.

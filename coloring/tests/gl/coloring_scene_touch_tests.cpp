@@ -6,6 +6,7 @@
 
 #include "coloring/saving/replay_commands.h"
 #include "toolkit/tz_layer.h"
+#include "toolkit/tz_sprite.h"
 
 #include "engine/core/array.h"
 #include "engine/render/sprite.h"
@@ -194,17 +195,7 @@ namespace {
 TEST_F(Gestures, AStickerIsPlacedDraggedAndTakenBackByASecondFinger) {
     ColoringScene* scene = openPen();
     scene->toolMode = 5;
-    scene->topperNo = 7;
-    std::string made;
-    ColoringTouchSeams::createTopper.install(
-        [&made](ColoringScene& s, const std::string& file, eng::Touch* touch) {
-            made = file;
-            eng::Sprite* sticker = eng::Sprite::create();
-            s.decorationLayer->addChild(sticker);
-            sticker->setPosition(s.decorationLayer->convertToNodeSpace(touch->getLocation()));
-            s.stickers.push_back(sticker);
-            return sticker;
-        });
+    scene->topperNo = 3;
     int outsideChecks = 0;
     ColoringTouchSeams::removeTopperIfOutside.install(
         [&outsideChecks](ColoringScene&, eng::Sprite*) {
@@ -214,9 +205,12 @@ TEST_F(Gestures, AStickerIsPlacedDraggedAndTakenBackByASecondFinger) {
     scene->recordReplayData->clearCmd();
     const eng::Point at = scene->coloringLayer->convertToWorldSpace({200, 300});
     touchBegin(0, at.x, at.y);
-    EXPECT_EQ(made, "imgs/coloring/topper/big/007.png");
+    ASSERT_EQ(scene->stickers.size(), 1u);
+    auto* made = dynamic_cast<TZSprite*>(scene->stickers.back());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->getSpriteFileName(), "imgs/coloring/topper/big/003.png");
     eng::Sprite* sticker = scene->activeSticker;
-    ASSERT_NE(sticker, nullptr);
+    EXPECT_EQ(sticker, made);
     touchMove(0, at.x + 30, at.y + 10);
     const eng::Point moved = sticker->getParent()->convertToWorldSpace(sticker->getPosition());
     EXPECT_NEAR(moved.x, at.x + 30, 0.5);
@@ -227,17 +221,19 @@ TEST_F(Gestures, AStickerIsPlacedDraggedAndTakenBackByASecondFinger) {
     EXPECT_EQ(recorded(scene), (std::vector<int>{ReplayCmdStickerAdd, ReplayCmdStickerChange}));
     EXPECT_FALSE(scene->strokeCanvas->isTouchDrawing());
 
+    // Away from the first sticker, which would take a touch of the sticker tool itself.
     scene->recordReplayData->clearCmd();
-    touchBegin(0, at.x, at.y);
+    const eng::Point away = scene->coloringLayer->convertToWorldSpace({500, 700});
+    touchBegin(0, away.x, away.y);
     const eng::Ref<eng::Sprite> second = eng::retained(scene->activeSticker);
     ASSERT_TRUE(second);
-    touchBegin(1, at.x + 100, at.y + 100);
+    touchBegin(1, away.x + 100, away.y + 100);
     EXPECT_EQ(scene->activeSticker, nullptr);
     EXPECT_EQ(second->getParent(), nullptr);
     EXPECT_EQ(std::count(scene->stickers.begin(), scene->stickers.end(), second.get()), 0);
     EXPECT_EQ(recorded(scene), (std::vector<int>{ReplayCmdStickerAdd, ReplayCmdStickerRemove}));
-    touchEnd(1, at.x + 100, at.y + 100);
-    touchEnd(0, at.x, at.y);
+    touchEnd(1, away.x + 100, away.y + 100);
+    touchEnd(0, away.x, away.y);
 }
 
 } // namespace
