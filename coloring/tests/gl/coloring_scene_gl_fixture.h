@@ -34,7 +34,10 @@ protected:
         resetSceneStatics();
         attachRenderer();
         eng::FileUtils::getInstance()->setResourceRoot(HUELINE_PACKAGED_RES);
-        // The packaged line art is enciphered, as start-up makes the image loader expect.
+        // The packaged line art is enciphered, as start-up makes the image loader expect; the
+        // key is the packaged configuration's, read afresh (an earlier test may have read
+        // another configuration).
+        AppConfig::setFile("");
         TZDecryptImage::getInstance()->setDecryptEnabled(true,
                                                          AppConfig::imageResourceKey().c_str());
         SceneRegistry::setBuilder(3, ColoringScene::scene);
