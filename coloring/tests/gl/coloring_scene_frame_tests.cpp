@@ -31,6 +31,15 @@ const std::vector<std::string> kFrameSeams = {
     "hideMagnifyingGlass", "doUpdateAutoFill",
     "doUpdateFillAni",     "saveColoringForce"};
 
+// Set-up's fill animation record playing or not. The compositor keeps a pointer to that
+// record, so it is changed in place, never replaced.
+void playFillAnimation(ColoringScene& scene, bool on) {
+    if (!scene.fillAniInfo) {
+        scene.fillAniInfo = std::make_unique<CanvasFillAniInfo>();
+    }
+    scene.fillAniInfo->playing = on;
+}
+
 class Frame : public ColoringSceneGLTest {
 protected:
     // A scene on its own stroke canvas of the canvas size with a pen, the calls of its
@@ -117,8 +126,7 @@ TEST_F(Frame, TheCallsOfEachFrameSituation) {
         SCOPED_TRACE(c.name);
         ColoringScene* scene = openWithStrokeCanvas();
         ColoringSeams::isAutoFillRunning.install([](ColoringScene&) { return true; });
-        scene->fillAniInfo = std::make_unique<CanvasFillAniInfo>();
-        scene->fillAniInfo->playing = true;
+        playFillAnimation(*scene, true);
         scene->toolMode = c.tool;
         scene->isReplaying = c.replaying;
         scene->replayRunning = c.replaying;
@@ -208,11 +216,7 @@ TEST_F(AutoSave, ABusySceneWaitsFrameByFrame) {
          [](ColoringScene&, bool on) {
              ColoringSeams::isAutoFillRunning.install([on](ColoringScene&) { return on; });
          }},
-        {"fill animation",
-         [](ColoringScene& s, bool on) {
-             s.fillAniInfo = std::make_unique<CanvasFillAniInfo>();
-             s.fillAniInfo->playing = on;
-         }},
+        {"fill animation", [](ColoringScene& s, bool on) { playFillAnimation(s, on); }},
         {"layer edit",
          [](ColoringScene&, bool on) {
              ColoringSeams::isLayerEditing.install([on](ColoringScene&) { return on; });
