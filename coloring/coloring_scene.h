@@ -9,6 +9,7 @@
 #include "coloring/core/coloring_seams.h"
 #include "coloring/core/ui_render_layer.h"
 #include "coloring/saving/replay_data.h"
+#include "coloring/saving/saved_picture_commit.h"
 #include "engine/core/array.h"
 #include "engine/core/color.h"
 #include "engine/core/dictionary.h"
@@ -35,6 +36,7 @@ class Node;
 class Object;
 class RenderTexture;
 class Touch;
+class UserDefault;
 } // namespace eng
 
 class ColoringCanvasDrawing;
