@@ -210,7 +210,7 @@ void ColoringScene::clearAll(bool clearUndo, bool skipFirstSave) {
     }
     ColoringSeams::hideCurveAndRectangleToolbars(*this);
     ColoringSeams::onBottomToolsClick(*this, isPainting || isPhotoPaint ? "pen" : "fill");
-    ColoringSeams::restartRecordReplayData(*this);
+    restartRecordReplayData();
     if (isPaintModeCollPaintPartake()) {
         ColoringSeams::initCollPaintCanvas(*this);
     }
@@ -219,7 +219,8 @@ void ColoringScene::clearAll(bool clearUndo, bool skipFirstSave) {
     paintTimes = 0;
     spentSeconds = 0;
     if (!skipFirstSave) {
-        ColoringSeams::addRecordReplayCmdCanvasSize(*this);
+        addRecordReplayCmdCanvasSize(static_cast<int>(canvasSize.width),
+                                     static_cast<int>(canvasSize.height), maxUndo, maxCustomLayers);
         ColoringSeams::saveColoringForce(*this, true);
     }
     ColoringSeams::zoomColoringLayerToMin(*this);

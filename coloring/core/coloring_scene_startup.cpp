@@ -83,14 +83,16 @@ bool ColoringScene::init() {
 
     bool restored = false;
     if (!isReplaying) {
-        ColoringSeams::initRecordReplayData(*this);
+        initRecordReplayData();
         restored = ColoringSeams::restoreColoringSceneStatusFromFile(*this, &restoredFromTemp);
     }
     if (isReplaying || !restored) {
         ColoringSeams::initCanvasLine(*this);
         if (!isReplaying) {
-            ColoringSeams::addRecordReplayCmdClear(*this);
-            ColoringSeams::addRecordReplayCmdCanvasSize(*this);
+            addRecordReplayCmdClear();
+            addRecordReplayCmdCanvasSize(static_cast<int>(canvasSize.width),
+                                         static_cast<int>(canvasSize.height), maxUndo,
+                                         maxCustomLayers);
             ColoringSeams::initCollPaintCanvas(*this);
             ColoringSeams::saveColoringForce(*this, false);
         }
@@ -239,9 +241,9 @@ void ColoringScene::onSceneUiInitCompleted() {
                                            : std::string("Correction") + " " + "is on";
         showTipInfo(text.c_str(), tipRow, eng::kBlack3B, eng::kWhite3B, -1, kTipSeconds, true);
     }
-    ColoringSeams::addRecordSceneInitedCmd(*this);
-    ColoringSeams::addRecordReplayCmdClearUndo(*this);
-    ColoringSeams::addRecordReplayCmdAppVersion(*this, Common::getAppVersionNameAsNumber(), 0);
+    addRecordSceneInitedCmd();
+    addRecordReplayCmdClearUndo();
+    addRecordReplayCmdAppVersion(Common::getAppVersionNameAsNumber(), 0);
     if (isNewPicture && isPainting && !isCollaborative && !isAvatarFrame && !isPaintCopy2) {
         ColoringSeams::showResizePadDialog(*this, false);
     } else if (restoredFromTemp) {

@@ -69,17 +69,6 @@ AppHook<void(Scene, bool)> ColoringSeams::renderCanvasDrawingToCanvas("renderCan
                                                                       [](Scene, bool) {});
 AppHook<void(Scene)> ColoringSeams::releaseFBO("releaseFBO", nothing);
 AppHook<void(Scene)> ColoringSeams::releasePBO("releasePBO", nothing);
-AppHook<void(Scene)> ColoringSeams::initRecordReplayData("initRecordReplayData", nothing);
-AppHook<void(Scene)> ColoringSeams::addRecordReplayCmdClear("addRecordReplayCmdClear", nothing);
-AppHook<void(Scene)> ColoringSeams::addRecordReplayCmdCanvasSize("addRecordReplayCmdCanvasSize",
-                                                                 nothing);
-AppHook<void(Scene)> ColoringSeams::addRecordSceneInitedCmd("addRecordSceneInitedCmd", nothing);
-AppHook<void(Scene)> ColoringSeams::addRecordReplayCmdClearUndo("addRecordReplayCmdClearUndo",
-                                                                nothing);
-AppHook<void(Scene, int, int)>
-    ColoringSeams::addRecordReplayCmdAppVersion("addRecordReplayCmdAppVersion",
-                                                [](Scene, int, int) {});
-AppHook<void(Scene)> ColoringSeams::restartRecordReplayData("restartRecordReplayData", nothing);
 
 AppHook<bool(Scene, bool*)>
     ColoringSeams::restoreColoringSceneStatusFromFile("restoreColoringSceneStatusFromFile",
@@ -178,13 +167,6 @@ void ColoringSeams::resetForTests() {
     renderCanvasDrawingToCanvas.install(nullptr);
     releaseFBO.install(nullptr);
     releasePBO.install(nullptr);
-    initRecordReplayData.install(nullptr);
-    addRecordReplayCmdClear.install(nullptr);
-    addRecordReplayCmdCanvasSize.install(nullptr);
-    addRecordSceneInitedCmd.install(nullptr);
-    addRecordReplayCmdClearUndo.install(nullptr);
-    addRecordReplayCmdAppVersion.install(nullptr);
-    restartRecordReplayData.install(nullptr);
     restoreColoringSceneStatusFromFile.install(nullptr);
     saveColoringForce.install(nullptr);
     deleteColoringSceneStatusFile.install(nullptr);

@@ -18,20 +18,11 @@ class Node;
 struct ColoringSeams {
     using Scene = ColoringScene&;
 
-    // Stroke compositing, read-back buffers and the recorder. Interim: nothing is drawn,
-    // no frame buffer exists and nothing is recorded.
+    // Stroke compositing and read-back buffers. Interim: nothing is drawn and no frame buffer
+    // exists.
     static AppHook<void(Scene, bool force)> renderCanvasDrawingToCanvas;
     static AppHook<void(Scene)> releaseFBO;
     static AppHook<void(Scene)> releasePBO;
-    static AppHook<void(Scene)> initRecordReplayData;
-    static AppHook<void(Scene)> addRecordReplayCmdClear;
-    static AppHook<void(Scene)> addRecordReplayCmdCanvasSize;
-    static AppHook<void(Scene)> addRecordSceneInitedCmd;
-    static AppHook<void(Scene)> addRecordReplayCmdClearUndo;
-    // Command 52: the running application version and a second value.
-    static AppHook<void(Scene, int version, int value)> addRecordReplayCmdAppVersion;
-    // clearAll's restart of the recording with Clear and scene-inited records.
-    static AppHook<void(Scene)> restartRecordReplayData;
 
     // Saving, restoring and the line art. Interim: the restore answers false; the save resets
     // secondsSinceSave and answers false; nothing is written or deleted; the line art reload

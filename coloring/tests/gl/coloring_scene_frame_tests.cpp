@@ -2,6 +2,7 @@
 // pausing, the background, clearAll, leaving the scene and what exit puts back.
 
 #include "coloring/tests/gl/coloring_scene_gl_fixture.h"
+#include "coloring/tests/replay_test_support.h"
 
 #include "app/base/app_globals.h"
 #include "app/shell/app_shell.h"
@@ -23,6 +24,7 @@
 namespace {
 
 using coloringtest::ColoringSceneGLTest;
+using replaytest::commands;
 
 const std::vector<std::string> kFrameSeams = {"doUpdateReplaying",
                                               "renderCanvasDrawingToCanvas",
@@ -343,6 +345,18 @@ TEST_F(Frame, ClearAllInThePartsOrder) {
     scene->fillCount = 3;
     scene->paintTimes = 4;
     scene->spentSeconds = 5;
+    // What the list holds when the saved files are deleted and when the save is made.
+    scene->addRecordReplayCmdUndo();
+    std::vector<std::vector<int>> recordedAt;
+    auto noteRecords = [&recordedAt](ColoringScene& s) {
+        recordedAt.push_back(commands(*s.recordReplayData));
+    };
+    ColoringSeams::deleteColoringSceneStatusFile.install(
+        [&](ColoringScene& s, int, bool, bool) { noteRecords(s); });
+    ColoringSeams::saveColoringForce.install([&](ColoringScene& s, bool) {
+        noteRecords(s);
+        return false;
+    });
     scene->clearAll(true, false);
     std::vector<CanvasLayerType> types;
     for (const CanvasLayerInfo& layer : scene->layers) {
@@ -354,14 +368,16 @@ TEST_F(Frame, ClearAllInThePartsOrder) {
     EXPECT_EQ(
         calls({"deleteCanvasLayer", "moveCanvasLayer", "resetCanvasLayerProperties",
                "showSelectedCanvasLayerNameInfo", "initCanvasLine", "onBottomToolsClick",
-               "restartRecordReplayData", "deleteColoringSceneStatusFile",
-               "addRecordReplayCmdCanvasSize", "saveColoringForce", "zoomColoringLayerToMin"}),
+               "deleteColoringSceneStatusFile", "saveColoringForce", "zoomColoringLayerToMin"}),
         (std::vector<std::string>{"deleteCanvasLayer", "deleteCanvasLayer", "moveCanvasLayer",
                                   "resetCanvasLayerProperties", "resetCanvasLayerProperties",
                                   "resetCanvasLayerProperties", "showSelectedCanvasLayerNameInfo",
-                                  "initCanvasLine", "onBottomToolsClick", "restartRecordReplayData",
-                                  "deleteColoringSceneStatusFile", "addRecordReplayCmdCanvasSize",
-                                  "saveColoringForce", "zoomColoringLayerToMin"}));
+                                  "initCanvasLine", "onBottomToolsClick",
+                                  "deleteColoringSceneStatusFile", "saveColoringForce",
+                                  "zoomColoringLayerToMin"}));
+    // The undo before the clear is gone; the canvas size follows the restart.
+    EXPECT_EQ(recordedAt,
+              (std::vector<std::vector<int>>{{0, 1, 57, 59, 83}, {0, 1, 57, 59, 83, 54}}));
     EXPECT_EQ(scene->fillCount + scene->paintTimes, 0);
     EXPECT_EQ(scene->spentSeconds, 0);
     EXPECT_TRUE(scene->stickers.empty());
@@ -369,7 +385,8 @@ TEST_F(Frame, ClearAllInThePartsOrder) {
 
     AppCallLog::clear();
     scene->clearAll(true, true);
-    EXPECT_TRUE(calls({"addRecordReplayCmdCanvasSize", "saveColoringForce"}).empty());
+    EXPECT_TRUE(calls({"saveColoringForce"}).empty());
+    EXPECT_EQ(commands(*scene->recordReplayData), (std::vector<int>{0, 1, 57, 59, 83}));
 }
 
 TEST_F(Frame, ClearAllPaintsTheDefaultLayerBlankOrGrey) {

@@ -2,6 +2,7 @@
 // order of the later concerns' calls, the first questions, the main menu and the banner.
 
 #include "coloring/tests/gl/coloring_scene_gl_fixture.h"
+#include "coloring/tests/replay_test_support.h"
 
 #include "app/base/app_globals.h"
 #include "app/services/common.h"
@@ -26,6 +27,7 @@
 namespace {
 
 using coloringtest::ColoringSceneGLTest;
+using replaytest::commands;
 
 class StartUp : public ColoringSceneGLTest {
 protected:
@@ -153,20 +155,31 @@ TEST_F(StartUp, TheInterfaceLayersAndTheClearColour) {
 }
 
 TEST_F(StartUp, ANewPictureIsStartedInTheOrderOfInit) {
-    open();
-    EXPECT_EQ(calls({"initBottomTools", "changeColoringBackground", "initRecordReplayData",
-                     "restoreColoringSceneStatusFromFile", "initCanvasLine",
-                     "addRecordReplayCmdClear", "addRecordReplayCmdCanvasSize",
-                     "initCollPaintCanvas", "saveColoringForce", "runToolbarEnterAni",
-                     "enterFillMode", "addRecordSceneInitedCmd", "addRecordReplayCmdClearUndo",
-                     "addRecordReplayCmdAppVersion", "zoomColoringLayerToMin"}),
-              (std::vector<std::string>{
-                  "initBottomTools", "changeColoringBackground", "initRecordReplayData",
-                  "restoreColoringSceneStatusFromFile", "initCanvasLine", "addRecordReplayCmdClear",
-                  "addRecordReplayCmdCanvasSize", "initCollPaintCanvas", "saveColoringForce",
-                  "runToolbarEnterAni", "enterFillMode", "addRecordSceneInitedCmd",
-                  "addRecordReplayCmdClearUndo", "addRecordReplayCmdAppVersion",
-                  "zoomColoringLayerToMin"}));
+    // What the list holds when the first save and the toolbar's entrance are called.
+    std::vector<std::vector<int>> recordedAt;
+    auto noteRecords = [&recordedAt](ColoringScene& scene) {
+        recordedAt.push_back(scene.recordReplayData ? commands(*scene.recordReplayData)
+                                                    : std::vector<int>{});
+    };
+    ColoringSeams::saveColoringForce.install([&](ColoringScene& scene, bool) {
+        noteRecords(scene);
+        return false;
+    });
+    ColoringSeams::runToolbarEnterAni.install([&](ColoringScene& scene) {
+        noteRecords(scene);
+        scene.onSceneUiInitCompleted();
+    });
+    ColoringScene* scene = open();
+    EXPECT_EQ(
+        calls({"initBottomTools", "changeColoringBackground", "restoreColoringSceneStatusFromFile",
+               "initCanvasLine", "initCollPaintCanvas", "saveColoringForce", "runToolbarEnterAni",
+               "enterFillMode", "zoomColoringLayerToMin"}),
+        (std::vector<std::string>{"initBottomTools", "changeColoringBackground",
+                                  "restoreColoringSceneStatusFromFile", "initCanvasLine",
+                                  "initCollPaintCanvas", "saveColoringForce", "runToolbarEnterAni",
+                                  "enterFillMode", "zoomColoringLayerToMin"}));
+    EXPECT_EQ(recordedAt, (std::vector<std::vector<int>>{{0, 1, 54}, {0, 1, 54}}));
+    EXPECT_EQ(commands(*scene->recordReplayData), (std::vector<int>{0, 1, 54, 57, 59, 83, 6, 52}));
 }
 
 TEST_F(StartUp, ARestoredPictureIsNotStartedAgain) {
@@ -174,8 +187,9 @@ TEST_F(StartUp, ARestoredPictureIsNotStartedAgain) {
         *temp = false;
         return true;
     });
-    open();
-    EXPECT_TRUE(calls({"initCanvasLine", "addRecordReplayCmdClear", "saveColoringForce"}).empty());
+    ColoringScene* scene = open();
+    EXPECT_TRUE(calls({"initCanvasLine", "saveColoringForce"}).empty());
+    EXPECT_EQ(commands(*scene->recordReplayData), (std::vector<int>{0, 57, 59, 83, 6, 52}));
 }
 
 TEST_F(StartUp, ReplayingRecordsNothingAndMakesNoSave) {
@@ -187,10 +201,8 @@ TEST_F(StartUp, ReplayingRecordsNothingAndMakesNoSave) {
     EXPECT_FALSE(ColoringScene::s_isReplaying);
     EXPECT_TRUE(ColoringScene::s_replayingDataFile.empty());
     EXPECT_EQ(scene->dataVersion, 216);
-    EXPECT_TRUE(calls({"initRecordReplayData", "restoreColoringSceneStatusFromFile",
-                       "addRecordReplayCmdClear", "addRecordReplayCmdCanvasSize",
-                       "saveColoringForce", "addRecordSceneInitedCmd"})
-                    .empty());
+    EXPECT_EQ(scene->recordReplayData, nullptr);
+    EXPECT_TRUE(calls({"restoreColoringSceneStatusFromFile", "saveColoringForce"}).empty());
     EXPECT_EQ(calls({"initCanvasLine"}).size(), 1u);
     EXPECT_FALSE(PenExSalixLeaf::s_isSolid);
 }
