@@ -52,11 +52,13 @@ class TZSprite;
 class TZSpriteShader;
 
 class ColoringScene : public eng::Layer {
+#include "coloring/core/coloring_scene_canvas_images.h"
 #include "coloring/core/coloring_scene_canvas_setup.h"
 #include "coloring/core/coloring_scene_class.h"
 #include "coloring/core/coloring_scene_frame.h"
 #include "coloring/core/coloring_scene_layers_setup.h"
 #include "coloring/core/coloring_scene_startup.h"
+#include "coloring/core/coloring_scene_stickers.h"
 #include "coloring/core/coloring_scene_tips.h"
 #include "coloring/core/coloring_scene_ui_cache.h"
 #include "coloring/panels/coloring_scene_pick_color.h"

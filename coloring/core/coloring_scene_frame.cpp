@@ -192,7 +192,7 @@ void ColoringScene::clearAll(bool clearUndo, bool skipFirstSave) {
     }
     lastPublishTime = 0;
     autoFillUsed = false;
-    ColoringSeams::initCanvasLine(*this);
+    initCanvasLine();
     for (eng::Node* sticker : stickers) {
         sticker->removeFromParent();
     }
@@ -212,7 +212,7 @@ void ColoringScene::clearAll(bool clearUndo, bool skipFirstSave) {
     ColoringSeams::onBottomToolsClick(*this, isPainting || isPhotoPaint ? "pen" : "fill");
     restartRecordReplayData();
     if (isPaintModeCollPaintPartake()) {
-        ColoringSeams::initCollPaintCanvas(*this);
+        initCollPaintCanvas();
     }
     ColoringSeams::deleteColoringSceneStatusFile(*this, s_coloringNo, true, false);
     fillCount = 0;

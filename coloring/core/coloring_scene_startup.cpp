@@ -87,13 +87,13 @@ bool ColoringScene::init() {
         restored = ColoringSeams::restoreColoringSceneStatusFromFile(*this, &restoredFromTemp);
     }
     if (isReplaying || !restored) {
-        ColoringSeams::initCanvasLine(*this);
+        initCanvasLine();
         if (!isReplaying) {
             addRecordReplayCmdClear();
             addRecordReplayCmdCanvasSize(static_cast<int>(canvasSize.width),
                                          static_cast<int>(canvasSize.height), maxUndo,
                                          maxCustomLayers);
-            ColoringSeams::initCollPaintCanvas(*this);
+            initCollPaintCanvas();
             ColoringSeams::saveColoringForce(*this, false);
         }
     }

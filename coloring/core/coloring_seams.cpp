@@ -41,22 +41,6 @@ void enterPen(ColoringScene& scene, int penId) {
     }
 }
 
-// The interim of the line-art reload: the fitted line art as it is, on the line-art layer.
-void showLineArt(ColoringScene& scene) {
-    eng::Image* image = scene.lineArtImage.get();
-    if (!scene.lineArtLayerCanvas || !image) {
-        return;
-    }
-    if (image->getWidth() != static_cast<int>(scene.canvasSize.width) ||
-        image->getHeight() != static_cast<int>(scene.canvasSize.height)) {
-        eng::log("initCanvasLine: line art of %d x %d on a %.0f x %.0f canvas is not used",
-                 image->getWidth(), image->getHeight(), scene.canvasSize.width,
-                 scene.canvasSize.height);
-        return;
-    }
-    scene.lineArtLayerCanvas->replaceWithImage(image);
-}
-
 void logged(ColoringScene&, const char* what) {
     eng::log("%s: not built yet", what);
 }
@@ -81,8 +65,6 @@ AppHook<bool(Scene, bool)> ColoringSeams::saveColoringForce("saveColoringForce",
 AppHook<void(Scene, int, bool, bool)>
     ColoringSeams::deleteColoringSceneStatusFile("deleteColoringSceneStatusFile",
                                                  [](Scene, int, bool, bool) {});
-AppHook<void(Scene)> ColoringSeams::initCanvasLine("initCanvasLine", showLineArt);
-AppHook<void(Scene)> ColoringSeams::initCollPaintCanvas("initCollPaintCanvas", nothing);
 
 AppHook<void(Scene, const std::string&)> ColoringSeams::initReplayingScene("initReplayingScene",
                                                                            readReplayFile);
@@ -170,8 +152,6 @@ void ColoringSeams::resetForTests() {
     restoreColoringSceneStatusFromFile.install(nullptr);
     saveColoringForce.install(nullptr);
     deleteColoringSceneStatusFile.install(nullptr);
-    initCanvasLine.install(nullptr);
-    initCollPaintCanvas.install(nullptr);
     initReplayingScene.install(nullptr);
     doUpdateReplaying.install(nullptr);
     showReplayingHand.install(nullptr);

@@ -24,14 +24,11 @@ struct ColoringSeams {
     static AppHook<void(Scene)> releaseFBO;
     static AppHook<void(Scene)> releasePBO;
 
-    // Saving, restoring and the line art. Interim: the restore answers false; the save resets
-    // secondsSinceSave and answers false; nothing is written or deleted; the line art reload
-    // puts the fitted line art on the line-art layer when it has the canvas's size.
+    // Saving and restoring. Interim: the restore answers false; the save resets
+    // secondsSinceSave and answers false; nothing is written or deleted.
     static AppHook<bool(Scene, bool* fromTemp)> restoreColoringSceneStatusFromFile;
     static AppHook<bool(Scene, bool temporary)> saveColoringForce;
     static AppHook<void(Scene, int number, bool temporary, bool own)> deleteColoringSceneStatusFile;
-    static AppHook<void(Scene)> initCanvasLine;
-    static AppHook<void(Scene)> initCollPaintCanvas;
 
     // The replay player. Interim: initReplayingScene reads the file into replayingData and
     // takes dataVersion from its head; nothing else is shown and the canvas keeps its scale.

@@ -357,6 +357,7 @@ TEST_F(Frame, ClearAllInThePartsOrder) {
         noteRecords(s);
         return false;
     });
+    scene->lineArtLayerCanvas->clear(0, 0, 0, 0);
     scene->clearAll(true, false);
     std::vector<CanvasLayerType> types;
     for (const CanvasLayerInfo& layer : scene->layers) {
@@ -367,14 +368,14 @@ TEST_F(Frame, ClearAllInThePartsOrder) {
     EXPECT_EQ(scene->currentLayerIndex, 0);
     EXPECT_EQ(
         calls({"deleteCanvasLayer", "moveCanvasLayer", "resetCanvasLayerProperties",
-               "showSelectedCanvasLayerNameInfo", "initCanvasLine", "onBottomToolsClick",
+               "showSelectedCanvasLayerNameInfo", "onBottomToolsClick",
                "deleteColoringSceneStatusFile", "saveColoringForce", "zoomColoringLayerToMin"}),
         (std::vector<std::string>{"deleteCanvasLayer", "deleteCanvasLayer", "moveCanvasLayer",
                                   "resetCanvasLayerProperties", "resetCanvasLayerProperties",
                                   "resetCanvasLayerProperties", "showSelectedCanvasLayerNameInfo",
-                                  "initCanvasLine", "onBottomToolsClick",
-                                  "deleteColoringSceneStatusFile", "saveColoringForce",
-                                  "zoomColoringLayerToMin"}));
+                                  "onBottomToolsClick", "deleteColoringSceneStatusFile",
+                                  "saveColoringForce", "zoomColoringLayerToMin"}));
+    EXPECT_TRUE(lineArtShown(scene));
     // The undo before the clear is gone; the canvas size follows the restart.
     EXPECT_EQ(recordedAt,
               (std::vector<std::vector<int>>{{0, 1, 57, 59, 83}, {0, 1, 57, 59, 83, 54}}));

@@ -4,15 +4,20 @@
 // statics at their initial values. open() builds the scene as the switcher does and steps
 // until its entrance is over.
 
+#include "app/base/app_config.h"
+#include "app/codecs/tz_decrypt_image.h"
 #include "app/tests/app_shell_fixture.h"
 #include "app/tests/key_value_host.h"
 #include "coloring/coloring_scene.h"
 #include "coloring/tests/coloring_scene_fixture.h"
+#include "paint/canvas/tz_canvas.h"
 #include "tests/gl_harness/gl_harness.h"
 #include "toolkit/tz_layer.h"
 
 #include "engine/core/array.h"
+#include "engine/core/ref.h"
 #include "engine/gl/gl_renderer.h"
+#include "engine/image/image.h"
 #include "engine/io/file_utils.h"
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
@@ -29,9 +34,15 @@ protected:
         resetSceneStatics();
         attachRenderer();
         eng::FileUtils::getInstance()->setResourceRoot(HUELINE_PACKAGED_RES);
+        // The packaged line art is enciphered, as start-up makes the image loader expect.
+        TZDecryptImage::getInstance()->setDecryptEnabled(true,
+                                                         AppConfig::imageResourceKey().c_str());
         SceneRegistry::setBuilder(3, ColoringScene::scene);
     }
-    ~ColoringSceneGLTest() override { resetSceneStatics(); }
+    ~ColoringSceneGLTest() override {
+        TZDecryptImage::getInstance()->setDecryptEnabled(false, nullptr);
+        resetSceneStatics();
+    }
 
     void attachRenderer() override { director()->setFrameRenderer(eng::GLRenderer::getInstance()); }
 
@@ -65,6 +76,22 @@ protected:
             }
         }
         return found;
+    }
+
+    // Whether the line-art layer shows anything (the line art was put on it).
+    static bool lineArtShown(ColoringScene* scene) {
+        if (!scene->lineArtLayerCanvas) {
+            return false;
+        }
+        eng::Ref<eng::Image> image =
+            eng::adopted(scene->lineArtLayerCanvas->getCanvasImageNew(false, false));
+        const unsigned char* pixels = image->getData();
+        for (size_t i = 3; i < image->getDataLen(); i += 4) {
+            if (pixels[i] != 0) {
+                return true;
+            }
+        }
+        return false;
     }
 
     // Writes a replay file holding a head of that data version alone.

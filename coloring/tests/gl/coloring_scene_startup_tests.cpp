@@ -170,14 +170,14 @@ TEST_F(StartUp, ANewPictureIsStartedInTheOrderOfInit) {
         scene.onSceneUiInitCompleted();
     });
     ColoringScene* scene = open();
-    EXPECT_EQ(
-        calls({"initBottomTools", "changeColoringBackground", "restoreColoringSceneStatusFromFile",
-               "initCanvasLine", "initCollPaintCanvas", "saveColoringForce", "runToolbarEnterAni",
-               "enterFillMode", "zoomColoringLayerToMin"}),
-        (std::vector<std::string>{"initBottomTools", "changeColoringBackground",
-                                  "restoreColoringSceneStatusFromFile", "initCanvasLine",
-                                  "initCollPaintCanvas", "saveColoringForce", "runToolbarEnterAni",
-                                  "enterFillMode", "zoomColoringLayerToMin"}));
+    EXPECT_EQ(calls({"initBottomTools", "changeColoringBackground",
+                     "restoreColoringSceneStatusFromFile", "saveColoringForce",
+                     "runToolbarEnterAni", "enterFillMode", "zoomColoringLayerToMin"}),
+              (std::vector<std::string>{"initBottomTools", "changeColoringBackground",
+                                        "restoreColoringSceneStatusFromFile", "saveColoringForce",
+                                        "runToolbarEnterAni", "enterFillMode",
+                                        "zoomColoringLayerToMin"}));
+    EXPECT_TRUE(lineArtShown(scene));
     EXPECT_EQ(recordedAt, (std::vector<std::vector<int>>{{0, 1, 54}, {0, 1, 54}}));
     EXPECT_EQ(commands(*scene->recordReplayData), (std::vector<int>{0, 1, 54, 57, 59, 83, 6, 52}));
 }
@@ -188,7 +188,8 @@ TEST_F(StartUp, ARestoredPictureIsNotStartedAgain) {
         return true;
     });
     ColoringScene* scene = open();
-    EXPECT_TRUE(calls({"initCanvasLine", "saveColoringForce"}).empty());
+    EXPECT_TRUE(calls({"saveColoringForce"}).empty());
+    EXPECT_FALSE(lineArtShown(scene));
     EXPECT_EQ(commands(*scene->recordReplayData), (std::vector<int>{0, 57, 59, 83, 6, 52}));
 }
 
@@ -203,7 +204,7 @@ TEST_F(StartUp, ReplayingRecordsNothingAndMakesNoSave) {
     EXPECT_EQ(scene->dataVersion, 216);
     EXPECT_EQ(scene->recordReplayData, nullptr);
     EXPECT_TRUE(calls({"restoreColoringSceneStatusFromFile", "saveColoringForce"}).empty());
-    EXPECT_EQ(calls({"initCanvasLine"}).size(), 1u);
+    EXPECT_TRUE(lineArtShown(scene));
     EXPECT_FALSE(PenExSalixLeaf::s_isSolid);
 }
 
