@@ -89,7 +89,7 @@ void ColoringScene::checkAutoSave() {
     TZUtils::showWaitting("", s_isChina || s_isJap ? "保存中..." : "Saving...", 0.5f);
     // A failing save waits for the next interval like a successful one: the save resets
     // secondsSinceSave whatever its result.
-    if (ColoringSeams::saveColoringForce(*this, true)) {
+    if (saveColoringForce(true)) {
         showTipInfo(s_isChina ? "已临时保存"
                     : s_isJap ? "一時的に保存した"
                               : "Temporarily Saved",
@@ -153,7 +153,7 @@ void ColoringScene::onAppDidEnterBackground(eng::Object*) {
     if (ColoringFilter* filter = std::exchange(currentFilter, nullptr)) {
         filter->cancelFilterAndCloseDialogAndRelease();
     }
-    ColoringSeams::saveColoringForce(*this, true);
+    saveColoringForce(true);
 }
 
 void ColoringScene::onAppDidEnterForeground(eng::Object*) {}
@@ -221,7 +221,7 @@ void ColoringScene::clearAll(bool clearUndo, bool skipFirstSave) {
     if (!skipFirstSave) {
         addRecordReplayCmdCanvasSize(static_cast<int>(canvasSize.width),
                                      static_cast<int>(canvasSize.height), maxUndo, maxCustomLayers);
-        ColoringSeams::saveColoringForce(*this, true);
+        saveColoringForce(true);
     }
     ColoringSeams::zoomColoringLayerToMin(*this);
 }

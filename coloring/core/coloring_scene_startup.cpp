@@ -94,7 +94,7 @@ bool ColoringScene::init() {
                                          static_cast<int>(canvasSize.height), maxUndo,
                                          maxCustomLayers);
             initCollPaintCanvas();
-            ColoringSeams::saveColoringForce(*this, false);
+            saveColoringForce(false);
         }
     }
     scheduleUpdate();

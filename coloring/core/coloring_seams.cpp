@@ -57,11 +57,6 @@ AppHook<void(Scene)> ColoringSeams::releasePBO("releasePBO", nothing);
 AppHook<bool(Scene, bool*)>
     ColoringSeams::restoreColoringSceneStatusFromFile("restoreColoringSceneStatusFromFile",
                                                       [](Scene, bool*) { return false; });
-AppHook<bool(Scene, bool)> ColoringSeams::saveColoringForce("saveColoringForce",
-                                                            [](Scene scene, bool) {
-                                                                scene.secondsSinceSave = 0;
-                                                                return false;
-                                                            });
 AppHook<void(Scene, int, bool, bool)>
     ColoringSeams::deleteColoringSceneStatusFile("deleteColoringSceneStatusFile",
                                                  [](Scene, int, bool, bool) {});
@@ -128,6 +123,22 @@ AppHook<void(Scene, int, const std::string&)> ColoringSeams::onActionCallback(
     });
 
 AppHook<void(Scene)> ColoringSeams::savePenHistory("savePenHistory", nothing);
+AppHook<void(Scene)> ColoringSeams::saveHistoryColorsToFile("saveHistoryColorsToFile", nothing);
+AppHook<void(Scene, std::function<void(eng::Image*)>, bool, bool, bool)>
+    ColoringSeams::getImageForCamera("getImageForCamera",
+                                     [](Scene scene, std::function<void(eng::Image*)> callback,
+                                        bool, bool transparent, bool) {
+                                         const eng::Ref<eng::Image> image =
+                                             scene.getColoringImageSmall(
+                                                 static_cast<int>(scene.canvasSize.width),
+                                                 static_cast<int>(scene.canvasSize.height), true,
+                                                 transparent, 0);
+                                         // The callback owns one reference.
+                                         if (image) {
+                                             image->retain();
+                                         }
+                                         callback(image.get());
+                                     });
 
 AppHook<bool(Scene)> ColoringSeams::isAutoFillRunning("isAutoFillRunning",
                                                       [](Scene) { return false; });
@@ -150,7 +161,6 @@ void ColoringSeams::resetForTests() {
     releaseFBO.install(nullptr);
     releasePBO.install(nullptr);
     restoreColoringSceneStatusFromFile.install(nullptr);
-    saveColoringForce.install(nullptr);
     deleteColoringSceneStatusFile.install(nullptr);
     initReplayingScene.install(nullptr);
     doUpdateReplaying.install(nullptr);
@@ -175,6 +185,8 @@ void ColoringSeams::resetForTests() {
     onMenuButtonClick.install(nullptr);
     onActionCallback.install(nullptr);
     savePenHistory.install(nullptr);
+    saveHistoryColorsToFile.install(nullptr);
+    getImageForCamera.install(nullptr);
     isAutoFillRunning.install(nullptr);
     doUpdateAutoFill.install(nullptr);
     stopAutoFill.install(nullptr);

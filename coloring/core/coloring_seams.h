@@ -7,11 +7,13 @@
 
 #include "app/shell/app_hooks.h"
 
+#include <functional>
 #include <string>
 
 class ColoringScene;
 
 namespace eng {
+class Image;
 class Node;
 } // namespace eng
 
@@ -24,10 +26,8 @@ struct ColoringSeams {
     static AppHook<void(Scene)> releaseFBO;
     static AppHook<void(Scene)> releasePBO;
 
-    // Saving and restoring. Interim: the restore answers false; the save resets
-    // secondsSinceSave and answers false; nothing is written or deleted.
+    // Restoring. Interim: the restore answers false; nothing is deleted.
     static AppHook<bool(Scene, bool* fromTemp)> restoreColoringSceneStatusFromFile;
-    static AppHook<bool(Scene, bool temporary)> saveColoringForce;
     static AppHook<void(Scene, int number, bool temporary, bool own)> deleteColoringSceneStatusFile;
 
     // The replay player. Interim: initReplayingScene reads the file into replayingData and
@@ -64,8 +64,16 @@ struct ColoringSeams {
     static AppHook<void(Scene, eng::Node* item)> onMenuButtonClick;
     static AppHook<void(Scene, int tag, const std::string& reply)> onActionCallback;
 
-    // Pen history. Interim: nothing.
+    // Pen history and the recent colours a full save stores. Interim: nothing.
     static AppHook<void(Scene)> savePenHistory;
+    static AppHook<void(Scene)> saveHistoryColorsToFile;
+
+    // The whole picture rendered for export, handed to the callback, which owns one reference
+    // and releases the last screenshot. Interim: getColoringImageSmall at the canvas size over
+    // white (transparent: untouched pixels clear), without the camera flash or its animation.
+    static AppHook<void(Scene, std::function<void(eng::Image*)> callback, bool effect,
+                        bool transparent, bool animated)>
+        getImageForCamera;
 
     // Auto fill and the curve and rectangle toolbars. Interim: auto fill never runs.
     static AppHook<bool(Scene)> isAutoFillRunning;

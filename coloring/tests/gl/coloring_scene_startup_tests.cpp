@@ -27,6 +27,7 @@
 namespace {
 
 using coloringtest::ColoringSceneGLTest;
+using coloringtest::kSaveCommitted;
 using replaytest::commands;
 
 class StartUp : public ColoringSceneGLTest {
@@ -155,31 +156,26 @@ TEST_F(StartUp, TheInterfaceLayersAndTheClearColour) {
 }
 
 TEST_F(StartUp, ANewPictureIsStartedInTheOrderOfInit) {
-    // What the list holds when the first save and the toolbar's entrance are called.
+    // What the list holds when the toolbar's entrance is called: the first save wrote it out.
     std::vector<std::vector<int>> recordedAt;
-    auto noteRecords = [&recordedAt](ColoringScene& scene) {
+    ColoringSeams::runToolbarEnterAni.install([&](ColoringScene& scene) {
         recordedAt.push_back(scene.recordReplayData ? commands(*scene.recordReplayData)
                                                     : std::vector<int>{});
-    };
-    ColoringSeams::saveColoringForce.install([&](ColoringScene& scene, bool) {
-        noteRecords(scene);
-        return false;
-    });
-    ColoringSeams::runToolbarEnterAni.install([&](ColoringScene& scene) {
-        noteRecords(scene);
         scene.onSceneUiInitCompleted();
     });
     ColoringScene* scene = open();
-    EXPECT_EQ(calls({"initBottomTools", "changeColoringBackground",
-                     "restoreColoringSceneStatusFromFile", "saveColoringForce",
-                     "runToolbarEnterAni", "enterFillMode", "zoomColoringLayerToMin"}),
-              (std::vector<std::string>{"initBottomTools", "changeColoringBackground",
-                                        "restoreColoringSceneStatusFromFile", "saveColoringForce",
-                                        "runToolbarEnterAni", "enterFillMode",
-                                        "zoomColoringLayerToMin"}));
+    EXPECT_EQ(
+        calls({"initBottomTools", "changeColoringBackground", "restoreColoringSceneStatusFromFile",
+               kSaveCommitted, "runToolbarEnterAni", "enterFillMode", "zoomColoringLayerToMin"}),
+        (std::vector<std::string>{
+            "initBottomTools", "changeColoringBackground", "restoreColoringSceneStatusFromFile",
+            kSaveCommitted, "runToolbarEnterAni", "enterFillMode", "zoomColoringLayerToMin"}));
     EXPECT_TRUE(lineArtShown(scene));
-    EXPECT_EQ(recordedAt, (std::vector<std::vector<int>>{{0, 1, 54}, {0, 1, 54}}));
-    EXPECT_EQ(commands(*scene->recordReplayData), (std::vector<int>{0, 1, 54, 57, 59, 83, 6, 52}));
+    EXPECT_EQ(recordedAt, (std::vector<std::vector<int>>{{0}}));
+    ReplayData saved;
+    ASSERT_TRUE(saved.readFromFile(ColoringScene::getSavedReplayFileName(false)));
+    EXPECT_EQ(commands(saved), (std::vector<int>{0, 1, 54}));
+    EXPECT_EQ(commands(*scene->recordReplayData), (std::vector<int>{0, 57, 59, 83, 6, 52}));
 }
 
 TEST_F(StartUp, ARestoredPictureIsNotStartedAgain) {
@@ -188,7 +184,7 @@ TEST_F(StartUp, ARestoredPictureIsNotStartedAgain) {
         return true;
     });
     ColoringScene* scene = open();
-    EXPECT_TRUE(calls({"saveColoringForce"}).empty());
+    EXPECT_TRUE(calls({kSaveCommitted}).empty());
     EXPECT_FALSE(lineArtShown(scene));
     EXPECT_EQ(commands(*scene->recordReplayData), (std::vector<int>{0, 57, 59, 83, 6, 52}));
 }
@@ -203,7 +199,7 @@ TEST_F(StartUp, ReplayingRecordsNothingAndMakesNoSave) {
     EXPECT_TRUE(ColoringScene::s_replayingDataFile.empty());
     EXPECT_EQ(scene->dataVersion, 216);
     EXPECT_EQ(scene->recordReplayData, nullptr);
-    EXPECT_TRUE(calls({"restoreColoringSceneStatusFromFile", "saveColoringForce"}).empty());
+    EXPECT_TRUE(calls({"restoreColoringSceneStatusFromFile", kSaveCommitted}).empty());
     EXPECT_TRUE(lineArtShown(scene));
     EXPECT_FALSE(PenExSalixLeaf::s_isSolid);
 }
@@ -278,6 +274,8 @@ TEST_F(StartUp, ANewGalleryPaintingOfTheSkinOrHomeBackgroundSizeBecomesThatPictu
         ASSERT_TRUE(image->saveToFile(base));
         image->release();
         std::filesystem::remove(Common::getSkinForToolsUsedCustomizeFileName());
+        // A new picture each time: the last case's first save is gone.
+        std::filesystem::remove_all(m_dir.file("saved"));
         Common::setSkinForToolsUsedArchiveNo(0);
         AppCallLog::clear();
         ColoringScene::s_coloringNo = number;
