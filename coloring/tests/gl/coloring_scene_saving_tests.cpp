@@ -389,6 +389,15 @@ TEST_F(Saving, ABackgroundPhotoIsCopiedOnceAndListedRelatively) {
                           "print(plistlib.load(open(sys.argv[1], 'rb'))['bg'])\n",
                           {saved("017.plist")});
     EXPECT_EQ(python.output, "_bg.jpg\n");
+    // A photo that is gone leaves no background rather than a dead name.
+    scene->backgroundSprite->setSpriteFileName(m_dir.path() + "/gone.png");
+    ASSERT_TRUE(scene->saveColoringForce(true));
+    EXPECT_EQ(hltest::runPython("import plistlib, sys\n"
+                                "print(repr(plistlib.load(open(sys.argv[1], 'rb'))['bg']))\n",
+                                {saved("temp_017.plist")})
+                  .output,
+              "''\n");
+    EXPECT_FALSE(exists("temp_017_bg.png"));
     // Another background: the copies go.
     scene->backgroundSprite->setSpriteFileName("gradient:1,2,3-4,5,6");
     ASSERT_TRUE(scene->saveColoringForce(false));
