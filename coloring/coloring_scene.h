@@ -52,14 +52,18 @@ class TZSprite;
 class TZSpriteShader;
 
 class ColoringScene : public eng::Layer {
+#include "coloring/core/coloring_scene_canvas_images.h"
 #include "coloring/core/coloring_scene_canvas_setup.h"
 #include "coloring/core/coloring_scene_class.h"
 #include "coloring/core/coloring_scene_frame.h"
 #include "coloring/core/coloring_scene_layers_setup.h"
 #include "coloring/core/coloring_scene_startup.h"
+#include "coloring/core/coloring_scene_stickers.h"
 #include "coloring/core/coloring_scene_tips.h"
 #include "coloring/core/coloring_scene_ui_cache.h"
 #include "coloring/panels/coloring_scene_pick_color.h"
+#include "coloring/saving/coloring_scene_recording.h"
+#include "coloring/saving/coloring_scene_saving.h"
 };
 
 template <class SceneLayer> eng::Scene* ColoringScene::sceneWith() {

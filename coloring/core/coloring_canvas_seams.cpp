@@ -1,7 +1,6 @@
 #include "coloring/core/coloring_canvas_seams.h"
 
 #include "coloring/coloring_scene.h"
-#include "engine/core/log.h"
 
 using Scene = ColoringCanvasSeams::Scene;
 
@@ -44,17 +43,6 @@ AppHook<void(Scene)> ColoringCanvasSeams::initFBO("initFBO", [](Scene) {});
 AppHook<void(Scene)> ColoringCanvasSeams::initPBO("initPBO", [](Scene) {});
 AppHook<void(Scene)> ColoringCanvasSeams::checkPBOFaster("checkPBOFaster", [](Scene) {});
 
-AppHook<void(Scene)> ColoringCanvasSeams::fixImageToPadSize("fixImageToPadSize", [](Scene scene) {
-    eng::Image* image = scene.lineArtImage.get();
-    if (!image || (image->getWidth() == static_cast<int>(scene.canvasSize.width) &&
-                   image->getHeight() == static_cast<int>(scene.canvasSize.height))) {
-        return;
-    }
-    eng::log("fixImageToPadSize: line art %dx%d is not the canvas size %dx%d, not used",
-             image->getWidth(), image->getHeight(), static_cast<int>(scene.canvasSize.width),
-             static_cast<int>(scene.canvasSize.height));
-    scene.lineArtImage = eng::adopted(new eng::Image());
-});
 AppHook<std::string(Scene)> ColoringCanvasSeams::getDefRefPhotoFileName("getDefRefPhotoFileName",
                                                                         [](Scene) {
                                                                             return std::string();
@@ -62,9 +50,6 @@ AppHook<std::string(Scene)> ColoringCanvasSeams::getDefRefPhotoFileName("getDefR
 AppHook<void(Scene, const std::string&, bool, bool)>
     ColoringCanvasSeams::onRefPhotoCallback("onRefPhotoCallback",
                                             [](Scene, const std::string&, bool, bool) {});
-AppHook<void(Scene, const std::string&, bool)>
-    ColoringCanvasSeams::loadPaintCopySprite2("loadPaintCopySprite2",
-                                              [](Scene, const std::string&, bool) {});
 AppHook<void(Scene)> ColoringCanvasSeams::initHistoryColorsFromFile("initHistoryColorsFromFile",
                                                                     [](Scene) {});
 
@@ -88,10 +73,8 @@ void ColoringCanvasSeams::resetForTests() {
     initFBO.install(nullptr);
     initPBO.install(nullptr);
     checkPBOFaster.install(nullptr);
-    fixImageToPadSize.install(nullptr);
     getDefRefPhotoFileName.install(nullptr);
     onRefPhotoCallback.install(nullptr);
-    loadPaintCopySprite2.install(nullptr);
     initHistoryColorsFromFile.install(nullptr);
     onReplayingLayerClick.install(nullptr);
     showTipZoomPercent.install(nullptr);

@@ -1,9 +1,9 @@
 #pragma once
 // The operations of later concerns that canvas set-up calls at its place in the order: the
-// stroke and canvas-gesture handlers, the read-back buffers, fitting the line art, the
-// reference photo and the paint-copy overlay, the recent colours and the replay overlay's
-// gestures. Each is a hook with a safe interim that its concern replaces once built; every
-// call is noted in AppCallLog, and tests install doubles where they need an answer.
+// stroke and canvas-gesture handlers, the read-back buffers, the reference photo, the recent
+// colours and the replay overlay's gestures. Each is a hook with a safe interim that its concern
+// replaces once built; every call is noted in AppCallLog, and tests install doubles where they need
+// an answer.
 
 #include "app/shell/app_hooks.h"
 #include "engine/core/geometry.h"
@@ -45,13 +45,9 @@ struct ColoringCanvasSeams {
     static AppHook<void(Scene)> initPBO;
     static AppHook<void(Scene)> checkPBOFaster;
 
-    // Fits lineArtImage to canvasSize. Interim: an image of another size than the canvas is
-    // not used: it becomes an empty image, with a log line.
-    static AppHook<void(Scene)> fixImageToPadSize;
     // Reference photos. Interim: none is known.
     static AppHook<std::string(Scene)> getDefRefPhotoFileName;
     static AppHook<void(Scene, const std::string& file, bool record, bool show)> onRefPhotoCallback;
-    static AppHook<void(Scene, const std::string& file, bool record)> loadPaintCopySprite2;
     // Recent colours. Interim: none.
     static AppHook<void(Scene)> initHistoryColorsFromFile;
 

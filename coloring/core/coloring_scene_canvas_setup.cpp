@@ -439,7 +439,7 @@ void ColoringScene::loadLineArt() {
         image = new eng::Image();
     }
     lineArtImage = eng::adopted(image);
-    ColoringCanvasSeams::fixImageToPadSize(*this);
+    fixImageToPadSize(lineArtImage, 0, 0);
     lineArtConverted = false;
 
     const int from = getImgFrom();
@@ -537,7 +537,7 @@ void ColoringScene::createCanvasBackground() {
             if (isPainting && isPaintCopy2) {
                 paintCopySprite = TZSprite::create();
                 coloringLayer->addChild(paintCopySprite, 0);
-                ColoringCanvasSeams::loadPaintCopySprite2(*this, refPhoto, false);
+                loadPaintCopySprite2(refPhoto, false);
             }
         }
     }

@@ -109,8 +109,9 @@ int maxCustomLayers = 9;
 int mandalaCount = 5;
 float replayInterval = 0.05f;
 float replaySpeed = 0.05f;
-// The session being recorded, and the replay being played.
-ReplayData recordReplayData;
+// The session being recorded: null while replaying and until start-up creates it.
+std::unique_ptr<ReplayData> recordReplayData;
+// The replay being played.
 ReplayData replayingData;
 bool magnifierEnabled = true;
 bool bottomToolbarShown = true;

@@ -89,7 +89,7 @@ void ColoringScene::checkAutoSave() {
     TZUtils::showWaitting("", s_isChina || s_isJap ? "保存中..." : "Saving...", 0.5f);
     // A failing save waits for the next interval like a successful one: the save resets
     // secondsSinceSave whatever its result.
-    if (ColoringSeams::saveColoringForce(*this, true)) {
+    if (saveColoringForce(true)) {
         showTipInfo(s_isChina ? "已临时保存"
                     : s_isJap ? "一時的に保存した"
                               : "Temporarily Saved",
@@ -153,7 +153,7 @@ void ColoringScene::onAppDidEnterBackground(eng::Object*) {
     if (ColoringFilter* filter = std::exchange(currentFilter, nullptr)) {
         filter->cancelFilterAndCloseDialogAndRelease();
     }
-    ColoringSeams::saveColoringForce(*this, true);
+    saveColoringForce(true);
 }
 
 void ColoringScene::onAppDidEnterForeground(eng::Object*) {}
@@ -192,7 +192,7 @@ void ColoringScene::clearAll(bool clearUndo, bool skipFirstSave) {
     }
     lastPublishTime = 0;
     autoFillUsed = false;
-    ColoringSeams::initCanvasLine(*this);
+    initCanvasLine();
     for (eng::Node* sticker : stickers) {
         sticker->removeFromParent();
     }
@@ -210,17 +210,18 @@ void ColoringScene::clearAll(bool clearUndo, bool skipFirstSave) {
     }
     ColoringSeams::hideCurveAndRectangleToolbars(*this);
     ColoringSeams::onBottomToolsClick(*this, isPainting || isPhotoPaint ? "pen" : "fill");
-    ColoringSeams::restartRecordReplayData(*this);
+    restartRecordReplayData();
     if (isPaintModeCollPaintPartake()) {
-        ColoringSeams::initCollPaintCanvas(*this);
+        initCollPaintCanvas();
     }
     ColoringSeams::deleteColoringSceneStatusFile(*this, s_coloringNo, true, false);
     fillCount = 0;
     paintTimes = 0;
     spentSeconds = 0;
     if (!skipFirstSave) {
-        ColoringSeams::addRecordReplayCmdCanvasSize(*this);
-        ColoringSeams::saveColoringForce(*this, true);
+        addRecordReplayCmdCanvasSize(static_cast<int>(canvasSize.width),
+                                     static_cast<int>(canvasSize.height), maxUndo, maxCustomLayers);
+        saveColoringForce(true);
     }
     ColoringSeams::zoomColoringLayerToMin(*this);
 }

@@ -83,16 +83,18 @@ bool ColoringScene::init() {
 
     bool restored = false;
     if (!isReplaying) {
-        ColoringSeams::initRecordReplayData(*this);
+        initRecordReplayData();
         restored = ColoringSeams::restoreColoringSceneStatusFromFile(*this, &restoredFromTemp);
     }
     if (isReplaying || !restored) {
-        ColoringSeams::initCanvasLine(*this);
+        initCanvasLine();
         if (!isReplaying) {
-            ColoringSeams::addRecordReplayCmdClear(*this);
-            ColoringSeams::addRecordReplayCmdCanvasSize(*this);
-            ColoringSeams::initCollPaintCanvas(*this);
-            ColoringSeams::saveColoringForce(*this, false);
+            addRecordReplayCmdClear();
+            addRecordReplayCmdCanvasSize(static_cast<int>(canvasSize.width),
+                                         static_cast<int>(canvasSize.height), maxUndo,
+                                         maxCustomLayers);
+            initCollPaintCanvas();
+            saveColoringForce(false);
         }
     }
     scheduleUpdate();
@@ -239,9 +241,9 @@ void ColoringScene::onSceneUiInitCompleted() {
                                            : std::string("Correction") + " " + "is on";
         showTipInfo(text.c_str(), tipRow, eng::kBlack3B, eng::kWhite3B, -1, kTipSeconds, true);
     }
-    ColoringSeams::addRecordSceneInitedCmd(*this);
-    ColoringSeams::addRecordReplayCmdClearUndo(*this);
-    ColoringSeams::addRecordReplayCmdAppVersion(*this, Common::getAppVersionNameAsNumber(), 0);
+    addRecordSceneInitedCmd();
+    addRecordReplayCmdClearUndo();
+    addRecordReplayCmdAppVersion(Common::getAppVersionNameAsNumber(), 0);
     if (isNewPicture && isPainting && !isCollaborative && !isAvatarFrame && !isPaintCopy2) {
         ColoringSeams::showResizePadDialog(*this, false);
     } else if (restoredFromTemp) {

@@ -41,22 +41,6 @@ void enterPen(ColoringScene& scene, int penId) {
     }
 }
 
-// The interim of the line-art reload: the fitted line art as it is, on the line-art layer.
-void showLineArt(ColoringScene& scene) {
-    eng::Image* image = scene.lineArtImage.get();
-    if (!scene.lineArtLayerCanvas || !image) {
-        return;
-    }
-    if (image->getWidth() != static_cast<int>(scene.canvasSize.width) ||
-        image->getHeight() != static_cast<int>(scene.canvasSize.height)) {
-        eng::log("initCanvasLine: line art of %d x %d on a %.0f x %.0f canvas is not used",
-                 image->getWidth(), image->getHeight(), scene.canvasSize.width,
-                 scene.canvasSize.height);
-        return;
-    }
-    scene.lineArtLayerCanvas->replaceWithImage(image);
-}
-
 void logged(ColoringScene&, const char* what) {
     eng::log("%s: not built yet", what);
 }
@@ -69,31 +53,13 @@ AppHook<void(Scene, bool)> ColoringSeams::renderCanvasDrawingToCanvas("renderCan
                                                                       [](Scene, bool) {});
 AppHook<void(Scene)> ColoringSeams::releaseFBO("releaseFBO", nothing);
 AppHook<void(Scene)> ColoringSeams::releasePBO("releasePBO", nothing);
-AppHook<void(Scene)> ColoringSeams::initRecordReplayData("initRecordReplayData", nothing);
-AppHook<void(Scene)> ColoringSeams::addRecordReplayCmdClear("addRecordReplayCmdClear", nothing);
-AppHook<void(Scene)> ColoringSeams::addRecordReplayCmdCanvasSize("addRecordReplayCmdCanvasSize",
-                                                                 nothing);
-AppHook<void(Scene)> ColoringSeams::addRecordSceneInitedCmd("addRecordSceneInitedCmd", nothing);
-AppHook<void(Scene)> ColoringSeams::addRecordReplayCmdClearUndo("addRecordReplayCmdClearUndo",
-                                                                nothing);
-AppHook<void(Scene, int, int)>
-    ColoringSeams::addRecordReplayCmdAppVersion("addRecordReplayCmdAppVersion",
-                                                [](Scene, int, int) {});
-AppHook<void(Scene)> ColoringSeams::restartRecordReplayData("restartRecordReplayData", nothing);
 
 AppHook<bool(Scene, bool*)>
     ColoringSeams::restoreColoringSceneStatusFromFile("restoreColoringSceneStatusFromFile",
                                                       [](Scene, bool*) { return false; });
-AppHook<bool(Scene, bool)> ColoringSeams::saveColoringForce("saveColoringForce",
-                                                            [](Scene scene, bool) {
-                                                                scene.secondsSinceSave = 0;
-                                                                return false;
-                                                            });
 AppHook<void(Scene, int, bool, bool)>
     ColoringSeams::deleteColoringSceneStatusFile("deleteColoringSceneStatusFile",
                                                  [](Scene, int, bool, bool) {});
-AppHook<void(Scene)> ColoringSeams::initCanvasLine("initCanvasLine", showLineArt);
-AppHook<void(Scene)> ColoringSeams::initCollPaintCanvas("initCollPaintCanvas", nothing);
 
 AppHook<void(Scene, const std::string&)> ColoringSeams::initReplayingScene("initReplayingScene",
                                                                            readReplayFile);
@@ -157,6 +123,22 @@ AppHook<void(Scene, int, const std::string&)> ColoringSeams::onActionCallback(
     });
 
 AppHook<void(Scene)> ColoringSeams::savePenHistory("savePenHistory", nothing);
+AppHook<void(Scene)> ColoringSeams::saveHistoryColorsToFile("saveHistoryColorsToFile", nothing);
+AppHook<void(Scene, std::function<void(eng::Image*)>, bool, bool, bool)>
+    ColoringSeams::getImageForCamera("getImageForCamera",
+                                     [](Scene scene, std::function<void(eng::Image*)> callback,
+                                        bool, bool transparent, bool) {
+                                         const eng::Ref<eng::Image> image =
+                                             scene.getColoringImageSmall(
+                                                 static_cast<int>(scene.canvasSize.width),
+                                                 static_cast<int>(scene.canvasSize.height), true,
+                                                 transparent, 0);
+                                         // The callback owns one reference.
+                                         if (image) {
+                                             image->retain();
+                                         }
+                                         callback(image.get());
+                                     });
 
 AppHook<bool(Scene)> ColoringSeams::isAutoFillRunning("isAutoFillRunning",
                                                       [](Scene) { return false; });
@@ -178,18 +160,8 @@ void ColoringSeams::resetForTests() {
     renderCanvasDrawingToCanvas.install(nullptr);
     releaseFBO.install(nullptr);
     releasePBO.install(nullptr);
-    initRecordReplayData.install(nullptr);
-    addRecordReplayCmdClear.install(nullptr);
-    addRecordReplayCmdCanvasSize.install(nullptr);
-    addRecordSceneInitedCmd.install(nullptr);
-    addRecordReplayCmdClearUndo.install(nullptr);
-    addRecordReplayCmdAppVersion.install(nullptr);
-    restartRecordReplayData.install(nullptr);
     restoreColoringSceneStatusFromFile.install(nullptr);
-    saveColoringForce.install(nullptr);
     deleteColoringSceneStatusFile.install(nullptr);
-    initCanvasLine.install(nullptr);
-    initCollPaintCanvas.install(nullptr);
     initReplayingScene.install(nullptr);
     doUpdateReplaying.install(nullptr);
     showReplayingHand.install(nullptr);
@@ -213,6 +185,8 @@ void ColoringSeams::resetForTests() {
     onMenuButtonClick.install(nullptr);
     onActionCallback.install(nullptr);
     savePenHistory.install(nullptr);
+    saveHistoryColorsToFile.install(nullptr);
+    getImageForCamera.install(nullptr);
     isAutoFillRunning.install(nullptr);
     doUpdateAutoFill.install(nullptr);
     stopAutoFill.install(nullptr);

@@ -7,40 +7,28 @@
 
 #include "app/shell/app_hooks.h"
 
+#include <functional>
 #include <string>
 
 class ColoringScene;
 
 namespace eng {
+class Image;
 class Node;
 } // namespace eng
 
 struct ColoringSeams {
     using Scene = ColoringScene&;
 
-    // Stroke compositing, read-back buffers and the recorder. Interim: nothing is drawn,
-    // no frame buffer exists and nothing is recorded.
+    // Stroke compositing and read-back buffers. Interim: nothing is drawn and no frame buffer
+    // exists.
     static AppHook<void(Scene, bool force)> renderCanvasDrawingToCanvas;
     static AppHook<void(Scene)> releaseFBO;
     static AppHook<void(Scene)> releasePBO;
-    static AppHook<void(Scene)> initRecordReplayData;
-    static AppHook<void(Scene)> addRecordReplayCmdClear;
-    static AppHook<void(Scene)> addRecordReplayCmdCanvasSize;
-    static AppHook<void(Scene)> addRecordSceneInitedCmd;
-    static AppHook<void(Scene)> addRecordReplayCmdClearUndo;
-    // Command 52: the running application version and a second value.
-    static AppHook<void(Scene, int version, int value)> addRecordReplayCmdAppVersion;
-    // clearAll's restart of the recording with Clear and scene-inited records.
-    static AppHook<void(Scene)> restartRecordReplayData;
 
-    // Saving, restoring and the line art. Interim: the restore answers false; the save resets
-    // secondsSinceSave and answers false; nothing is written or deleted; the line art reload
-    // puts the fitted line art on the line-art layer when it has the canvas's size.
+    // Restoring. Interim: the restore answers false; nothing is deleted.
     static AppHook<bool(Scene, bool* fromTemp)> restoreColoringSceneStatusFromFile;
-    static AppHook<bool(Scene, bool temporary)> saveColoringForce;
     static AppHook<void(Scene, int number, bool temporary, bool own)> deleteColoringSceneStatusFile;
-    static AppHook<void(Scene)> initCanvasLine;
-    static AppHook<void(Scene)> initCollPaintCanvas;
 
     // The replay player. Interim: initReplayingScene reads the file into replayingData and
     // takes dataVersion from its head; nothing else is shown and the canvas keeps its scale.
@@ -76,8 +64,16 @@ struct ColoringSeams {
     static AppHook<void(Scene, eng::Node* item)> onMenuButtonClick;
     static AppHook<void(Scene, int tag, const std::string& reply)> onActionCallback;
 
-    // Pen history. Interim: nothing.
+    // Pen history and the recent colours a full save stores. Interim: nothing.
     static AppHook<void(Scene)> savePenHistory;
+    static AppHook<void(Scene)> saveHistoryColorsToFile;
+
+    // The whole picture rendered for export, handed to the callback, which owns one reference
+    // and releases the last screenshot. Interim: getColoringImageSmall at the canvas size over
+    // white (transparent: untouched pixels clear), without the camera flash or its animation.
+    static AppHook<void(Scene, std::function<void(eng::Image*)> callback, bool effect,
+                        bool transparent, bool animated)>
+        getImageForCamera;
 
     // Auto fill and the curve and rectangle toolbars. Interim: auto fill never runs.
     static AppHook<bool(Scene)> isAutoFillRunning;

@@ -150,8 +150,8 @@ TEST_F(ColoringSceneTest, CoreMembersStartAtTheirDefaults) {
     EXPECT_EQ(scene->closingSubToolbar, nullptr);
     EXPECT_EQ(scene->fillCount + scene->paintTimes, 0);
     EXPECT_EQ(scene->spentSeconds + scene->secondsSinceSave, 0);
-    // Both replay containers start as a fresh head and nothing else.
-    EXPECT_TRUE(scene->recordReplayData.haveHead() && scene->recordReplayData.isEmpty());
+    // No recording until start-up makes one; the replay container is a fresh head alone.
+    EXPECT_EQ(scene->recordReplayData, nullptr);
     EXPECT_TRUE(scene->replayingData.haveHead() && scene->replayingData.isEmpty());
 }
 

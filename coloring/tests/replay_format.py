@@ -19,12 +19,16 @@ As a program (one command a run):
   write-canvas FILE NAME=VALUE...  a head and a canvas-size record (54) with the given facts:
                                 version, hd, head_undo (head bytes 4, 8, 9); width, height,
                                 undo, layers (record 54); size=none leaves record 54 out
+  expect FILE JSON              JSON is a list with one object per record of FILE, head
+                                included, naming "cmd" and the fields to check (bytes as hex
+                                text); exit 1 naming each record or field that differs
   hash FILE                     the SHA-256 of FILE
   sizes                         the size table, one line
   seeds FOLDER                  the fuzz seed corpus
 """
 
 import hashlib
+import json
 import struct
 import sys
 import zipfile
@@ -298,6 +302,26 @@ def check_samples(path):
     return problems
 
 
+def expect_problems(records, wanted):
+    """What differs between the records and the wanted fields, one text a difference."""
+    problems = []
+    if len(records) != len(wanted):
+        problems.append("%d records %s, expected %d %s" % (
+            len(records), [r[0] for r in records], len(wanted), [w.get("cmd") for w in wanted]))
+    for index, (record, want) in enumerate(zip(records, wanted)):
+        got = decode(record)
+        for name, value in want.items():
+            if name not in got:
+                problems.append("record %d (command %d): no field %s" % (index, record[0], name))
+                continue
+            have = got[name].hex() if isinstance(got[name], bytes) else got[name]
+            close = isinstance(value, float) and abs(have - value) <= 1e-6 * max(1, abs(value))
+            if have != value and not close:
+                problems.append("record %d (command %d) field %s: %r, expected %r" % (
+                    index, record[0], name, have, value))
+    return problems
+
+
 def write(path, records):
     with open(path, "wb") as f:
         f.write(b"".join(records))
@@ -400,6 +424,15 @@ def main(argv):
                                    "undo_depth": int(facts.get("undo", 0)),
                                    "max_custom_layers": int(facts.get("layers", 0))}))
         write(args[0], records)
+    elif command == "expect":
+        with open(args[0], "rb") as f:
+            records, damage = read_records(f.read())
+        problems = expect_problems(records, json.loads(args[1]))
+        if damage:
+            problems.append("cut short at " + damage)
+        for problem in problems:
+            print(problem)
+        return 1 if problems else 0
     elif command == "hash":
         with open(args[0], "rb") as f:
             print(hashlib.sha256(f.read()).hexdigest())

@@ -2,6 +2,7 @@
 // pausing, the background, clearAll, leaving the scene and what exit puts back.
 
 #include "coloring/tests/gl/coloring_scene_gl_fixture.h"
+#include "coloring/tests/replay_test_support.h"
 
 #include "app/base/app_globals.h"
 #include "app/shell/app_shell.h"
@@ -20,9 +21,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace {
 
 using coloringtest::ColoringSceneGLTest;
+using coloringtest::kSaveCommitted;
+using replaytest::commands;
 
 const std::vector<std::string> kFrameSeams = {"doUpdateReplaying",
                                               "renderCanvasDrawingToCanvas",
@@ -30,7 +35,7 @@ const std::vector<std::string> kFrameSeams = {"doUpdateReplaying",
                                               "hideMagnifyingGlass",
                                               "doUpdateAutoFill",
                                               "doUpdateFillAni",
-                                              "saveColoringForce"};
+                                              coloringtest::kSaveCommitted};
 
 class Frame : public ColoringSceneGLTest {
 protected:
@@ -153,18 +158,13 @@ protected:
     AutoSave() { store()->setIntegerForKey("autoSaveMode", 1); }
 
     int saves() const {
-        const std::vector<std::string> all = calls({"saveColoringForce"});
+        const std::vector<std::string> all = calls({kSaveCommitted});
         return static_cast<int>(all.size());
     }
 };
 
 TEST_F(AutoSave, OnceALittleAfterTheIntervalWithTheWaitingIndicatorAndTheTip) {
     ColoringScene* scene = openWithStrokeCanvas();
-    ColoringSeams::saveColoringForce.install([](ColoringScene& scene, bool temporary) {
-        EXPECT_TRUE(temporary);
-        scene.secondsSinceSave = 0;
-        return true;
-    });
     keys.clearRequests();
     stepSeconds(299, 1);
     stepSeconds(0.9);
@@ -184,13 +184,20 @@ TEST_F(AutoSave, OnceALittleAfterTheIntervalWithTheWaitingIndicatorAndTheTip) {
 
 TEST_F(AutoSave, AFailedSaveShowsNoTipAndWaitsForTheNextInterval) {
     ColoringScene* scene = openWithStrokeCanvas();
+    // Nothing can be written under a file that stands where the saved folder was.
+    std::filesystem::remove_all(m_dir.file("saved"));
+    hltest::writeFile(m_dir.file("saved"), "not a folder");
+    keys.clearRequests();
+    const auto attempts = [&] { return keys.fires(9).size(); };
     stepSeconds(300.5, 0.5);
-    EXPECT_EQ(saves(), 1);
+    EXPECT_EQ(attempts(), 1u);
+    EXPECT_EQ(saves(), 0);
     EXPECT_EQ(scene->getChildByTag(ColoringScene::kTipTagBase + 4), nullptr);
     stepSeconds(299, 1);
-    EXPECT_EQ(saves(), 1);
+    EXPECT_EQ(attempts(), 1u);
     stepSeconds(1.5, 0.5);
-    EXPECT_EQ(saves(), 2);
+    EXPECT_EQ(attempts(), 2u);
+    EXPECT_EQ(saves(), 0);
 }
 
 TEST_F(AutoSave, ABusySceneWaitsFrameByFrame) {
@@ -259,7 +266,7 @@ TEST_F(Frame, TheBackgroundStopsEverythingAndSavesWhileTheForegroundChangesNothi
     eng::NotificationCenter* center = eng::NotificationCenter::getInstance();
     center->postNotification(AppShell::kNotificationDidEnterBackground);
     const std::vector<std::string> order = {"stopAutoFill", "exitCanvasLayerEditing",
-                                            "cancelFilter", "saveColoringForce"};
+                                            "cancelFilter", kSaveCommitted};
     EXPECT_EQ(calls(order), order);
     EXPECT_EQ(scene->currentFilter, nullptr);
 
@@ -321,18 +328,24 @@ TEST_F(Frame, ExitPutsTheEngineBackAndStopsListening) {
     AppCallLog::clear();
     eng::NotificationCenter::getInstance()->postNotification(
         AppShell::kNotificationDidEnterBackground);
-    EXPECT_TRUE(calls({"saveColoringForce"}).empty());
+    EXPECT_TRUE(calls({kSaveCommitted}).empty());
     scene->release();
 }
 
 TEST_F(Frame, ClearAllInThePartsOrder) {
     ColoringScene* scene = openWithStrokeCanvas();
-    // A layer list of two custom layers out of place; the doubles act as the operations do.
+    // A layer list of two custom layers out of place, the others on the scene's own nodes, so
+    // the save after the clear can read them; the doubles act as the operations do.
     scene->layers.clear();
     for (CanvasLayerType type : {CanvasLayerTypeCustom, CanvasLayerTypeLine, CanvasLayerTypeDefault,
                                  CanvasLayerTypeCustom, CanvasLayerTypeDecorations}) {
         CanvasLayerInfo layer;
         layer.type = type;
+        layer.canvas = type == CanvasLayerTypeDefault
+                           ? static_cast<eng::Node*>(scene->defaultCanvas)
+                       : type == CanvasLayerTypeLine        ? scene->lineArtLayerCanvas
+                       : type == CanvasLayerTypeDecorations ? scene->decorationLayer
+                                                            : nullptr;
         scene->layers.push_back(layer);
     }
     ColoringSeams::deleteCanvasLayer.install(
@@ -343,6 +356,21 @@ TEST_F(Frame, ClearAllInThePartsOrder) {
     scene->fillCount = 3;
     scene->paintTimes = 4;
     scene->spentSeconds = 5;
+    // What the list holds when the saved files are deleted and when the save is made.
+    scene->addRecordReplayCmdUndo();
+    std::vector<std::vector<int>> recordedAt;
+    auto noteRecords = [&recordedAt](ColoringScene& s) {
+        recordedAt.push_back(commands(*s.recordReplayData));
+    };
+    ColoringSeams::deleteColoringSceneStatusFile.install(
+        [&](ColoringScene& s, int, bool, bool) { noteRecords(s); });
+    SavedPictureCommit::setRenameObserver([&](int renames) {
+        if (renames == 1) {
+            AppCallLog::note(kSaveCommitted);
+            noteRecords(*scene);
+        }
+    });
+    scene->lineArtLayerCanvas->clear(0, 0, 0, 0);
     scene->clearAll(true, false);
     std::vector<CanvasLayerType> types;
     for (const CanvasLayerInfo& layer : scene->layers) {
@@ -353,15 +381,17 @@ TEST_F(Frame, ClearAllInThePartsOrder) {
     EXPECT_EQ(scene->currentLayerIndex, 0);
     EXPECT_EQ(
         calls({"deleteCanvasLayer", "moveCanvasLayer", "resetCanvasLayerProperties",
-               "showSelectedCanvasLayerNameInfo", "initCanvasLine", "onBottomToolsClick",
-               "restartRecordReplayData", "deleteColoringSceneStatusFile",
-               "addRecordReplayCmdCanvasSize", "saveColoringForce", "zoomColoringLayerToMin"}),
+               "showSelectedCanvasLayerNameInfo", "onBottomToolsClick",
+               "deleteColoringSceneStatusFile", kSaveCommitted, "zoomColoringLayerToMin"}),
         (std::vector<std::string>{"deleteCanvasLayer", "deleteCanvasLayer", "moveCanvasLayer",
                                   "resetCanvasLayerProperties", "resetCanvasLayerProperties",
                                   "resetCanvasLayerProperties", "showSelectedCanvasLayerNameInfo",
-                                  "initCanvasLine", "onBottomToolsClick", "restartRecordReplayData",
-                                  "deleteColoringSceneStatusFile", "addRecordReplayCmdCanvasSize",
-                                  "saveColoringForce", "zoomColoringLayerToMin"}));
+                                  "onBottomToolsClick", "deleteColoringSceneStatusFile",
+                                  kSaveCommitted, "zoomColoringLayerToMin"}));
+    EXPECT_TRUE(lineArtShown(scene));
+    // The undo before the clear is gone; the canvas size follows the restart.
+    EXPECT_EQ(recordedAt,
+              (std::vector<std::vector<int>>{{0, 1, 57, 59, 83}, {0, 1, 57, 59, 83, 54}}));
     EXPECT_EQ(scene->fillCount + scene->paintTimes, 0);
     EXPECT_EQ(scene->spentSeconds, 0);
     EXPECT_TRUE(scene->stickers.empty());
@@ -369,7 +399,8 @@ TEST_F(Frame, ClearAllInThePartsOrder) {
 
     AppCallLog::clear();
     scene->clearAll(true, true);
-    EXPECT_TRUE(calls({"addRecordReplayCmdCanvasSize", "saveColoringForce"}).empty());
+    EXPECT_TRUE(calls({kSaveCommitted}).empty());
+    EXPECT_EQ(commands(*scene->recordReplayData), (std::vector<int>{0, 1, 57, 59, 83}));
 }
 
 TEST_F(Frame, ClearAllPaintsTheDefaultLayerBlankOrGrey) {

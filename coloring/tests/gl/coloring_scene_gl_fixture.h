@@ -4,15 +4,20 @@
 // statics at their initial values. open() builds the scene as the switcher does and steps
 // until its entrance is over.
 
+#include "app/base/app_config.h"
+#include "app/codecs/tz_decrypt_image.h"
 #include "app/tests/app_shell_fixture.h"
 #include "app/tests/key_value_host.h"
 #include "coloring/coloring_scene.h"
 #include "coloring/tests/coloring_scene_fixture.h"
+#include "paint/canvas/tz_canvas.h"
 #include "tests/gl_harness/gl_harness.h"
 #include "toolkit/tz_layer.h"
 
 #include "engine/core/array.h"
+#include "engine/core/ref.h"
 #include "engine/gl/gl_renderer.h"
+#include "engine/image/image.h"
 #include "engine/io/file_utils.h"
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
@@ -23,15 +28,30 @@
 
 namespace coloringtest {
 
+// Noted in AppCallLog by each save that commits, where the order of the calls is checked.
+inline constexpr const char* kSaveCommitted = "save committed";
+
 class ColoringSceneGLTest : public apptest::AppShellFixture<hltest::GLTest> {
 protected:
     ColoringSceneGLTest() {
         resetSceneStatics();
         attachRenderer();
         eng::FileUtils::getInstance()->setResourceRoot(HUELINE_PACKAGED_RES);
+        // The packaged line art is enciphered, as start-up makes the image loader expect.
+        TZDecryptImage::getInstance()->setDecryptEnabled(true,
+                                                         AppConfig::imageResourceKey().c_str());
         SceneRegistry::setBuilder(3, ColoringScene::scene);
+        SavedPictureCommit::setRenameObserver([](int renames) {
+            if (renames == 1) {
+                AppCallLog::note(kSaveCommitted);
+            }
+        });
     }
-    ~ColoringSceneGLTest() override { resetSceneStatics(); }
+    ~ColoringSceneGLTest() override {
+        TZDecryptImage::getInstance()->setDecryptEnabled(false, nullptr);
+        SavedPictureCommit::setRenameObserver(nullptr);
+        resetSceneStatics();
+    }
 
     void attachRenderer() override { director()->setFrameRenderer(eng::GLRenderer::getInstance()); }
 
@@ -65,6 +85,22 @@ protected:
             }
         }
         return found;
+    }
+
+    // Whether the line-art layer shows anything (the line art was put on it).
+    static bool lineArtShown(ColoringScene* scene) {
+        if (!scene->lineArtLayerCanvas) {
+            return false;
+        }
+        eng::Ref<eng::Image> image =
+            eng::adopted(scene->lineArtLayerCanvas->getCanvasImageNew(false, false));
+        const unsigned char* pixels = image->getData();
+        for (size_t i = 3; i < image->getDataLen(); i += 4) {
+            if (pixels[i] != 0) {
+                return true;
+            }
+        }
+        return false;
     }
 
     // Writes a replay file holding a head of that data version alone.

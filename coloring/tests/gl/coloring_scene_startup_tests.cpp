@@ -2,6 +2,7 @@
 // order of the later concerns' calls, the first questions, the main menu and the banner.
 
 #include "coloring/tests/gl/coloring_scene_gl_fixture.h"
+#include "coloring/tests/replay_test_support.h"
 
 #include "app/base/app_globals.h"
 #include "app/services/common.h"
@@ -26,6 +27,8 @@
 namespace {
 
 using coloringtest::ColoringSceneGLTest;
+using coloringtest::kSaveCommitted;
+using replaytest::commands;
 
 class StartUp : public ColoringSceneGLTest {
 protected:
@@ -153,20 +156,26 @@ TEST_F(StartUp, TheInterfaceLayersAndTheClearColour) {
 }
 
 TEST_F(StartUp, ANewPictureIsStartedInTheOrderOfInit) {
-    open();
-    EXPECT_EQ(calls({"initBottomTools", "changeColoringBackground", "initRecordReplayData",
-                     "restoreColoringSceneStatusFromFile", "initCanvasLine",
-                     "addRecordReplayCmdClear", "addRecordReplayCmdCanvasSize",
-                     "initCollPaintCanvas", "saveColoringForce", "runToolbarEnterAni",
-                     "enterFillMode", "addRecordSceneInitedCmd", "addRecordReplayCmdClearUndo",
-                     "addRecordReplayCmdAppVersion", "zoomColoringLayerToMin"}),
-              (std::vector<std::string>{
-                  "initBottomTools", "changeColoringBackground", "initRecordReplayData",
-                  "restoreColoringSceneStatusFromFile", "initCanvasLine", "addRecordReplayCmdClear",
-                  "addRecordReplayCmdCanvasSize", "initCollPaintCanvas", "saveColoringForce",
-                  "runToolbarEnterAni", "enterFillMode", "addRecordSceneInitedCmd",
-                  "addRecordReplayCmdClearUndo", "addRecordReplayCmdAppVersion",
-                  "zoomColoringLayerToMin"}));
+    // What the list holds when the toolbar's entrance is called: the first save wrote it out.
+    std::vector<std::vector<int>> recordedAt;
+    ColoringSeams::runToolbarEnterAni.install([&](ColoringScene& scene) {
+        recordedAt.push_back(scene.recordReplayData ? commands(*scene.recordReplayData)
+                                                    : std::vector<int>{});
+        scene.onSceneUiInitCompleted();
+    });
+    ColoringScene* scene = open();
+    EXPECT_EQ(
+        calls({"initBottomTools", "changeColoringBackground", "restoreColoringSceneStatusFromFile",
+               kSaveCommitted, "runToolbarEnterAni", "enterFillMode", "zoomColoringLayerToMin"}),
+        (std::vector<std::string>{
+            "initBottomTools", "changeColoringBackground", "restoreColoringSceneStatusFromFile",
+            kSaveCommitted, "runToolbarEnterAni", "enterFillMode", "zoomColoringLayerToMin"}));
+    EXPECT_TRUE(lineArtShown(scene));
+    EXPECT_EQ(recordedAt, (std::vector<std::vector<int>>{{0}}));
+    ReplayData saved;
+    ASSERT_TRUE(saved.readFromFile(ColoringScene::getSavedReplayFileName(false)));
+    EXPECT_EQ(commands(saved), (std::vector<int>{0, 1, 54}));
+    EXPECT_EQ(commands(*scene->recordReplayData), (std::vector<int>{0, 57, 59, 83, 6, 52}));
 }
 
 TEST_F(StartUp, ARestoredPictureIsNotStartedAgain) {
@@ -174,8 +183,10 @@ TEST_F(StartUp, ARestoredPictureIsNotStartedAgain) {
         *temp = false;
         return true;
     });
-    open();
-    EXPECT_TRUE(calls({"initCanvasLine", "addRecordReplayCmdClear", "saveColoringForce"}).empty());
+    ColoringScene* scene = open();
+    EXPECT_TRUE(calls({kSaveCommitted}).empty());
+    EXPECT_FALSE(lineArtShown(scene));
+    EXPECT_EQ(commands(*scene->recordReplayData), (std::vector<int>{0, 57, 59, 83, 6, 52}));
 }
 
 TEST_F(StartUp, ReplayingRecordsNothingAndMakesNoSave) {
@@ -187,11 +198,9 @@ TEST_F(StartUp, ReplayingRecordsNothingAndMakesNoSave) {
     EXPECT_FALSE(ColoringScene::s_isReplaying);
     EXPECT_TRUE(ColoringScene::s_replayingDataFile.empty());
     EXPECT_EQ(scene->dataVersion, 216);
-    EXPECT_TRUE(calls({"initRecordReplayData", "restoreColoringSceneStatusFromFile",
-                       "addRecordReplayCmdClear", "addRecordReplayCmdCanvasSize",
-                       "saveColoringForce", "addRecordSceneInitedCmd"})
-                    .empty());
-    EXPECT_EQ(calls({"initCanvasLine"}).size(), 1u);
+    EXPECT_EQ(scene->recordReplayData, nullptr);
+    EXPECT_TRUE(calls({"restoreColoringSceneStatusFromFile", kSaveCommitted}).empty());
+    EXPECT_TRUE(lineArtShown(scene));
     EXPECT_FALSE(PenExSalixLeaf::s_isSolid);
 }
 
@@ -265,6 +274,8 @@ TEST_F(StartUp, ANewGalleryPaintingOfTheSkinOrHomeBackgroundSizeBecomesThatPictu
         ASSERT_TRUE(image->saveToFile(base));
         image->release();
         std::filesystem::remove(Common::getSkinForToolsUsedCustomizeFileName());
+        // A new picture each time: the last case's first save is gone.
+        std::filesystem::remove_all(m_dir.file("saved"));
         Common::setSkinForToolsUsedArchiveNo(0);
         AppCallLog::clear();
         ColoringScene::s_coloringNo = number;
