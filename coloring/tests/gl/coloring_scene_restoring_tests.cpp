@@ -371,6 +371,17 @@ TEST_F(Restore, BadSavedPicturesAreRefusedPieceByPieceAndNothingIsWritten) {
                  imageFile("001.png", 30, 30, 1, ", \"truncate\": 200")};
          },
          "cannot be decoded", defaultEmpty},
+        {"truncated line-art image",
+         [&](Restore&) {
+             return std::vector<std::string>{
+                 list(layersOf({layerEntry(1, -1, {}), layerEntry(2, -1, {0, 0, 30, 30})})),
+                 imageFile("001_line.png", 30, 30, 1, ", \"truncate\": 300")};
+         },
+         "cannot be decoded",
+         [](Restore&, ColoringScene* scene) {
+             // Drawn anew from the line art.
+             EXPECT_TRUE(lineArtShown(scene));
+         }},
         {"type 9",
          [&](Restore&) {
              return std::vector<std::string>{
