@@ -63,6 +63,7 @@ class ColoringScene : public eng::Layer {
 #include "coloring/core/coloring_scene_ui_cache.h"
 #include "coloring/panels/coloring_scene_pick_color.h"
 #include "coloring/saving/coloring_scene_recording.h"
+#include "coloring/saving/coloring_scene_restoring.h"
 #include "coloring/saving/coloring_scene_saving.h"
 };
 

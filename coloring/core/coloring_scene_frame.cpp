@@ -81,9 +81,9 @@ void ColoringScene::update(float dt) {
 }
 
 void ColoringScene::checkAutoSave() {
-    if (secondsSinceSave <= autoSaveInterval || ColoringSeams::isAutoFillRunning(*this) ||
-        (fillAniInfo && fillAniInfo->playing) || ColoringSeams::isLayerEditing(*this) ||
-        currentFilter) {
+    if (pictureUnreadable || secondsSinceSave <= autoSaveInterval ||
+        ColoringSeams::isAutoFillRunning(*this) || (fillAniInfo && fillAniInfo->playing) ||
+        ColoringSeams::isLayerEditing(*this) || currentFilter) {
         return;
     }
     TZUtils::showWaitting("", s_isChina || s_isJap ? "保存中..." : "Saving...", 0.5f);
@@ -144,7 +144,7 @@ void ColoringScene::setColoringPaused(bool paused) {
 }
 
 void ColoringScene::onAppDidEnterBackground(eng::Object*) {
-    if (isReplaying) {
+    if (isReplaying || pictureUnreadable) {
         return;
     }
     ColoringSeams::stopAutoFill(*this);
@@ -214,7 +214,7 @@ void ColoringScene::clearAll(bool clearUndo, bool skipFirstSave) {
     if (isPaintModeCollPaintPartake()) {
         initCollPaintCanvas();
     }
-    ColoringSeams::deleteColoringSceneStatusFile(*this, s_coloringNo, true, false);
+    deleteColoringSceneStatusFile(s_coloringNo, true, false);
     fillCount = 0;
     paintTimes = 0;
     spentSeconds = 0;

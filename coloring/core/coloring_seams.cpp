@@ -5,6 +5,8 @@
 #include "layers/coloring_canvas_drawing.h"
 #include "paint/brushes/pen_ex.h"
 #include "paint/canvas/tz_canvas.h"
+#include "toolkit/tz_layer_tile.h"
+#include "toolkit/tz_sprite.h"
 
 #include "engine/core/log.h"
 
@@ -41,6 +43,16 @@ void enterPen(ColoringScene& scene, int penId) {
     }
 }
 
+// The interim of the background picture: its name and visibilities, no picture.
+void keepBackgroundName(ColoringScene& scene, const std::string& file, bool, bool) {
+    if (!scene.backgroundSprite || !scene.paperTile) {
+        return;
+    }
+    scene.backgroundSprite->setSpriteFileName(file.empty() ? "nil.png" : file);
+    scene.backgroundSprite->setVisible(!file.empty());
+    scene.paperTile->setVisible(file.empty());
+}
+
 void logged(ColoringScene&, const char* what) {
     eng::log("%s: not built yet", what);
 }
@@ -53,13 +65,6 @@ AppHook<void(Scene, bool)> ColoringSeams::renderCanvasDrawingToCanvas("renderCan
                                                                       [](Scene, bool) {});
 AppHook<void(Scene)> ColoringSeams::releaseFBO("releaseFBO", nothing);
 AppHook<void(Scene)> ColoringSeams::releasePBO("releasePBO", nothing);
-
-AppHook<bool(Scene, bool*)>
-    ColoringSeams::restoreColoringSceneStatusFromFile("restoreColoringSceneStatusFromFile",
-                                                      [](Scene, bool*) { return false; });
-AppHook<void(Scene, int, bool, bool)>
-    ColoringSeams::deleteColoringSceneStatusFile("deleteColoringSceneStatusFile",
-                                                 [](Scene, int, bool, bool) {});
 
 AppHook<void(Scene, const std::string&)> ColoringSeams::initReplayingScene("initReplayingScene",
                                                                            readReplayFile);
@@ -153,6 +158,8 @@ AppHook<void(Scene)> ColoringSeams::exitCanvasLayerEditing("exitCanvasLayerEditi
 
 AppHook<void(Scene, int)> ColoringSeams::changeColoringBackground("changeColoringBackground",
                                                                   [](Scene, int) {});
+AppHook<void(Scene, const std::string&, bool, bool)>
+    ColoringSeams::changeColoringBackgroundFile("changeColoringBackgroundFile", keepBackgroundName);
 AppHook<void(Scene, bool)> ColoringSeams::showResizePadDialog("showResizePadDialog",
                                                               [](Scene, bool) {});
 
@@ -160,8 +167,6 @@ void ColoringSeams::resetForTests() {
     renderCanvasDrawingToCanvas.install(nullptr);
     releaseFBO.install(nullptr);
     releasePBO.install(nullptr);
-    restoreColoringSceneStatusFromFile.install(nullptr);
-    deleteColoringSceneStatusFile.install(nullptr);
     initReplayingScene.install(nullptr);
     doUpdateReplaying.install(nullptr);
     showReplayingHand.install(nullptr);
@@ -194,5 +199,6 @@ void ColoringSeams::resetForTests() {
     isLayerEditing.install(nullptr);
     exitCanvasLayerEditing.install(nullptr);
     changeColoringBackground.install(nullptr);
+    changeColoringBackgroundFile.install(nullptr);
     showResizePadDialog.install(nullptr);
 }

@@ -26,10 +26,6 @@ struct ColoringSeams {
     static AppHook<void(Scene)> releaseFBO;
     static AppHook<void(Scene)> releasePBO;
 
-    // Restoring. Interim: the restore answers false; nothing is deleted.
-    static AppHook<bool(Scene, bool* fromTemp)> restoreColoringSceneStatusFromFile;
-    static AppHook<void(Scene, int number, bool temporary, bool own)> deleteColoringSceneStatusFile;
-
     // The replay player. Interim: initReplayingScene reads the file into replayingData and
     // takes dataVersion from its head; nothing else is shown and the canvas keeps its scale.
     static AppHook<void(Scene, const std::string& file)> initReplayingScene;
@@ -88,6 +84,12 @@ struct ColoringSeams {
     // Backgrounds and the canvas-size dialog. Interim: the background keeps "nil.png" and no
     // dialog opens.
     static AppHook<void(Scene, int number)> changeColoringBackground;
+    // The background picture from a file or gradient name, none for an empty one. Interim: the
+    // background sprite takes the name and the paper tile and picture their visibilities
+    // (picture shown, tile hidden; none: "nil.png", picture hidden, tile shown) without loading
+    // the picture, so the next save writes them back unchanged.
+    static AppHook<void(Scene, const std::string& file, bool flag, bool editable)>
+        changeColoringBackgroundFile;
     static AppHook<void(Scene, bool resize)> showResizePadDialog;
 
     // Every seam back to its interim.

@@ -356,22 +356,24 @@ TEST_F(Frame, ClearAllInThePartsOrder) {
     scene->fillCount = 3;
     scene->paintTimes = 4;
     scene->spentSeconds = 5;
-    // What the list holds when the saved files are deleted and when the save is made.
+    // What the list holds when the save is made, and whether the temporary set was gone by
+    // then (the own set stays).
     scene->addRecordReplayCmdUndo();
+    std::filesystem::create_directories(m_dir.file("saved"));
+    hltest::writeFile(m_dir.file("saved/temp_001.plist"), "temporary");
+    hltest::writeFile(m_dir.file("saved/001.plist"), "own");
     std::vector<std::vector<int>> recordedAt;
-    auto noteRecords = [&recordedAt](ColoringScene& s) {
-        recordedAt.push_back(commands(*s.recordReplayData));
-    };
-    ColoringSeams::deleteColoringSceneStatusFile.install(
-        [&](ColoringScene& s, int, bool, bool) { noteRecords(s); });
+    bool temporaryGoneAtSave = false;
     SavedPictureCommit::setRenameObserver([&](int renames) {
         if (renames == 1) {
             AppCallLog::note(kSaveCommitted);
-            noteRecords(*scene);
+            recordedAt.push_back(commands(*scene->recordReplayData));
+            temporaryGoneAtSave = !std::filesystem::exists(m_dir.file("saved/temp_001.plist"));
         }
     });
     scene->lineArtLayerCanvas->clear(0, 0, 0, 0);
     scene->clearAll(true, false);
+    EXPECT_TRUE(std::filesystem::exists(m_dir.file("saved/001.plist")));
     std::vector<CanvasLayerType> types;
     for (const CanvasLayerInfo& layer : scene->layers) {
         types.push_back(layer.type);
@@ -381,17 +383,16 @@ TEST_F(Frame, ClearAllInThePartsOrder) {
     EXPECT_EQ(scene->currentLayerIndex, 0);
     EXPECT_EQ(
         calls({"deleteCanvasLayer", "moveCanvasLayer", "resetCanvasLayerProperties",
-               "showSelectedCanvasLayerNameInfo", "onBottomToolsClick",
-               "deleteColoringSceneStatusFile", kSaveCommitted, "zoomColoringLayerToMin"}),
+               "showSelectedCanvasLayerNameInfo", "onBottomToolsClick", kSaveCommitted,
+               "zoomColoringLayerToMin"}),
         (std::vector<std::string>{"deleteCanvasLayer", "deleteCanvasLayer", "moveCanvasLayer",
                                   "resetCanvasLayerProperties", "resetCanvasLayerProperties",
                                   "resetCanvasLayerProperties", "showSelectedCanvasLayerNameInfo",
-                                  "onBottomToolsClick", "deleteColoringSceneStatusFile",
-                                  kSaveCommitted, "zoomColoringLayerToMin"}));
+                                  "onBottomToolsClick", kSaveCommitted, "zoomColoringLayerToMin"}));
     EXPECT_TRUE(lineArtShown(scene));
+    EXPECT_TRUE(temporaryGoneAtSave);
     // The undo before the clear is gone; the canvas size follows the restart.
-    EXPECT_EQ(recordedAt,
-              (std::vector<std::vector<int>>{{0, 1, 57, 59, 83}, {0, 1, 57, 59, 83, 54}}));
+    EXPECT_EQ(recordedAt, (std::vector<std::vector<int>>{{0, 1, 57, 59, 83, 54}}));
     EXPECT_EQ(scene->fillCount + scene->paintTimes, 0);
     EXPECT_EQ(scene->spentSeconds, 0);
     EXPECT_TRUE(scene->stickers.empty());

@@ -36,6 +36,14 @@ protected:
         std::filesystem::create_directories(m_dir.file("saved"));
         return m_dir.file(std::string("saved/") + prefix + "001_replay.data");
     }
+    // A saved picture's property list holding no background and no layers.
+    void writeSavedList(const std::string& name) {
+        std::filesystem::create_directories(m_dir.file("saved"));
+        hltest::writeFile(m_dir.file("saved/" + name),
+                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist "
+                          "version=\"1.0\"><dict><key>bg</key><string>nil.png</string></dict>"
+                          "</plist>\n");
+    }
 };
 
 TEST_F(StartUp, TheDataVersionOfTheSavedReplayHeadSwitchesTheEngine) {
@@ -165,11 +173,11 @@ TEST_F(StartUp, ANewPictureIsStartedInTheOrderOfInit) {
     });
     ColoringScene* scene = open();
     EXPECT_EQ(
-        calls({"initBottomTools", "changeColoringBackground", "restoreColoringSceneStatusFromFile",
+        calls({"initBottomTools", "changeColoringBackground", "changeColoringBackgroundFile",
                kSaveCommitted, "runToolbarEnterAni", "enterFillMode", "zoomColoringLayerToMin"}),
-        (std::vector<std::string>{
-            "initBottomTools", "changeColoringBackground", "restoreColoringSceneStatusFromFile",
-            kSaveCommitted, "runToolbarEnterAni", "enterFillMode", "zoomColoringLayerToMin"}));
+        (std::vector<std::string>{"initBottomTools", "changeColoringBackground", kSaveCommitted,
+                                  "runToolbarEnterAni", "enterFillMode",
+                                  "zoomColoringLayerToMin"}));
     EXPECT_TRUE(lineArtShown(scene));
     EXPECT_EQ(recordedAt, (std::vector<std::vector<int>>{{0}}));
     ReplayData saved;
@@ -179,17 +187,17 @@ TEST_F(StartUp, ANewPictureIsStartedInTheOrderOfInit) {
 }
 
 TEST_F(StartUp, ARestoredPictureIsNotStartedAgain) {
-    ColoringSeams::restoreColoringSceneStatusFromFile.install([](ColoringScene&, bool* temp) {
-        *temp = false;
-        return true;
-    });
+    writeSavedList("001.plist");
     ColoringScene* scene = open();
+    EXPECT_EQ(calls({"changeColoringBackgroundFile"}).size(), 1u);
     EXPECT_TRUE(calls({kSaveCommitted}).empty());
     EXPECT_FALSE(lineArtShown(scene));
     EXPECT_EQ(commands(*scene->recordReplayData), (std::vector<int>{0, 57, 59, 83, 6, 52}));
 }
 
 TEST_F(StartUp, ReplayingRecordsNothingAndMakesNoSave) {
+    // A saved picture that a restore would open.
+    writeSavedList("001.plist");
     writeReplayHead(m_dir.file("download.data"), 216, true);
     ColoringScene::s_isReplaying = true;
     ColoringScene::s_replayingDataFile = m_dir.file("download.data");
@@ -199,7 +207,7 @@ TEST_F(StartUp, ReplayingRecordsNothingAndMakesNoSave) {
     EXPECT_TRUE(ColoringScene::s_replayingDataFile.empty());
     EXPECT_EQ(scene->dataVersion, 216);
     EXPECT_EQ(scene->recordReplayData, nullptr);
-    EXPECT_TRUE(calls({"restoreColoringSceneStatusFromFile", kSaveCommitted}).empty());
+    EXPECT_TRUE(calls({"changeColoringBackgroundFile", kSaveCommitted}).empty());
     EXPECT_TRUE(lineArtShown(scene));
     EXPECT_FALSE(PenExSalixLeaf::s_isSolid);
 }
@@ -236,10 +244,7 @@ TEST_F(StartUp, ANewPaintingAsksForItsCanvasSizeAndATemporaryRestoreForTheSave) 
 
     AppCallLog::clear();
     store()->setBoolForKey("isPaintCopy2150000", true);
-    ColoringSeams::restoreColoringSceneStatusFromFile.install([](ColoringScene&, bool* temp) {
-        *temp = true;
-        return true;
-    });
+    writeSavedList("temp_150000.plist");
     keys.clearRequests();
     open();
     EXPECT_TRUE(calls({"showResizePadDialog"}).empty());
