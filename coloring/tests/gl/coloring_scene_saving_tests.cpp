@@ -272,6 +272,19 @@ TEST_F(Saving, ThePropertyListAndTheImagesAsPythonReadsThem) {
     EXPECT_NE(out.find("md5 " + MD5(expected).toStr()), std::string::npos) << out;
 }
 
+TEST_F(Saving, TheThumbnailFollowsTheViewScale) {
+    useFrame(1080, 1920);
+    attachRenderer();
+    ColoringScene* scene = openPicture();
+    ASSERT_TRUE(scene->saveColoringForce(false));
+    const hltest::CommandResult python = hltest::runPython("import sys\n"
+                                                           "from PIL import Image\n"
+                                                           "i = Image.open(sys.argv[1])\n"
+                                                           "print(i.mode, i.size)\n",
+                                                           {saved("017_thumb.png")});
+    EXPECT_EQ(python.output, "RGB (360, 480)\n");
+}
+
 TEST_F(Saving, AFullSaveAfterATemporaryOnePromotesTheImagesByRename) {
     ColoringScene* scene = openPicture();
     const int custom = addCustomLayer(scene);
