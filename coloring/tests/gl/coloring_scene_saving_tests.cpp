@@ -120,12 +120,17 @@ protected:
         return text;
     }
 
-    // Every file of the saved folder with the SHA-256 of its bytes, by Python's hashlib.
+    // Every file of the saved folder with the SHA-256 of its bytes, by Python's hashlib (a
+    // folder by its name).
     static std::string digest(const std::string& dir = folder()) {
         const hltest::CommandResult python =
             hltest::runPython("import hashlib, os, sys\n"
                               "for name in sorted(os.listdir(sys.argv[1])):\n"
-                              "    with open(os.path.join(sys.argv[1], name), 'rb') as f:\n"
+                              "    path = os.path.join(sys.argv[1], name)\n"
+                              "    if os.path.isdir(path):\n"
+                              "        print(name, 'folder')\n"
+                              "        continue\n"
+                              "    with open(path, 'rb') as f:\n"
                               "        print(name, hashlib.sha256(f.read()).hexdigest())\n",
                               {dir});
         EXPECT_EQ(python.exitCode, 0) << python.output;
@@ -465,6 +470,24 @@ TEST_F(Saving, NothingWhileReplayingAndTheWaitingIndicatorAroundAFullSave) {
     EXPECT_EQ(keys.fires(9)[0].parameter, "|Saving...|0.5");
     EXPECT_EQ(keys.fires(10).size(), 1u);
     EXPECT_TRUE(keys.replies(TZUtils::kActionMessage).empty());
+}
+
+// A record the last save left and that cannot be carried out keeps every later save back.
+TEST_F(Saving, NoSaveOverALastSaveThatCannotBeCompleted) {
+    ColoringScene* scene = openPicture();
+    hltest::writeFile(saved("017.saving.png"), "staged");
+    std::filesystem::create_directories(saved("017.png/blocked"));
+    hltest::writeFile(
+        saved(SavedPictureCommit::recordName(kNumber)),
+        "hueline saved picture commit 1\nR saved/017.saving.png saved/017.png\nend\n");
+    const std::string before = digest();
+    EXPECT_FALSE(scene->saveColoringForce(true));
+    EXPECT_FALSE(scene->saveColoringForce(false));
+    EXPECT_EQ(digest(), before);
+    std::filesystem::remove_all(saved("017.png"));
+    EXPECT_TRUE(scene->saveColoringForce(true));
+    EXPECT_EQ(hltest::readFile(saved("017.png")), "staged");
+    EXPECT_FALSE(exists(SavedPictureCommit::recordName(kNumber)));
 }
 
 TEST_F(Saving, AFullSaveOfTheToolSkinsPictureRefreshesTheSkin) {
