@@ -277,6 +277,37 @@ TEST_F(Saving, ThePropertyListAndTheImagesAsPythonReadsThem) {
     EXPECT_NE(out.find("md5 " + MD5(expected).toStr()), std::string::npos) << out;
 }
 
+TEST_F(Saving, StickersAreListedInTheirOrder) {
+    ColoringScene* scene = openPicture();
+    std::vector<std::string> files;
+    for (const char* name : {"one.png", "two.png"}) {
+        eng::Ref<eng::Image> image = eng::Ref<eng::Image>::adopt(new eng::Image());
+        ASSERT_TRUE(image->initWithSize(6, 4));
+        files.push_back(m_dir.file(name));
+        ASSERT_TRUE(image->saveToFile(files.back()));
+    }
+    TZSprite* first = scene->createTopper(files[0], nullptr);
+    TZSprite* second = scene->createTopper(files[1], nullptr);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    first->setPosition(10.5f, 20);
+    first->setScaleX(0.5f);
+    first->setScaleY(2);
+    first->setRotation(30);
+    second->setFlippedX(true);
+    ASSERT_TRUE(scene->saveColoringForce(true));
+    const hltest::CommandResult python = hltest::runPython(
+        "import plistlib, sys\n"
+        "for t in plistlib.load(open(sys.argv[1], 'rb'))['topper']:\n"
+        "    print(t['file'], t['pos'], t['scaleX'], t['scaleY'], t['rotation'],\n"
+        "          t['flipX'])\n",
+        {saved("temp_017.plist")});
+    EXPECT_EQ(python.output, files[0] + " {10.500000,20.000000} 0.500000 2.000000 30.000000 0\n" +
+                                 files[1] + " {0.000000,0.000000} " +
+                                 std::to_string(second->getScaleX()) + " " +
+                                 std::to_string(second->getScaleY()) + " 0.000000 1\n");
+}
+
 TEST_F(Saving, TheThumbnailFollowsTheViewScale) {
     useFrame(1080, 1920);
     attachRenderer();
