@@ -9,6 +9,7 @@
 #include "coloring/core/coloring_seams.h"
 #include "coloring/core/ui_render_layer.h"
 #include "coloring/saving/replay_data.h"
+#include "coloring/saving/saved_picture_commit.h"
 #include "engine/core/array.h"
 #include "engine/core/color.h"
 #include "engine/core/dictionary.h"
@@ -37,6 +38,7 @@ class Node;
 class Object;
 class RenderTexture;
 class Touch;
+class UserDefault;
 } // namespace eng
 
 class ColoringCanvasDrawing;
@@ -71,6 +73,8 @@ class ColoringScene : public eng::Layer {
 #include "coloring/core/coloring_scene_undo.h"
 #include "coloring/panels/coloring_scene_pick_color.h"
 #include "coloring/saving/coloring_scene_recording.h"
+#include "coloring/saving/coloring_scene_restoring.h"
+#include "coloring/saving/coloring_scene_saving.h"
 };
 
 template <class SceneLayer> eng::Scene* ColoringScene::sceneWith() {

@@ -81,15 +81,15 @@ void ColoringScene::update(float dt) {
 }
 
 void ColoringScene::checkAutoSave() {
-    if (secondsSinceSave <= autoSaveInterval || ColoringSeams::isAutoFillRunning(*this) ||
-        (fillAniInfo && fillAniInfo->playing) || ColoringSeams::isLayerEditing(*this) ||
-        currentFilter) {
+    if (pictureUnreadable || secondsSinceSave <= autoSaveInterval ||
+        ColoringSeams::isAutoFillRunning(*this) || (fillAniInfo && fillAniInfo->playing) ||
+        ColoringSeams::isLayerEditing(*this) || currentFilter) {
         return;
     }
     TZUtils::showWaitting("", s_isChina || s_isJap ? "保存中..." : "Saving...", 0.5f);
     // A failing save waits for the next interval like a successful one: the save resets
     // secondsSinceSave whatever its result.
-    if (ColoringSeams::saveColoringForce(*this, true)) {
+    if (saveColoringForce(true)) {
         showTipInfo(s_isChina ? "已临时保存"
                     : s_isJap ? "一時的に保存した"
                               : "Temporarily Saved",
@@ -144,7 +144,7 @@ void ColoringScene::setColoringPaused(bool paused) {
 }
 
 void ColoringScene::onAppDidEnterBackground(eng::Object*) {
-    if (isReplaying) {
+    if (isReplaying || pictureUnreadable) {
         return;
     }
     ColoringSeams::stopAutoFill(*this);
@@ -153,7 +153,7 @@ void ColoringScene::onAppDidEnterBackground(eng::Object*) {
     if (ColoringFilter* filter = std::exchange(currentFilter, nullptr)) {
         filter->cancelFilterAndCloseDialogAndRelease();
     }
-    ColoringSeams::saveColoringForce(*this, true);
+    saveColoringForce(true);
 }
 
 void ColoringScene::onAppDidEnterForeground(eng::Object*) {}
@@ -214,14 +214,14 @@ void ColoringScene::clearAll(bool clearUndo, bool skipFirstSave) {
     if (isPaintModeCollPaintPartake()) {
         initCollPaintCanvas();
     }
-    ColoringSeams::deleteColoringSceneStatusFile(*this, s_coloringNo, true, false);
+    deleteColoringSceneStatusFile(s_coloringNo, true, false);
     fillCount = 0;
     paintTimes = 0;
     spentSeconds = 0;
     if (!skipFirstSave) {
         addRecordReplayCmdCanvasSize(static_cast<int>(canvasSize.width),
                                      static_cast<int>(canvasSize.height), maxUndo, maxCustomLayers);
-        ColoringSeams::saveColoringForce(*this, true);
+        saveColoringForce(true);
     }
     ColoringSeams::zoomColoringLayerToMin(*this);
 }

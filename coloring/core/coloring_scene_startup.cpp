@@ -81,12 +81,14 @@ bool ColoringScene::init() {
     ColoringSeams::initBottomTools(*this);
     ColoringSeams::changeColoringBackground(*this, 1);
 
-    bool restored = false;
+    RestoreResult restored = RestoreResult::NoPicture;
     if (!isReplaying) {
         initRecordReplayData();
-        restored = ColoringSeams::restoreColoringSceneStatusFromFile(*this, &restoredFromTemp);
+        restored = restoreColoringSceneStatusFromFile(&restoredFromTemp);
+        // Starting anew would write over the files that could not be read.
+        pictureUnreadable = restored == RestoreResult::Unreadable;
     }
-    if (isReplaying || !restored) {
+    if (isReplaying || restored == RestoreResult::NoPicture) {
         initCanvasLine();
         if (!isReplaying) {
             addRecordReplayCmdClear();
@@ -94,7 +96,7 @@ bool ColoringScene::init() {
                                          static_cast<int>(canvasSize.height), maxUndo,
                                          maxCustomLayers);
             initCollPaintCanvas();
-            ColoringSeams::saveColoringForce(*this, false);
+            saveColoringForce(false);
         }
     }
     scheduleUpdate();
@@ -206,6 +208,10 @@ void ColoringScene::onEnter() {
 void ColoringScene::onEnterTransitionDidFinish() {
     eng::Layer::onEnterTransitionDidFinish();
     Common::removeUnusedTextureDelay();
+    if (pictureUnreadable) {
+        showPictureUnreadableAndLeave();
+        return;
+    }
     if (isReplaying) {
         thisRunActionDelay(
             kReplayUiDelay,

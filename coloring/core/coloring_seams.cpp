@@ -5,6 +5,8 @@
 #include "layers/coloring_canvas_drawing.h"
 #include "paint/brushes/pen_ex.h"
 #include "paint/canvas/tz_canvas.h"
+#include "toolkit/tz_layer_tile.h"
+#include "toolkit/tz_sprite.h"
 
 #include "engine/core/log.h"
 
@@ -43,6 +45,16 @@ void enterPen(ColoringScene& scene, int penId) {
     }
 }
 
+// The interim of the background picture: its name and visibilities, no picture.
+void keepBackgroundName(ColoringScene& scene, const std::string& file, bool, bool) {
+    if (!scene.backgroundSprite || !scene.paperTile) {
+        return;
+    }
+    scene.backgroundSprite->setSpriteFileName(file.empty() ? "nil.png" : file);
+    scene.backgroundSprite->setVisible(!file.empty());
+    scene.paperTile->setVisible(file.empty());
+}
+
 void logged(ColoringScene&, const char* what) {
     eng::log("%s: not built yet", what);
 }
@@ -51,17 +63,6 @@ void logged(ColoringScene&, const char* what) {
 
 using Scene = ColoringScene&;
 
-AppHook<bool(Scene, bool*)>
-    ColoringSeams::restoreColoringSceneStatusFromFile("restoreColoringSceneStatusFromFile",
-                                                      [](Scene, bool*) { return false; });
-AppHook<bool(Scene, bool)> ColoringSeams::saveColoringForce("saveColoringForce",
-                                                            [](Scene scene, bool) {
-                                                                scene.secondsSinceSave = 0;
-                                                                return false;
-                                                            });
-AppHook<void(Scene, int, bool, bool)>
-    ColoringSeams::deleteColoringSceneStatusFile("deleteColoringSceneStatusFile",
-                                                 [](Scene, int, bool, bool) {});
 
 AppHook<void(Scene, const std::string&)> ColoringSeams::initReplayingScene("initReplayingScene",
                                                                            readReplayFile);
@@ -140,6 +141,22 @@ AppHook<void(Scene, int, const std::string&)> ColoringSeams::onActionCallback(
     });
 
 AppHook<void(Scene)> ColoringSeams::savePenHistory("savePenHistory", nothing);
+AppHook<void(Scene)> ColoringSeams::saveHistoryColorsToFile("saveHistoryColorsToFile", nothing);
+AppHook<void(Scene, std::function<void(eng::Image*)>, bool, bool, bool)>
+    ColoringSeams::getImageForCamera("getImageForCamera",
+                                     [](Scene scene, std::function<void(eng::Image*)> callback,
+                                        bool, bool transparent, bool) {
+                                         const eng::Ref<eng::Image> image =
+                                             scene.getColoringImageSmall(
+                                                 static_cast<int>(scene.canvasSize.width),
+                                                 static_cast<int>(scene.canvasSize.height), true,
+                                                 transparent, 0);
+                                         // The callback owns one reference.
+                                         if (image) {
+                                             image->retain();
+                                         }
+                                         callback(image.get());
+                                     });
 
 AppHook<bool(Scene)> ColoringSeams::isAutoFillRunning("isAutoFillRunning",
                                                       [](Scene) { return false; });
@@ -160,13 +177,12 @@ AppHook<void(Scene)> ColoringSeams::exitCanvasLayerEditing("exitCanvasLayerEditi
 
 AppHook<void(Scene, int)> ColoringSeams::changeColoringBackground("changeColoringBackground",
                                                                   [](Scene, int) {});
+AppHook<void(Scene, const std::string&, bool, bool)>
+    ColoringSeams::changeColoringBackgroundFile("changeColoringBackgroundFile", keepBackgroundName);
 AppHook<void(Scene, bool)> ColoringSeams::showResizePadDialog("showResizePadDialog",
                                                               [](Scene, bool) {});
 
 void ColoringSeams::resetForTests() {
-    restoreColoringSceneStatusFromFile.install(nullptr);
-    saveColoringForce.install(nullptr);
-    deleteColoringSceneStatusFile.install(nullptr);
     initReplayingScene.install(nullptr);
     doUpdateReplaying.install(nullptr);
     showReplayingHand.install(nullptr);
@@ -191,6 +207,8 @@ void ColoringSeams::resetForTests() {
     onMenuButtonClick.install(nullptr);
     onActionCallback.install(nullptr);
     savePenHistory.install(nullptr);
+    saveHistoryColorsToFile.install(nullptr);
+    getImageForCamera.install(nullptr);
     isAutoFillRunning.install(nullptr);
     doUpdateAutoFill.install(nullptr);
     stopAutoFill.install(nullptr);
@@ -201,5 +219,6 @@ void ColoringSeams::resetForTests() {
     isLayerEditing.install(nullptr);
     exitCanvasLayerEditing.install(nullptr);
     changeColoringBackground.install(nullptr);
+    changeColoringBackgroundFile.install(nullptr);
     showResizePadDialog.install(nullptr);
 }

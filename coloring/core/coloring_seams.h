@@ -7,22 +7,19 @@
 
 #include "app/shell/app_hooks.h"
 
+#include <functional>
 #include <string>
 
 class ColoringScene;
 
 namespace eng {
+class Image;
 class Node;
 } // namespace eng
 
 struct ColoringSeams {
     using Scene = ColoringScene&;
 
-    // Saving and restoring. Interim: the restore answers false; the save resets
-    // secondsSinceSave and answers false; nothing is written or deleted.
-    static AppHook<bool(Scene, bool* fromTemp)> restoreColoringSceneStatusFromFile;
-    static AppHook<bool(Scene, bool temporary)> saveColoringForce;
-    static AppHook<void(Scene, int number, bool temporary, bool own)> deleteColoringSceneStatusFile;
 
     // The replay player. Interim: initReplayingScene reads the file into replayingData and
     // takes dataVersion from its head; nothing else is shown and the canvas keeps its scale.
@@ -61,8 +58,16 @@ struct ColoringSeams {
     static AppHook<void(Scene, eng::Node* item)> onMenuButtonClick;
     static AppHook<void(Scene, int tag, const std::string& reply)> onActionCallback;
 
-    // Pen history. Interim: nothing.
+    // Pen history and the recent colours a full save stores. Interim: nothing.
     static AppHook<void(Scene)> savePenHistory;
+    static AppHook<void(Scene)> saveHistoryColorsToFile;
+
+    // The whole picture rendered for export, handed to the callback, which owns one reference
+    // and releases the last screenshot. Interim: getColoringImageSmall at the canvas size over
+    // white (transparent: untouched pixels clear), without the camera flash or its animation.
+    static AppHook<void(Scene, std::function<void(eng::Image*)> callback, bool effect,
+                        bool transparent, bool animated)>
+        getImageForCamera;
 
     // Auto fill and the curve and rectangle toolbars. Interim: auto fill never runs.
     static AppHook<bool(Scene)> isAutoFillRunning;
@@ -82,6 +87,12 @@ struct ColoringSeams {
     // Backgrounds and the canvas-size dialog. Interim: the background keeps "nil.png" and no
     // dialog opens.
     static AppHook<void(Scene, int number)> changeColoringBackground;
+    // The background picture from a file or gradient name, none for an empty one. Interim: the
+    // background sprite takes the name and the paper tile and picture their visibilities
+    // (picture shown, tile hidden; none: "nil.png", picture hidden, tile shown) without loading
+    // the picture, so the next save writes them back unchanged.
+    static AppHook<void(Scene, const std::string& file, bool flag, bool editable)>
+        changeColoringBackgroundFile;
     static AppHook<void(Scene, bool resize)> showResizePadDialog;
 
     // Every seam back to its interim.

@@ -71,7 +71,7 @@ void Image::reset() {
     m_premultiplied = false;
 }
 
-bool Image::initWithImageFile(const std::string& path) {
+bool Image::initWithImageFile(const std::string& path, AlphaOnLoad alpha) {
     reset();
     FileUtils* files = FileUtils::getInstance();
     std::string fullPath = files->fullPathForFilename(path);
@@ -83,10 +83,10 @@ bool Image::initWithImageFile(const std::string& path) {
     if (DecryptHook hook = currentDecryptHook()) {
         hook(bytes.data(), static_cast<unsigned long>(bytes.size()));
     }
-    return decode(bytes.data(), bytes.size(), fullPath.c_str());
+    return decode(bytes.data(), bytes.size(), fullPath.c_str(), alpha);
 }
 
-bool Image::initWithImageData(const unsigned char* data, size_t length) {
+bool Image::initWithImageData(const unsigned char* data, size_t length, AlphaOnLoad alpha) {
     reset();
     if (!data || length == 0) {
         log("image decode error, <data>: no bytes");
@@ -94,15 +94,17 @@ bool Image::initWithImageData(const unsigned char* data, size_t length) {
     }
     DecryptHook hook = currentDecryptHook();
     if (!hook) {
-        return decode(data, length, "<data>");
+        return decode(data, length, "<data>", alpha);
     }
     std::vector<unsigned char> bytes(data, data + length);
     hook(bytes.data(), static_cast<unsigned long>(bytes.size()));
-    return decode(bytes.data(), bytes.size(), "<data>");
+    return decode(bytes.data(), bytes.size(), "<data>", alpha);
 }
 
-bool Image::decode(const unsigned char* bytes, size_t length, const char* origin) {
-    bool premultiplyOnLoad = s_premultiplyOnLoad.load();
+bool Image::decode(const unsigned char* bytes, size_t length, const char* origin,
+                   AlphaOnLoad alpha) {
+    const bool premultiplyOnLoad = alpha == AlphaOnLoad::AsSet ? s_premultiplyOnLoad.load()
+                                                               : alpha == AlphaOnLoad::Premultiply;
     uint64_t maxPixels = s_maxPixelCount.load();
     codec::Pixels pixels;
     std::string error;

@@ -27,13 +27,19 @@ public:
     static constexpr int kMaxSide = 65535;
     static constexpr uint64_t kDefaultMaxPixelCount = 100000000;
 
+    // What a decode does with the colour of PNGs with alpha: what setPremultiplyOnLoad says, or
+    // a choice for this decode alone, which leaves the process-wide setting (and decodes on
+    // other threads) untouched.
+    enum class AlphaOnLoad { AsSet, Premultiply, Straight };
+
     Image() = default;
     ~Image() override = default;
 
     // The file is found through FileUtils, read whole, handed to the decryption hook and decoded.
-    bool initWithImageFile(const std::string& path);
+    bool initWithImageFile(const std::string& path, AlphaOnLoad alpha = AlphaOnLoad::AsSet);
     // The bytes are copied before the decryption hook sees them; the caller's stay as they are.
-    bool initWithImageData(const unsigned char* data, size_t length);
+    bool initWithImageData(const unsigned char* data, size_t length,
+                           AlphaOnLoad alpha = AlphaOnLoad::AsSet);
     // Copies width * height RGBA pixels. Only 8 bits per component exist.
     bool initWithRawData(const unsigned char* data, int width, int height, int bitsPerComponent = 8,
                          bool premultiplied = false);
@@ -76,7 +82,7 @@ public:
     static uint64_t getMaxPixelCount();
 
 private:
-    bool decode(const unsigned char* bytes, size_t length, const char* origin);
+    bool decode(const unsigned char* bytes, size_t length, const char* origin, AlphaOnLoad alpha);
     void reset();
 
     std::unique_ptr<unsigned char[]> m_data;

@@ -21,15 +21,20 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace {
 
 using coloringtest::ColoringSceneGLTest;
+using coloringtest::kSaveCommitted;
 using replaytest::commands;
 
-const std::vector<std::string> kFrameSeams = {
-    "doUpdateReplaying",   "showAndRefreshMagnifyingGlass",
-    "hideMagnifyingGlass", "doUpdateAutoFill",
-    "doUpdateFillAni",     "saveColoringForce"};
+const std::vector<std::string> kFrameSeams = {"doUpdateReplaying",
+                                              "showAndRefreshMagnifyingGlass",
+                                              "hideMagnifyingGlass",
+                                              "doUpdateAutoFill",
+                                              "doUpdateFillAni",
+                                              coloringtest::kSaveCommitted};
 
 // Set-up's fill animation record playing or not. The compositor keeps a pointer to that
 // record, so it is changed in place, never replaced.
@@ -167,18 +172,13 @@ protected:
     AutoSave() { store()->setIntegerForKey("autoSaveMode", 1); }
 
     int saves() const {
-        const std::vector<std::string> all = calls({"saveColoringForce"});
+        const std::vector<std::string> all = calls({kSaveCommitted});
         return static_cast<int>(all.size());
     }
 };
 
 TEST_F(AutoSave, OnceALittleAfterTheIntervalWithTheWaitingIndicatorAndTheTip) {
     ColoringScene* scene = openWithStrokeCanvas();
-    ColoringSeams::saveColoringForce.install([](ColoringScene& scene, bool temporary) {
-        EXPECT_TRUE(temporary);
-        scene.secondsSinceSave = 0;
-        return true;
-    });
     keys.clearRequests();
     stepSeconds(299, 1);
     stepSeconds(0.9);
@@ -198,13 +198,20 @@ TEST_F(AutoSave, OnceALittleAfterTheIntervalWithTheWaitingIndicatorAndTheTip) {
 
 TEST_F(AutoSave, AFailedSaveShowsNoTipAndWaitsForTheNextInterval) {
     ColoringScene* scene = openWithStrokeCanvas();
+    // Nothing can be written under a file that stands where the saved folder was.
+    std::filesystem::remove_all(m_dir.file("saved"));
+    hltest::writeFile(m_dir.file("saved"), "not a folder");
+    keys.clearRequests();
+    const auto attempts = [&] { return keys.fires(9).size(); };
     stepSeconds(300.5, 0.5);
-    EXPECT_EQ(saves(), 1);
+    EXPECT_EQ(attempts(), 1u);
+    EXPECT_EQ(saves(), 0);
     EXPECT_EQ(scene->getChildByTag(ColoringScene::kTipTagBase + 4), nullptr);
     stepSeconds(299, 1);
-    EXPECT_EQ(saves(), 1);
+    EXPECT_EQ(attempts(), 1u);
     stepSeconds(1.5, 0.5);
-    EXPECT_EQ(saves(), 2);
+    EXPECT_EQ(attempts(), 2u);
+    EXPECT_EQ(saves(), 0);
 }
 
 TEST_F(AutoSave, ABusySceneWaitsFrameByFrame) {
@@ -269,7 +276,7 @@ TEST_F(Frame, TheBackgroundStopsEverythingAndSavesWhileTheForegroundChangesNothi
     eng::NotificationCenter* center = eng::NotificationCenter::getInstance();
     center->postNotification(AppShell::kNotificationDidEnterBackground);
     const std::vector<std::string> order = {"stopAutoFill", "exitCanvasLayerEditing",
-                                            "cancelFilter", "saveColoringForce"};
+                                            "cancelFilter", kSaveCommitted};
     EXPECT_EQ(calls(order), order);
     EXPECT_EQ(scene->currentFilter, nullptr);
 
@@ -333,18 +340,24 @@ TEST_F(Frame, ExitPutsTheEngineBackAndStopsListening) {
     AppCallLog::clear();
     eng::NotificationCenter::getInstance()->postNotification(
         AppShell::kNotificationDidEnterBackground);
-    EXPECT_TRUE(calls({"saveColoringForce"}).empty());
+    EXPECT_TRUE(calls({kSaveCommitted}).empty());
     scene->release();
 }
 
 TEST_F(Frame, ClearAllInThePartsOrder) {
     ColoringScene* scene = openWithStrokeCanvas();
-    // A layer list of two custom layers out of place; the doubles act as the operations do.
+    // A layer list of two custom layers out of place, the others on the scene's own nodes, so
+    // the save after the clear can read them; the doubles act as the operations do.
     scene->layers.clear();
     for (CanvasLayerType type : {CanvasLayerTypeCustom, CanvasLayerTypeLine, CanvasLayerTypeDefault,
                                  CanvasLayerTypeCustom, CanvasLayerTypeDecorations}) {
         CanvasLayerInfo layer;
         layer.type = type;
+        layer.canvas = type == CanvasLayerTypeDefault
+                           ? static_cast<eng::Node*>(scene->defaultCanvas)
+                       : type == CanvasLayerTypeLine        ? scene->lineArtLayerCanvas
+                       : type == CanvasLayerTypeDecorations ? scene->decorationLayer
+                                                            : nullptr;
         scene->layers.push_back(layer);
     }
     ColoringSeams::deleteCanvasLayer.install(
@@ -355,20 +368,24 @@ TEST_F(Frame, ClearAllInThePartsOrder) {
     scene->fillCount = 3;
     scene->paintTimes = 4;
     scene->spentSeconds = 5;
-    // What the list holds when the saved files are deleted and when the save is made.
+    // What the list holds when the save is made, and whether the temporary set was gone by
+    // then (the own set stays).
     scene->addRecordReplayCmdUndo();
+    std::filesystem::create_directories(m_dir.file("saved"));
+    hltest::writeFile(m_dir.file("saved/temp_001.plist"), "temporary");
+    hltest::writeFile(m_dir.file("saved/001.plist"), "own");
     std::vector<std::vector<int>> recordedAt;
-    auto noteRecords = [&recordedAt](ColoringScene& s) {
-        recordedAt.push_back(commands(*s.recordReplayData));
-    };
-    ColoringSeams::deleteColoringSceneStatusFile.install(
-        [&](ColoringScene& s, int, bool, bool) { noteRecords(s); });
-    ColoringSeams::saveColoringForce.install([&](ColoringScene& s, bool) {
-        noteRecords(s);
-        return false;
+    bool temporaryGoneAtSave = false;
+    SavedPictureCommit::setRenameObserver([&](int renames) {
+        if (renames == 1) {
+            AppCallLog::note(kSaveCommitted);
+            recordedAt.push_back(commands(*scene->recordReplayData));
+            temporaryGoneAtSave = !std::filesystem::exists(m_dir.file("saved/temp_001.plist"));
+        }
     });
     scene->lineArtLayerCanvas->clear(0, 0, 0, 0);
     scene->clearAll(true, false);
+    EXPECT_TRUE(std::filesystem::exists(m_dir.file("saved/001.plist")));
     std::vector<CanvasLayerType> types;
     for (const CanvasLayerInfo& layer : scene->layers) {
         types.push_back(layer.type);
@@ -378,17 +395,16 @@ TEST_F(Frame, ClearAllInThePartsOrder) {
     EXPECT_EQ(scene->currentLayerIndex, 0);
     EXPECT_EQ(
         calls({"deleteCanvasLayer", "moveCanvasLayer", "resetCanvasLayerProperties",
-               "showSelectedCanvasLayerNameInfo", "onBottomToolsClick",
-               "deleteColoringSceneStatusFile", "saveColoringForce", "zoomColoringLayerToMin"}),
+               "showSelectedCanvasLayerNameInfo", "onBottomToolsClick", kSaveCommitted,
+               "zoomColoringLayerToMin"}),
         (std::vector<std::string>{"deleteCanvasLayer", "deleteCanvasLayer", "moveCanvasLayer",
                                   "resetCanvasLayerProperties", "resetCanvasLayerProperties",
                                   "resetCanvasLayerProperties", "showSelectedCanvasLayerNameInfo",
-                                  "onBottomToolsClick", "deleteColoringSceneStatusFile",
-                                  "saveColoringForce", "zoomColoringLayerToMin"}));
+                                  "onBottomToolsClick", kSaveCommitted, "zoomColoringLayerToMin"}));
     EXPECT_TRUE(lineArtShown(scene));
+    EXPECT_TRUE(temporaryGoneAtSave);
     // The undo before the clear is gone; the canvas size follows the restart.
-    EXPECT_EQ(recordedAt,
-              (std::vector<std::vector<int>>{{0, 1, 57, 59, 83}, {0, 1, 57, 59, 83, 54}}));
+    EXPECT_EQ(recordedAt, (std::vector<std::vector<int>>{{0, 1, 57, 59, 83, 54}}));
     EXPECT_EQ(scene->fillCount + scene->paintTimes, 0);
     EXPECT_EQ(scene->spentSeconds, 0);
     EXPECT_TRUE(scene->stickers.empty());
@@ -396,7 +412,7 @@ TEST_F(Frame, ClearAllInThePartsOrder) {
 
     AppCallLog::clear();
     scene->clearAll(true, true);
-    EXPECT_TRUE(calls({"saveColoringForce"}).empty());
+    EXPECT_TRUE(calls({kSaveCommitted}).empty());
     EXPECT_EQ(commands(*scene->recordReplayData), (std::vector<int>{0, 1, 57, 59, 83}));
 }
 

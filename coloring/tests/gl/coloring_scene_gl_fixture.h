@@ -28,6 +28,9 @@
 
 namespace coloringtest {
 
+// Noted in AppCallLog by each save that commits, where the order of the calls is checked.
+inline constexpr const char* kSaveCommitted = "save committed";
+
 class ColoringSceneGLTest : public apptest::AppShellFixture<hltest::GLTest> {
 protected:
     ColoringSceneGLTest() {
@@ -41,9 +44,15 @@ protected:
         TZDecryptImage::getInstance()->setDecryptEnabled(true,
                                                          AppConfig::imageResourceKey().c_str());
         SceneRegistry::setBuilder(3, ColoringScene::scene);
+        SavedPictureCommit::setRenameObserver([](int renames) {
+            if (renames == 1) {
+                AppCallLog::note(kSaveCommitted);
+            }
+        });
     }
     ~ColoringSceneGLTest() override {
         TZDecryptImage::getInstance()->setDecryptEnabled(false, nullptr);
+        SavedPictureCommit::setRenameObserver(nullptr);
         resetSceneStatics();
     }
 

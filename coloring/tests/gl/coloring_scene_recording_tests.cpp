@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,11 @@ TEST_F(Recording, TheHeadByPictureKind) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key ? c.key : "") + " " + str(c.number));
         store()->reload();
+        // Each case a new picture: the last case's first save is gone, and with it the keys
+        // it flushed.
+        std::filesystem::remove_all(m_dir.file("saved"));
+        store()->setIntegerForKey("isMandala150000", 0);
+        store()->setIntegerForKey("isAvatarFrame150000", 0);
         if (c.key) {
             store()->setIntegerForKey(c.key, 1);
         }
@@ -95,7 +101,8 @@ TEST_F(Recording, TheHeadByPictureKind) {
         ColoringScene* scene = open();
         ASSERT_NE(scene->recordReplayData, nullptr);
         const ReplayData& list = *scene->recordReplayData;
-        ASSERT_EQ(commands(list).size(), 8u);
+        // The first save wrote the Clear and the canvas size out; the rest of start-up stays.
+        ASSERT_EQ(commands(list).size(), 6u);
         // Only the head is checked here; the sequence has its own test.
         ReplayData headOnly;
         std::copy(list.getHead(), list.getHead() + kReplayHeadSize, headOnly.getHead());
@@ -116,14 +123,17 @@ TEST_F(Recording, ANewPictureAndTheReadyInterfaceRecordTheirSequences) {
     ColoringScene* scene = open();
     const int w = static_cast<int>(scene->canvasSize.width);
     const int h = static_cast<int>(scene->canvasSize.height);
-    expectRecords(
-        *scene->recordReplayData,
-        "[{\"cmd\": 0}, {\"cmd\": 1}, {\"cmd\": 54, \"width\": " + str(w) +
-            ", \"height\": " + str(h) + ", \"undo_depth\": " + str(scene->maxUndo) +
-            ", \"max_custom_layers\": " + str(scene->maxCustomLayers) +
-            "}, {\"cmd\": 57, \"tool_mode\": 2}, {\"cmd\": 59}, {\"cmd\": 83, \"on\": 1}, "
-            "{\"cmd\": 6}, {\"cmd\": 52, \"app_version\": " +
-            str(Common::getAppVersionNameAsNumber()) + ", \"zero\": 0}]");
+    // The first save holds the start up to it; the list keeps what came after.
+    const hltest::CommandResult saved =
+        runFormat({"expect", ColoringScene::getSavedReplayFileName(false),
+                   "[{\"cmd\": 0}, {\"cmd\": 1}, {\"cmd\": 54, \"width\": " + str(w) +
+                       ", \"height\": " + str(h) + ", \"undo_depth\": " + str(scene->maxUndo) +
+                       ", \"max_custom_layers\": " + str(scene->maxCustomLayers) + "}]"});
+    EXPECT_EQ(saved.exitCode, 0) << saved.output;
+    expectRecords(*scene->recordReplayData,
+                  "[{\"cmd\": 0}, {\"cmd\": 57, \"tool_mode\": 2}, {\"cmd\": 59}, "
+                  "{\"cmd\": 83, \"on\": 1}, {\"cmd\": 6}, {\"cmd\": 52, \"app_version\": " +
+                      str(Common::getAppVersionNameAsNumber()) + ", \"zero\": 0}]");
 
     // The salix-leaf switch as it stands when the interface is ready.
     scene->clearRecordReplayCmd();

@@ -27,6 +27,7 @@
 namespace {
 
 using coloringtest::ColoringSceneGLTest;
+using coloringtest::kSaveCommitted;
 using replaytest::commands;
 
 class StartUp : public ColoringSceneGLTest {
@@ -34,6 +35,14 @@ protected:
     std::string savedReplay(const char* prefix = "") {
         std::filesystem::create_directories(m_dir.file("saved"));
         return m_dir.file(std::string("saved/") + prefix + "001_replay.data");
+    }
+    // A saved picture's property list holding no background and no layers.
+    void writeSavedList(const std::string& name) {
+        std::filesystem::create_directories(m_dir.file("saved"));
+        hltest::writeFile(m_dir.file("saved/" + name),
+                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist "
+                          "version=\"1.0\"><dict><key>bg</key><string>nil.png</string></dict>"
+                          "</plist>\n");
     }
 };
 
@@ -159,45 +168,40 @@ TEST_F(StartUp, TheInterfaceLayersAndTheClearColour) {
 }
 
 TEST_F(StartUp, ANewPictureIsStartedInTheOrderOfInit) {
-    // What the list holds when the first save and the toolbar's entrance are called.
+    // What the list holds when the toolbar's entrance is called: the first save wrote it out.
     std::vector<std::vector<int>> recordedAt;
-    auto noteRecords = [&recordedAt](ColoringScene& scene) {
+    ColoringSeams::runToolbarEnterAni.install([&](ColoringScene& scene) {
         recordedAt.push_back(scene.recordReplayData ? commands(*scene.recordReplayData)
                                                     : std::vector<int>{});
-    };
-    ColoringSeams::saveColoringForce.install([&](ColoringScene& scene, bool) {
-        noteRecords(scene);
-        return false;
-    });
-    ColoringSeams::runToolbarEnterAni.install([&](ColoringScene& scene) {
-        noteRecords(scene);
         scene.onSceneUiInitCompleted();
     });
     ColoringScene* scene = open();
-    EXPECT_EQ(calls({"initBottomTools", "changeColoringBackground",
-                     "restoreColoringSceneStatusFromFile", "saveColoringForce",
-                     "runToolbarEnterAni", "enterFillMode", "zoomColoringLayerToMin"}),
-              (std::vector<std::string>{"initBottomTools", "changeColoringBackground",
-                                        "restoreColoringSceneStatusFromFile", "saveColoringForce",
-                                        "runToolbarEnterAni", "enterFillMode",
-                                        "zoomColoringLayerToMin"}));
+    EXPECT_EQ(
+        calls({"initBottomTools", "changeColoringBackground", "changeColoringBackgroundFile",
+               kSaveCommitted, "runToolbarEnterAni", "enterFillMode", "zoomColoringLayerToMin"}),
+        (std::vector<std::string>{"initBottomTools", "changeColoringBackground", kSaveCommitted,
+                                  "runToolbarEnterAni", "enterFillMode",
+                                  "zoomColoringLayerToMin"}));
     EXPECT_TRUE(lineArtShown(scene));
-    EXPECT_EQ(recordedAt, (std::vector<std::vector<int>>{{0, 1, 54}, {0, 1, 54}}));
-    EXPECT_EQ(commands(*scene->recordReplayData), (std::vector<int>{0, 1, 54, 57, 59, 83, 6, 52}));
+    EXPECT_EQ(recordedAt, (std::vector<std::vector<int>>{{0}}));
+    ReplayData saved;
+    ASSERT_TRUE(saved.readFromFile(ColoringScene::getSavedReplayFileName(false)));
+    EXPECT_EQ(commands(saved), (std::vector<int>{0, 1, 54}));
+    EXPECT_EQ(commands(*scene->recordReplayData), (std::vector<int>{0, 57, 59, 83, 6, 52}));
 }
 
 TEST_F(StartUp, ARestoredPictureIsNotStartedAgain) {
-    ColoringSeams::restoreColoringSceneStatusFromFile.install([](ColoringScene&, bool* temp) {
-        *temp = false;
-        return true;
-    });
+    writeSavedList("001.plist");
     ColoringScene* scene = open();
-    EXPECT_TRUE(calls({"saveColoringForce"}).empty());
+    EXPECT_EQ(calls({"changeColoringBackgroundFile"}).size(), 1u);
+    EXPECT_TRUE(calls({kSaveCommitted}).empty());
     EXPECT_FALSE(lineArtShown(scene));
     EXPECT_EQ(commands(*scene->recordReplayData), (std::vector<int>{0, 57, 59, 83, 6, 52}));
 }
 
 TEST_F(StartUp, ReplayingRecordsNothingAndMakesNoSave) {
+    // A saved picture that a restore would open.
+    writeSavedList("001.plist");
     writeReplayHead(m_dir.file("download.data"), 216, true);
     ColoringScene::s_isReplaying = true;
     ColoringScene::s_replayingDataFile = m_dir.file("download.data");
@@ -207,7 +211,7 @@ TEST_F(StartUp, ReplayingRecordsNothingAndMakesNoSave) {
     EXPECT_TRUE(ColoringScene::s_replayingDataFile.empty());
     EXPECT_EQ(scene->dataVersion, 216);
     EXPECT_EQ(scene->recordReplayData, nullptr);
-    EXPECT_TRUE(calls({"restoreColoringSceneStatusFromFile", "saveColoringForce"}).empty());
+    EXPECT_TRUE(calls({"changeColoringBackgroundFile", kSaveCommitted}).empty());
     EXPECT_TRUE(lineArtShown(scene));
     EXPECT_FALSE(PenExSalixLeaf::s_isSolid);
 }
@@ -244,10 +248,7 @@ TEST_F(StartUp, ANewPaintingAsksForItsCanvasSizeAndATemporaryRestoreForTheSave) 
 
     AppCallLog::clear();
     store()->setBoolForKey("isPaintCopy2150000", true);
-    ColoringSeams::restoreColoringSceneStatusFromFile.install([](ColoringScene&, bool* temp) {
-        *temp = true;
-        return true;
-    });
+    writeSavedList("temp_150000.plist");
     keys.clearRequests();
     open();
     EXPECT_TRUE(calls({"showResizePadDialog"}).empty());
@@ -282,6 +283,8 @@ TEST_F(StartUp, ANewGalleryPaintingOfTheSkinOrHomeBackgroundSizeBecomesThatPictu
         ASSERT_TRUE(image->saveToFile(base));
         image->release();
         std::filesystem::remove(Common::getSkinForToolsUsedCustomizeFileName());
+        // A new picture each time: the last case's first save is gone.
+        std::filesystem::remove_all(m_dir.file("saved"));
         Common::setSkinForToolsUsedArchiveNo(0);
         AppCallLog::clear();
         ColoringScene::s_coloringNo = number;

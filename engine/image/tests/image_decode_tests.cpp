@@ -283,6 +283,49 @@ TEST_P(BadInputTable, FailsCleanlyWithALogLineAndNoPixels) {
 INSTANTIATE_TEST_SUITE_P(Cases, BadInputTable, ::testing::ValuesIn(kBadInputs),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(ImageDecode, ADecodesOwnAlphaChoiceOverridesTheSettingForItAlone) {
+    const std::vector<unsigned char> rgba = bytesOf(fixture("rgba.png"));
+    const std::string straight = hltest::readFile(fixture("rgba.png.straight"));
+    const std::string premultiplied = hltest::readFile(fixture("rgba.png.premul"));
+    for (bool setting : {true, false}) {
+        eng::Image::setPremultiplyOnLoad(setting);
+        eng::Image kept;
+        ASSERT_TRUE(kept.initWithImageFile(fixture("rgba.png"), eng::Image::AlphaOnLoad::Straight));
+        EXPECT_FALSE(kept.isPremultipliedAlpha());
+        EXPECT_EQ(pixelsOf(kept), straight);
+        eng::Image multiplied;
+        ASSERT_TRUE(multiplied.initWithImageData(rgba.data(), rgba.size(),
+                                                 eng::Image::AlphaOnLoad::Premultiply));
+        EXPECT_TRUE(multiplied.isPremultipliedAlpha());
+        EXPECT_EQ(pixelsOf(multiplied), premultiplied);
+        EXPECT_EQ(eng::Image::getPremultiplyOnLoad(), setting);
+    }
+}
+
+// A decode with its own choice running beside decodes that follow the setting never changes
+// what those see.
+TEST_F(ImageDecode, StraightDecodesBesideDefaultDecodesLeaveThemPremultiplied) {
+    const std::vector<unsigned char> rgba = bytesOf(fixture("rgba.png"));
+    const std::string straight = hltest::readFile(fixture("rgba.png.straight"));
+    const std::string premultiplied = hltest::readFile(fixture("rgba.png.premul"));
+    constexpr int kRounds = 50;
+    std::atomic<int> mismatches{0};
+    auto decodeAll = [&](eng::Image::AlphaOnLoad alpha, const std::string& expected) {
+        for (int round = 0; round < kRounds; ++round) {
+            eng::Image image;
+            if (!image.initWithImageData(rgba.data(), rgba.size(), alpha) ||
+                pixelsOf(image) != expected) {
+                mismatches.fetch_add(1);
+            }
+        }
+    };
+    std::thread restore(decodeAll, eng::Image::AlphaOnLoad::Straight, straight);
+    std::thread loader(decodeAll, eng::Image::AlphaOnLoad::AsSet, premultiplied);
+    restore.join();
+    loader.join();
+    EXPECT_EQ(mismatches.load(), 0);
+}
+
 TEST_F(ImageDecode, AMissingFileFailsWithALogLine) {
     hltest::LogCapture logs;
     eng::Image image;
