@@ -52,7 +52,7 @@ bool hasParentStep(const std::string& path) {
     size_t start = 0;
     while (start <= path.size()) {
         const size_t end = std::min(path.find('/', start), path.size());
-        if (path.compare(start, end - start, "..") == 0 && end - start == 2) {
+        if (end - start == 2 && path.compare(start, 2, "..") == 0) {
             return true;
         }
         start = end + 1;
