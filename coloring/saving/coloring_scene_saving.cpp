@@ -119,7 +119,9 @@ bool ColoringScene::_saveColoringSceneStatusToFile(int number, bool temp) {
     }
     eng::Dictionary* dict = openSaveDictionary(number, temp);
     std::string newBackgroundFile;
-    stageBackground(commit, dict, number, temp, &newBackgroundFile);
+    if (!stageBackground(commit, dict, number, temp, &newBackgroundFile)) {
+        return false;
+    }
     dict->setObject(makeStickerEntries(), "topper");
 
     std::vector<SavedLayerImage> written;
@@ -221,7 +223,7 @@ eng::Dictionary* ColoringScene::openSaveDictionary(int number, bool temp) {
     return dict;
 }
 
-void ColoringScene::stageBackground(SavedPictureCommit& commit, eng::Dictionary* dict, int number,
+bool ColoringScene::stageBackground(SavedPictureCommit& commit, eng::Dictionary* dict, int number,
                                     bool temp, std::string* newBackgroundFile) {
     const std::string prefix = temp ? Files::kTempPrefix : "";
     std::string file = backgroundSprite ? backgroundSprite->getSpriteFileName() : std::string();
@@ -230,14 +232,20 @@ void ColoringScene::stageBackground(SavedPictureCommit& commit, eng::Dictionary*
         // Stored relative to the picture, so the set stays valid wherever the folder goes.
         const std::string suffix = Files::kBackground + backgroundExtension(file);
         const std::string target = Files::savedPath(prefix, number, suffix);
+        entry = suffix;
         if (file != target) {
-            if (TZUtils::copyFile(file, commit.stage(Files::fileName(prefix, number, suffix)))) {
+            if (!TZUtils::fileExists(file)) {
+                // The photo is gone: the picture keeps no background rather than a dead name.
+                eng::log("save of %d: background %s is missing", number, file.c_str());
+                entry.clear();
+            } else if (TZUtils::copyFile(file,
+                                         commit.stage(Files::fileName(prefix, number, suffix)))) {
                 *newBackgroundFile = target;
             } else {
                 eng::log("save of %d: background %s not copied", number, file.c_str());
+                return false;
             }
         }
-        entry = suffix;
     } else {
         for (const char* ext : {"png", "jpg"}) {
             commit.removeSaved(
@@ -247,6 +255,7 @@ void ColoringScene::stageBackground(SavedPictureCommit& commit, eng::Dictionary*
     dict->setObject(text(entry), "bg");
     dict->setObject(text(backgroundSprite && backgroundSprite->isVisible() ? 1 : 0), "bgVisible");
     dict->setObject(text(paperTile && paperTile->isVisible() ? 1 : 0), "bgTileVisible");
+    return true;
 }
 
 eng::Array* ColoringScene::makeStickerEntries() const {

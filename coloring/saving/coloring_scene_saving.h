@@ -39,7 +39,8 @@ struct SavedLayerImage {
 };
 bool stageThumbnail(SavedPictureCommit& commit, int number);
 eng::Dictionary* openSaveDictionary(int number, bool temp);
-void stageBackground(SavedPictureCommit& commit, eng::Dictionary* dict, int number, bool temp,
+// False when the photo exists and cannot be copied.
+bool stageBackground(SavedPictureCommit& commit, eng::Dictionary* dict, int number, bool temp,
                      std::string* newBackgroundFile);
 eng::Array* makeStickerEntries() const;
 bool stageLayerImages(SavedPictureCommit& commit, int number, bool temp,

@@ -272,6 +272,19 @@ TEST_F(Saving, ThePropertyListAndTheImagesAsPythonReadsThem) {
     EXPECT_NE(out.find("md5 " + MD5(expected).toStr()), std::string::npos) << out;
 }
 
+TEST_F(Saving, TheThumbnailFollowsTheViewScale) {
+    useFrame(1080, 1920);
+    attachRenderer();
+    ColoringScene* scene = openPicture();
+    ASSERT_TRUE(scene->saveColoringForce(false));
+    const hltest::CommandResult python = hltest::runPython("import sys\n"
+                                                           "from PIL import Image\n"
+                                                           "i = Image.open(sys.argv[1])\n"
+                                                           "print(i.mode, i.size)\n",
+                                                           {saved("017_thumb.png")});
+    EXPECT_EQ(python.output, "RGB (360, 480)\n");
+}
+
 TEST_F(Saving, AFullSaveAfterATemporaryOnePromotesTheImagesByRename) {
     ColoringScene* scene = openPicture();
     const int custom = addCustomLayer(scene);
@@ -389,6 +402,15 @@ TEST_F(Saving, ABackgroundPhotoIsCopiedOnceAndListedRelatively) {
                           "print(plistlib.load(open(sys.argv[1], 'rb'))['bg'])\n",
                           {saved("017.plist")});
     EXPECT_EQ(python.output, "_bg.jpg\n");
+    // A photo that is gone leaves no background rather than a dead name.
+    scene->backgroundSprite->setSpriteFileName(m_dir.path() + "/gone.png");
+    ASSERT_TRUE(scene->saveColoringForce(true));
+    EXPECT_EQ(hltest::runPython("import plistlib, sys\n"
+                                "print(repr(plistlib.load(open(sys.argv[1], 'rb'))['bg']))\n",
+                                {saved("temp_017.plist")})
+                  .output,
+              "''\n");
+    EXPECT_FALSE(exists("temp_017_bg.png"));
     // Another background: the copies go.
     scene->backgroundSprite->setSpriteFileName("gradient:1,2,3-4,5,6");
     ASSERT_TRUE(scene->saveColoringForce(false));
