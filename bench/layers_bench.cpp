@@ -7,9 +7,7 @@
 // visitToRender of the whole stroke canvas (the peer). Every iteration ends with glFinish, so
 // llvmpipe's work is counted. Nothing here gates anything.
 
-#include "layers/canvas_layer_info.h"
-#include "layers/coloring_canvas_drawing.h"
-#include "layers/coloring_canvas_layers_render_sprite.h"
+#include "bench/layer_stack.h"
 
 #include "engine/core/autorelease_pool.h"
 #include "engine/core/main_thread.h"
@@ -29,12 +27,7 @@ constexpr int kLayers = 8;
 
 struct LayersScene {
     eng::RenderTexture* target = nullptr;
-    std::vector<CanvasLayerInfo> layers;
-    int32_t currentLayer = kLayers - 1;
-    int32_t magFilter = GL_LINEAR;
-    bool clipAreaEnabled = false;
-    ColoringCanvasLayersRenderSprite* compositor = nullptr;
-    ColoringCanvasDrawing* strokeCanvas = nullptr;
+    benchlayers::LayerStack stack;
 };
 
 // The context, the layers, the compositor and the stroke canvas, made once for the run.
@@ -47,38 +40,11 @@ LayersScene* layersScene() {
         }
         auto* scene = new LayersScene();
         scene->target = eng::RenderTexture::create(kWidth, kHeight);
-        if (!scene->target) {
+        if (!scene->target ||
+            !benchlayers::makeLayerStack(scene->stack, kLayers, kWidth, kHeight)) {
             return static_cast<LayersScene*>(nullptr);
         }
         scene->target->retain();
-        for (int i = 0; i < kLayers; ++i) {
-            TZCanvas* canvas = TZCanvas::create();
-            canvas->retain();
-            canvas->setCanvasSize(kWidth, kHeight);
-            const float alpha = 0.5f;
-            canvas->clear(0.05f * static_cast<float>(i) * alpha, 0.3f * alpha, 0.2f * alpha, alpha);
-            canvas->getCanvasSprite()->setOpacityModifyRGB(true);
-            CanvasLayerInfo layer;
-            layer.type = i == 0 ? CanvasLayerTypeDefault : CanvasLayerTypeCustom;
-            layer.canvas = canvas;
-            scene->layers.push_back(layer);
-        }
-        auto* first = static_cast<TZCanvas*>(scene->layers.front().canvas);
-        scene->compositor = ColoringCanvasLayersRenderSprite::create(
-            first->getRender()->getTexture(), &scene->layers, &scene->currentLayer, false, nullptr,
-            &scene->magFilter, &scene->clipAreaEnabled);
-        scene->strokeCanvas = ColoringCanvasDrawing::create();
-        if (!scene->compositor || !scene->strokeCanvas) {
-            return static_cast<LayersScene*>(nullptr);
-        }
-        scene->compositor->retain();
-        scene->compositor->setFlipY(true);
-        scene->compositor->setBlendFunc(eng::kBlendAlphaPremultiplied);
-        scene->compositor->setPosition(eng::Point(kWidth / 2.0f, kHeight / 2.0f));
-        scene->compositor->setCanvasLayersIsDirty();
-        scene->strokeCanvas->retain();
-        scene->strokeCanvas->setCanvasSize(kWidth, kHeight);
-        scene->strokeCanvas->clear(0, 0, 0.4f, 0.4f);
         return scene;
     }();
     return made;
@@ -93,10 +59,10 @@ void BM_CompositorVisit(benchmark::State& state) {
     const bool dirtyEveryFrame = state.range(0) != 0;
     for (auto _ : state) {
         if (dirtyEveryFrame) {
-            scene->compositor->setCanvasLayersCacheIsDirty(true);
+            scene->stack.compositor->setCanvasLayersCacheIsDirty(true);
         }
         scene->target->begin();
-        scene->compositor->visit();
+        scene->stack.compositor->visit();
         scene->target->end();
         glFinish();
         eng::PoolManager::getInstance()->drainCurrent();
@@ -120,9 +86,9 @@ void BM_StrokeGrid(benchmark::State& state) {
     for (auto _ : state) {
         scene->target->begin();
         if (whole) {
-            scene->strokeCanvas->visitToRender();
+            scene->stack.strokeCanvas->visitToRender();
         } else {
-            scene->strokeCanvas->visitRectGridToRender(dirty);
+            scene->stack.strokeCanvas->visitRectGridToRender(dirty);
         }
         scene->target->end();
         glFinish();

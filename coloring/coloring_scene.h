@@ -16,8 +16,10 @@
 #include "engine/core/geometry.h"
 #include "engine/core/ref.h"
 #include "engine/gl/gl.h"
+#include "engine/gl/texture2d.h"
 #include "engine/image/image.h"
 #include "engine/render/layer.h"
+#include "engine/render/particle_system.h"
 #include "engine/render/sprite.h"
 #include "engine/scene/scene.h"
 #include "layers/canvas_layer_info.h"
@@ -43,13 +45,16 @@ class ColoringCanvasDrawing;
 class ColoringCanvasLayersRenderSprite;
 class ColoringFilter;
 class MyFPSLabel;
+class PenEx;
 class RQToolbar;
 class TZButton;
 class TZCanvas;
+class TZCanvasBuffer;
 class TZLayer;
 class TZLayerTile;
 class TZSprite;
 class TZSpriteShader;
+class TZMoveEvent;
 
 class ColoringScene : public eng::Layer {
 #include "coloring/core/coloring_scene_canvas_images.h"
@@ -57,9 +62,13 @@ class ColoringScene : public eng::Layer {
 #include "coloring/core/coloring_scene_class.h"
 #include "coloring/core/coloring_scene_frame.h"
 #include "coloring/core/coloring_scene_layers_setup.h"
+#include "coloring/core/coloring_scene_readback.h"
 #include "coloring/core/coloring_scene_startup.h"
 #include "coloring/core/coloring_scene_stickers.h"
+#include "coloring/core/coloring_scene_stroke.h"
+#include "coloring/core/coloring_scene_stroke_compositing.h"
 #include "coloring/core/coloring_scene_tips.h"
+#include "coloring/core/coloring_scene_touch.h"
 #include "coloring/core/coloring_scene_ui_cache.h"
 #include "coloring/panels/coloring_scene_pick_color.h"
 #include "coloring/saving/coloring_scene_recording.h"

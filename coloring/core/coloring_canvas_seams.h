@@ -1,9 +1,8 @@
 #pragma once
 // The operations of later concerns that canvas set-up calls at its place in the order: the
-// stroke and canvas-gesture handlers, the read-back buffers, the reference photo, the recent
-// colours and the replay overlay's gestures. Each is a hook with a safe interim that its concern
-// replaces once built; every call is noted in AppCallLog, and tests install doubles where they need
-// an answer.
+// zoom and pan parts of the canvas gestures, the reference photo, the recent colours and the
+// replay overlay's gestures. Each is a hook with a safe interim that its concern replaces once
+// built; every call is noted in AppCallLog, and tests install doubles where they need an answer.
 
 #include "app/shell/app_hooks.h"
 #include "engine/core/geometry.h"
@@ -22,28 +21,16 @@ class TZMoveEvent;
 struct ColoringCanvasSeams {
     using Scene = ColoringScene&;
 
-    // The stroke canvas's handlers. Interim: no stroke starts (the draw-able answer is false).
-    static AppHook<bool(Scene, eng::Touch* touch)> onCanvasDrawingTouchDrawAble;
-    static AppHook<void(Scene, eng::Touch* touch, int ms)> onCanvasDrawingTouchDrawing;
-    static AppHook<void(Scene, eng::Touch* touch, int ms)> onCanvasDrawingTouchDrawEnd;
-
-    // The canvas container's gesture handlers. Interim: the container moves and zooms as the
-    // toolkit makes it, and nothing else happens.
-    static AppHook<void(Scene, eng::Touch* touch)> onColoringLayerTouchAble;
-    static AppHook<bool(Scene, TZMoveEvent* event)> onColoringLayerWillMoveTo;
+    // The zoom and pan parts of the canvas container's gestures, after the stroke's pause at
+    // a zoom's begin and before its resume at the end. Interim: the container moves and
+    // zooms as the toolkit makes it, and nothing else happens.
     static AppHook<void(Scene, eng::Node* node, TZMoveEvent* event)> onColoringLayerMoveEnded;
-    static AppHook<void(Scene, TZMoveEvent* event)> onColoringLayerTouchEnded;
     static AppHook<void(Scene, const eng::Point& first, const eng::Point& second)>
         onColoringLayerZoomRotationBegin;
     static AppHook<void(Scene, const eng::Point& first, const eng::Point& second)>
         onColoringLayerZoomRotation;
     static AppHook<void(Scene, const eng::Point& first, const eng::Point& second)>
         onColoringLayerZoomRotationEnded;
-
-    // Frame and pixel buffers. Interim: none is made and the switches stay as init set them.
-    static AppHook<void(Scene)> initFBO;
-    static AppHook<void(Scene)> initPBO;
-    static AppHook<void(Scene)> checkPBOFaster;
 
     // Reference photos. Interim: none is known.
     static AppHook<std::string(Scene)> getDefRefPhotoFileName;

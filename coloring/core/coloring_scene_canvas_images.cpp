@@ -102,7 +102,8 @@ void fillRect(eng::Image* image, int left, int top, int right, int bottom,
     }
 }
 
-// Copies the rectangle (left, top, right, bottom) of one RGBA image into another of its size.
+// Copies a rectangle (whole pixels, rows from the top) of one RGBA image into another of its
+// size.
 void copyRect(eng::Image* to, const eng::Image* from, const eng::Rect& rect) {
     const size_t rowBytes = static_cast<size_t>(from->getWidth()) * 4;
     const auto left = static_cast<size_t>(rect.origin.x);
@@ -128,7 +129,8 @@ void ColoringScene::drawWholePictureIntoStrokeCanvas(bool withoutPaintCopy, floa
         if (photoSprite && photoSprite->isVisible()) {
             visitMirrored(photoSprite, height);
         } else if (visitTexture && defaultCanvas && defaultCanvas->getCanvasSprite()) {
-            visitTexture->visit(defaultCanvas->getCanvasSprite(), false, true);
+            // Copied as the sprite's own flips give it, the layer lands upside down too.
+            visitTexture->visit(defaultCanvas->getCanvasSprite(), false, false);
         }
     }
     if (layersRenderSprite) {
@@ -156,17 +158,14 @@ eng::Ref<eng::Image> ColoringScene::getColoringImageSmall(int width, int height,
         height >= static_cast<int>(canvasSize.height)) {
         // Drawn upside down, so the rows as GL reads them are the picture's rows top first.
         image = eng::adopted(strokeCanvas->getCanvasImageNew(false, true));
-    } else if (eng::Sprite* sprite = strokeCanvas->getCanvasSprite()) {
-        // The copy into the power-of-two texture replaces (no blend) and turns the rows back
-        // upright, so the scaled image reads top first again.
-        const bool flipY = sprite->isFlipY();
-        const eng::BlendFunc blend = sprite->getBlendFunc();
-        sprite->setFlipY(!flipY);
-        sprite->setBlendFunc(eng::BlendFunc{GL_ONE, GL_ZERO});
+    } else if (eng::Sprite* copy =
+                   eng::Sprite::createWithTexture(strokeCanvas->getRender()->getTexture())) {
+        // The stroke canvas's own sprite covers whatever target is bound, so a plain one is
+        // drawn into the power-of-two texture: unflipped, it turns the rows back upright, and
+        // it replaces what it covers, as a copy does.
+        copy->setBlendFunc(eng::BlendFunc{GL_ONE, GL_ZERO});
         image = eng::adopted(
-            TZGraphics::renderNodeByMipmap(sprite, width, height, nullptr, nullptr, ground));
-        sprite->setBlendFunc(blend);
-        sprite->setFlipY(flipY);
+            TZGraphics::renderNodeByMipmap(copy, width, height, nullptr, nullptr, ground));
     }
     strokeCanvas->clear(0, 0, 0, 0);
     if (!image) {
@@ -347,7 +346,9 @@ void ColoringScene::initCanvasLine() {
         }
         closeThinLineArtHoles(image.get(), mask.get(), *fillStack, fillVisited);
     }
-    lineArtLayerCanvas->replaceWithImage(image.get(), false);
+    if (lineArtLayerCanvas->replaceWithImage(image.get(), false)) {
+        setAllCanvasRenderCacheDirty(false);
+    }
 }
 
 void ColoringScene::loadPaintCopySprite2(const std::string& file, bool fitInside) {
@@ -357,7 +358,8 @@ void ColoringScene::loadPaintCopySprite2(const std::string& file, bool fitInside
     paintCopySprite->loadSpriteTexture(file, false);
     eng::Texture2D* texture = paintCopySprite->getTexture();
     const eng::Size size = texture ? texture->getContentSize() : eng::Size();
-    if (size.width < 1 || size.height < 1) {
+    // A failed load leaves the sprite with its old picture and name.
+    if (paintCopySprite->getSpriteFileName() != file || size.width < 1 || size.height < 1) {
         eng::log("loadPaintCopySprite2: %s gives no picture", file.c_str());
         return;
     }
@@ -399,6 +401,7 @@ void ColoringScene::initCollPaintCanvas() {
         return;
     }
     setDefaultCanvasDirty();
+    setAllCanvasRenderCacheDirty(false);
     if (!isReplaying) {
         newRecordReplayCmd(31);
     }

@@ -19,7 +19,7 @@ eng::Ref<eng::Image> getColoringImageAvatarFrame(bool transparent, int width, in
 // An image of another size than the canvas becomes a canvas-size image of fillByte bytes
 // (alpha bytes `alpha`) with the old one centred on it, clipped to it, and a black frame of 2
 // pixels (4 on an HD canvas) over the outer pixels of the part pasted. An RGB image comes out
-// RGBA. Nothing for a null image or one of the canvas size.
+// RGBA. Nothing for a null or empty image or one of the canvas size.
 void fixImageToPadSize(eng::Ref<eng::Image>& image, uint8_t fillByte, uint8_t alpha);
 // Limits a scaled sprite's texture rectangle to the centred part that covers the canvas, in
 // each side that overflows it.

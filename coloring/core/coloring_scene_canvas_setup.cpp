@@ -361,10 +361,10 @@ bool ColoringScene::initColoring(bool* isNew) {
     undoCacheArray = eng::retained(eng::Array::create());
     redoArray = eng::retained(eng::Array::create());
     if (useFBO) {
-        ColoringCanvasSeams::initFBO(*this);
+        initFBO();
     }
     if (usePBO) {
-        ColoringCanvasSeams::initPBO(*this);
+        initPBO();
     }
     defaultCanvas = createCanvasLayer(nullptr);
     if (!defaultCanvas) {
@@ -374,7 +374,7 @@ bool ColoringScene::initColoring(bool* isNew) {
     targetCanvas = defaultCanvas;
     coloringLayer->addChild(defaultCanvas, kZDefaultCanvas);
     if (usePBO) {
-        ColoringCanvasSeams::checkPBOFaster(*this);
+        checkPBOFaster();
     }
 
     // 19-20.
@@ -496,21 +496,18 @@ void ColoringScene::createColoringLayer() {
     coloringLayer->zoomScaleMax = kZoomMax;
     const eng::Rect canvasRect(0, 0, canvasSize.width, canvasSize.height);
     coloringLayer->setCustomizeTouchRect(canvasRect, true);
-    coloringLayer->setOnTouchAble([this](eng::Node*, eng::Touch* touch) {
-        ColoringCanvasSeams::onColoringLayerTouchAble(*this, touch);
-    });
-    coloringLayer->setOnWillMoveTo([this](eng::Node*, TZMoveEvent* event) {
-        return ColoringCanvasSeams::onColoringLayerWillMoveTo(*this, event);
-    });
+    coloringLayer->setOnTouchAble(
+        [this](eng::Node* node, eng::Touch* touch) { onColoringTouchAble(node, touch); });
+    coloringLayer->setOnWillMoveTo(
+        [this](eng::Node* node, TZMoveEvent* event) { return onColoringWillMoveTo(node, event); });
     coloringLayer->setOnMoveEnded([this](eng::Node* node, TZMoveEvent* event) {
         ColoringCanvasSeams::onColoringLayerMoveEnded(*this, node, event);
     });
-    coloringLayer->setOnTouchEnded([this](eng::Node*, TZMoveEvent* event) {
-        ColoringCanvasSeams::onColoringLayerTouchEnded(*this, event);
-    });
+    coloringLayer->setOnTouchEnded(
+        [this](eng::Node* node, TZMoveEvent* event) { onColoringTouchEnded(node, event); });
     coloringLayer->setOnZoomRotationBegin(
         [this](eng::Node*, const eng::Point& first, const eng::Point& second) {
-            ColoringCanvasSeams::onColoringLayerZoomRotationBegin(*this, first, second);
+            onColoringZoomBegin(first, second);
         });
     coloringLayer->setOnZoomRotation(
         [this](eng::Node*, const eng::Point& first, const eng::Point& second) {
@@ -518,7 +515,7 @@ void ColoringScene::createColoringLayer() {
         });
     coloringLayer->setOnZoomRotationEnded(
         [this](eng::Node*, const eng::Point& first, const eng::Point& second) {
-            ColoringCanvasSeams::onColoringLayerZoomRotationEnded(*this, first, second);
+            onColoringZoomEnded(first, second);
         });
     coloringLayer->setClipArea(canvasRect, false);
     coloringLayer->setClipEnabled(false);
@@ -606,18 +603,6 @@ void ColoringScene::createStrokeCanvas() {
         pen->setPenColor(selectedColor);
         strokeCanvas->setPen(pen);
     }
-}
-
-bool ColoringScene::onCanvasDrawingTouchDrawAble(eng::Node*, eng::Touch* touch, int) {
-    return ColoringCanvasSeams::onCanvasDrawingTouchDrawAble(*this, touch);
-}
-
-void ColoringScene::onCanvasDrawingTouchDrawing(eng::Node*, eng::Touch* touch, int ms) {
-    ColoringCanvasSeams::onCanvasDrawingTouchDrawing(*this, touch, ms);
-}
-
-void ColoringScene::onCanvasDrawingTouchDrawEnd(eng::Node*, eng::Touch* touch, int ms) {
-    ColoringCanvasSeams::onCanvasDrawingTouchDrawEnd(*this, touch, ms);
 }
 
 void ColoringScene::findOutsideRegion() {

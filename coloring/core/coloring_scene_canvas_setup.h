@@ -83,11 +83,6 @@ bool replayIsHd = false;
 // The gradient pad's centre before the user moves it.
 eng::Point gradientOffset;
 
-// The stroke canvas's handlers (the stroke life cycle answers them).
-bool onCanvasDrawingTouchDrawAble(eng::Node* canvas, eng::Touch* touch, int value);
-void onCanvasDrawingTouchDrawing(eng::Node* canvas, eng::Touch* touch, int ms);
-void onCanvasDrawingTouchDrawEnd(eng::Node* canvas, eng::Touch* touch, int ms);
-
 // The compositor's magnification filter (GL_LINEAR or GL_NEAREST), from canvasMagFilterLinear.
 int32_t canvasMagFilter = GL_LINEAR;
 

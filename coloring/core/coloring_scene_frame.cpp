@@ -53,7 +53,7 @@ void ColoringScene::update(float dt) {
             if (strokeCanvas->isTouchDrawPaused() || (isReplaying && replaySpeed == 1.0f)) {
                 return;
             }
-            ColoringSeams::renderCanvasDrawingToCanvas(*this, false);
+            renderCanvasDrawingToCanvas(false);
             if (isReplaying) {
                 return;
             }
@@ -278,8 +278,8 @@ void ColoringScene::onExit() {
     eng::NotificationCenter* center = eng::NotificationCenter::getInstance();
     center->removeObserver(this, AppShell::kNotificationDidEnterBackground);
     center->removeObserver(this, AppShell::kNotificationDidEnterForeground);
-    ColoringSeams::releaseFBO(*this);
-    ColoringSeams::releasePBO(*this);
+    releaseFBO();
+    releasePBO();
 
     TZCanvas::s_globalForceRecreateTextureWhenUndo = false;
     TZCanvas::s_globalPausedPushUndo = false;

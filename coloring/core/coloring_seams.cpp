@@ -10,6 +10,8 @@
 
 #include "engine/core/log.h"
 
+#include <algorithm>
+
 namespace {
 
 void nothing(ColoringScene&) {}
@@ -61,11 +63,6 @@ void logged(ColoringScene&, const char* what) {
 
 using Scene = ColoringScene&;
 
-AppHook<void(Scene, bool)> ColoringSeams::renderCanvasDrawingToCanvas("renderCanvasDrawingToCanvas",
-                                                                      [](Scene, bool) {});
-AppHook<void(Scene)> ColoringSeams::releaseFBO("releaseFBO", nothing);
-AppHook<void(Scene)> ColoringSeams::releasePBO("releasePBO", nothing);
-
 AppHook<void(Scene, const std::string&)> ColoringSeams::initReplayingScene("initReplayingScene",
                                                                            readReplayFile);
 AppHook<void(Scene, float)> ColoringSeams::doUpdateReplaying("doUpdateReplaying",
@@ -101,6 +98,21 @@ AppHook<void(Scene, int)>
 AppHook<void(Scene)> ColoringSeams::showSelectedCanvasLayerNameInfo(
     "showSelectedCanvasLayerNameInfo",
     [](Scene scene) { logged(scene, "showSelectedCanvasLayerNameInfo"); });
+
+AppHook<void(Scene, int, int)> ColoringSeams::setCanvasLayerOpacity(
+    "setCanvasLayerOpacity", [](Scene scene, int index, int opacity) {
+        if (index < 0 || index >= static_cast<int>(scene.layers.size())) {
+            return;
+        }
+        CanvasLayerInfo& layer = scene.layers[static_cast<size_t>(index)];
+        layer.opacity = static_cast<uint8_t>(std::clamp(opacity, 0, 255));
+        if (auto* canvas = dynamic_cast<TZCanvas*>(layer.canvas)) {
+            if (eng::Sprite* sprite = canvas->getCanvasSprite()) {
+                sprite->setOpacity(layer.opacity);
+            }
+        }
+        scene.setAllCanvasRenderCacheDirty(false);
+    });
 
 AppHook<void(Scene)> ColoringSeams::initBottomTools("initBottomTools", nothing);
 AppHook<void(Scene)> ColoringSeams::runToolbarEnterAni("runToolbarEnterAni", [](Scene scene) {
@@ -164,9 +176,6 @@ AppHook<void(Scene, bool)> ColoringSeams::showResizePadDialog("showResizePadDial
                                                               [](Scene, bool) {});
 
 void ColoringSeams::resetForTests() {
-    renderCanvasDrawingToCanvas.install(nullptr);
-    releaseFBO.install(nullptr);
-    releasePBO.install(nullptr);
     initReplayingScene.install(nullptr);
     doUpdateReplaying.install(nullptr);
     showReplayingHand.install(nullptr);
@@ -182,6 +191,7 @@ void ColoringSeams::resetForTests() {
     moveCanvasLayer.install(nullptr);
     resetCanvasLayerProperties.install(nullptr);
     showSelectedCanvasLayerNameInfo.install(nullptr);
+    setCanvasLayerOpacity.install(nullptr);
     initBottomTools.install(nullptr);
     runToolbarEnterAni.install(nullptr);
     showOrHideBottomToolbar.install(nullptr);

@@ -1,7 +1,7 @@
 #pragma once
 // The operations of later concerns that start-up, the frame update, pause, clearAll and exit
-// call at their place in the scene's order (recording, saving, the replay player, the tools
-// and layers, the panels, auto fill, layer editing, backgrounds). Each is a hook with a safe
+// call at their place in the scene's order (saving, the replay player, the tools and
+// layers, the panels, auto fill, layer editing, backgrounds). Each is a hook with a safe
 // interim that the concern replaces once it is built; every call is noted in AppCallLog, so the
 // order of the calls can be checked, and tests install doubles where they need an answer.
 
@@ -19,12 +19,6 @@ class Node;
 
 struct ColoringSeams {
     using Scene = ColoringScene&;
-
-    // Stroke compositing and read-back buffers. Interim: nothing is drawn and no frame buffer
-    // exists.
-    static AppHook<void(Scene, bool force)> renderCanvasDrawingToCanvas;
-    static AppHook<void(Scene)> releaseFBO;
-    static AppHook<void(Scene)> releasePBO;
 
     // The replay player. Interim: initReplayingScene reads the file into replayingData and
     // takes dataVersion from its head; nothing else is shown and the canvas keeps its scale.
@@ -48,6 +42,9 @@ struct ColoringSeams {
     // Visible, opacity 255, unlocked, opacity unlocked, no clipping mask, blend Normal.
     static AppHook<void(Scene, int index)> resetCanvasLayerProperties;
     static AppHook<void(Scene)> showSelectedCanvasLayerNameInfo;
+    // The layer's opacity (0..255). Interim: the record's and its canvas sprite's opacity,
+    // the compositor's caches dirty.
+    static AppHook<void(Scene, int index, int opacity)> setCanvasLayerOpacity;
 
     // The bottom toolbar and the main menu. Interim: the entrance calls
     // onSceneUiInitCompleted at once; the toolbar's saved y is 0; clicks log, except the back

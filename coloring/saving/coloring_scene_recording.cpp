@@ -10,6 +10,7 @@
 #include "paint/canvas/tz_canvas.h"
 #include "paint/pen/tz_pen.h"
 
+#include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/render/sprite.h"
 
@@ -108,8 +109,8 @@ void ColoringScene::fillCurrentStatusCmd(unsigned char* record) const {
     setBytesFloatValue(record + 16, pen ? pen->getPenSize(0) : 0.0f);
     eng::Sprite* sprite = strokeCanvas ? strokeCanvas->getCanvasSprite() : nullptr;
     record[20] = sprite ? sprite->getOpacity() : 0;
-    record[21] = 0;
-    record[22] = 0;
+    record[21] = closeDrawingMode ? 1 : 0;
+    record[22] = lineColorDrawingMode ? 1 : 0;
     record[23] = static_cast<unsigned char>(textureNo);
     record[24] = static_cast<unsigned char>(topperNo);
 
@@ -159,6 +160,11 @@ eng::Point ColoringScene::recordedTouchPoint(eng::Touch* touch) const {
 
 void ColoringScene::addRecordReplayCmdTouch(int command, eng::Touch* touch, int id) {
     if (!isRecordingReplay()) {
+        return;
+    }
+    // A touch record under another command byte would misframe every record after it.
+    if (replayCmdSize(command) != kReplayTouchNewSize || !isPooledReplayCmd(command)) {
+        eng::log("addRecordReplayCmdTouch: %d is not a touch command", command);
         return;
     }
     unsigned char* record = recordReplayData->getOneTouchNewCmd();

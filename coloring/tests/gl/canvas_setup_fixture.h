@@ -95,7 +95,11 @@ protected:
 
     // newScene, then initColoring; the scene runs in the director's scene so it is drawn.
     ColoringScene* openScene(int number, int dataVersion = 230) {
-        ColoringScene* scene = newScene(number, dataVersion);
+        return runScene(newScene(number, dataVersion));
+    }
+
+    // initColoring of a scene from newScene, then it runs in the director's scene.
+    ColoringScene* runScene(ColoringScene* scene) {
         bool isNew = false;
         EXPECT_TRUE(scene->initColoring(&isNew));
         eng::Director* director = eng::Director::getInstance();

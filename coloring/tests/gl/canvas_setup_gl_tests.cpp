@@ -773,14 +773,6 @@ TEST_F(CanvasSetUpTest, StrokeCanvasOptionsFollowTheDataVersion) {
     }
 }
 
-TEST_F(CanvasSetUpTest, NoStrokeStartsUntilTheStrokeLifeCycleAnswers) {
-    ColoringScene* scene = openScene(1);
-    EXPECT_FALSE(scene->onCanvasDrawingTouchDrawAble(scene->strokeCanvas, nullptr, 0));
-    ColoringCanvasSeams::onCanvasDrawingTouchDrawAble.install(
-        [](ColoringScene&, eng::Touch*) { return true; });
-    EXPECT_TRUE(scene->onCanvasDrawingTouchDrawAble(scene->strokeCanvas, nullptr, 0));
-}
-
 TEST_F(CanvasSetUpTest, CustomLayersNumbersAndPlaces) {
     struct Case {
         int version;

@@ -29,21 +29,21 @@ using coloringtest::ColoringSceneGLTest;
 using coloringtest::kSaveCommitted;
 using replaytest::commands;
 
-const std::vector<std::string> kFrameSeams = {"doUpdateReplaying",
-                                              "renderCanvasDrawingToCanvas",
-                                              "showAndRefreshMagnifyingGlass",
-                                              "hideMagnifyingGlass",
-                                              "doUpdateAutoFill",
-                                              "doUpdateFillAni",
-                                              coloringtest::kSaveCommitted};
+const std::vector<std::string> kFrameSeams = {
+    "doUpdateReplaying", "showAndRefreshMagnifyingGlass", "hideMagnifyingGlass", "doUpdateAutoFill",
+    "doUpdateFillAni",   coloringtest::kSaveCommitted};
 
 class Frame : public ColoringSceneGLTest {
 protected:
-    // A scene on its own stroke canvas, the calls of its start-up forgotten.
+    // A scene on its own stroke canvas of the canvas size with a pen, the calls of its
+    // start-up forgotten.
     ColoringScene* openWithStrokeCanvas() {
         ColoringScene* scene = open();
         hideCanvas(scene);
         stroke = ColoringCanvasDrawing::create();
+        stroke->setCanvasSize(static_cast<int>(scene->canvasSize.width),
+                              static_cast<int>(scene->canvasSize.height));
+        stroke->setPen(PenEx::createPen(1));
         scene->addChild(stroke);
         scene->strokeCanvas = stroke;
         AppCallLog::clear();
@@ -53,7 +53,8 @@ protected:
     ColoringCanvasDrawing* stroke = nullptr;
 };
 
-// Auto fill and the fill animation run in every case, so the save never does.
+// Auto fill and the fill animation run in every case, so the save never does. The pen has
+// stamped, so a composite of the stroke leaves strokeComposited set.
 TEST_F(Frame, TheCallsOfEachFrameSituation) {
     struct Case {
         const char* name;
@@ -61,6 +62,7 @@ TEST_F(Frame, TheCallsOfEachFrameSituation) {
         bool drawing, paused, replaying, magnifier;
         float speed;
         std::vector<std::string> expected;
+        bool composites;
     } cases[] = {
         {"pen drawing",
          1,
@@ -69,7 +71,8 @@ TEST_F(Frame, TheCallsOfEachFrameSituation) {
          false,
          true,
          0.05f,
-         {"renderCanvasDrawingToCanvas", "showAndRefreshMagnifyingGlass"}},
+         {"showAndRefreshMagnifyingGlass"},
+         true},
         {"eraser drawing",
          3,
          true,
@@ -77,7 +80,8 @@ TEST_F(Frame, TheCallsOfEachFrameSituation) {
          false,
          true,
          0.05f,
-         {"renderCanvasDrawingToCanvas", "showAndRefreshMagnifyingGlass"}},
+         {"showAndRefreshMagnifyingGlass"},
+         true},
         // Without the magnifier the frame goes on after the composite.
         {"texture drawing, no magnifier",
          4,
@@ -86,18 +90,12 @@ TEST_F(Frame, TheCallsOfEachFrameSituation) {
          false,
          false,
          0.05f,
-         {"renderCanvasDrawingToCanvas", "doUpdateAutoFill", "doUpdateFillAni"}},
-        {"drawing paused", 1, true, true, false, true, 0.05f, {}},
-        {"replaying at speed 1.0", 1, true, false, true, true, 1.0f, {"doUpdateReplaying"}},
-        {"replaying",
-         1,
-         true,
-         false,
-         true,
-         true,
-         0.05f,
-         {"doUpdateReplaying", "renderCanvasDrawingToCanvas"}},
-        {"fill tool drawing", 2, true, false, false, true, 0.05f, {}},
+         {"doUpdateAutoFill", "doUpdateFillAni"},
+         true},
+        {"drawing paused", 1, true, true, false, true, 0.05f, {}, false},
+        {"replaying at speed 1.0", 1, true, false, true, true, 1.0f, {"doUpdateReplaying"}, false},
+        {"replaying", 1, true, false, true, true, 0.05f, {"doUpdateReplaying"}, true},
+        {"fill tool drawing", 2, true, false, false, true, 0.05f, {}, false},
         {"pen not drawing",
          1,
          false,
@@ -105,7 +103,8 @@ TEST_F(Frame, TheCallsOfEachFrameSituation) {
          false,
          true,
          0.05f,
-         {"hideMagnifyingGlass", "doUpdateAutoFill", "doUpdateFillAni"}},
+         {"hideMagnifyingGlass", "doUpdateAutoFill", "doUpdateFillAni"},
+         false},
         {"fill tool not drawing",
          2,
          false,
@@ -113,7 +112,8 @@ TEST_F(Frame, TheCallsOfEachFrameSituation) {
          false,
          true,
          0.05f,
-         {"doUpdateAutoFill", "doUpdateFillAni"}},
+         {"doUpdateAutoFill", "doUpdateFillAni"},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -131,8 +131,11 @@ TEST_F(Frame, TheCallsOfEachFrameSituation) {
         if (c.paused) {
             stroke->pauseTouchDraw();
         }
+        stroke->getPen()->calculateDrawedRect(eng::Point(40, 40));
+        scene->strokeComposited = false;
         scene->update(kFrame);
         EXPECT_EQ(calls(kFrameSeams), c.expected);
+        EXPECT_EQ(scene->strokeComposited, c.composites);
         ColoringSeams::isAutoFillRunning.install(nullptr);
     }
 }
@@ -322,8 +325,10 @@ TEST_F(Frame, ExitPutsTheEngineBackAndStopsListening) {
     glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
     EXPECT_EQ(clear[0], 0);
     EXPECT_EQ(clear[3], 1);
-    EXPECT_EQ(calls({"savePenHistory", "releaseFBO", "releasePBO"}),
-              (std::vector<std::string>{"savePenHistory", "releaseFBO", "releasePBO"}));
+    EXPECT_EQ(calls({"savePenHistory"}), (std::vector<std::string>{"savePenHistory"}));
+    EXPECT_EQ(scene->undoFbo, 0u);
+    EXPECT_EQ(scene->undoFboTexture.get(), nullptr);
+    EXPECT_EQ(scene->undoPbo, 0u);
 
     AppCallLog::clear();
     eng::NotificationCenter::getInstance()->postNotification(

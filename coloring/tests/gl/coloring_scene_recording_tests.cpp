@@ -4,6 +4,7 @@
 // nothing, and the seed of a stroke.
 
 #include "coloring/tests/gl/coloring_scene_gl_fixture.h"
+#include "coloring/tests/gl/stroke_fixture.h"
 #include "coloring/tests/replay_test_support.h"
 
 #include "app/base/app_globals.h"
@@ -31,6 +32,14 @@ using coloringtest::ColoringSceneGLTest;
 using replaytest::commands;
 using replaytest::runFormat;
 
+// The Python reader finds exactly these records (a JSON list, head first) in the list, written
+// to `file`.
+void expectRecords(const ReplayData& list, const std::string& file, const std::string& json) {
+    ASSERT_TRUE(list.writeToFile(file, false));
+    const hltest::CommandResult result = runFormat({"expect", file, json});
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+}
+
 class Recording : public ColoringSceneGLTest {
 protected:
     // A scene whose stroke canvas is one of the test's at the scene's origin, unscaled, so a
@@ -55,12 +64,8 @@ protected:
         return touch;
     }
 
-    // The Python reader finds exactly these records (a JSON list, head first) in the list.
     void expectRecords(const ReplayData& list, const std::string& json) {
-        const std::string file = m_dir.file("recorded" + std::to_string(m_written++) + ".data");
-        ASSERT_TRUE(list.writeToFile(file, false));
-        const hltest::CommandResult result = runFormat({"expect", file, json});
-        EXPECT_EQ(result.exitCode, 0) << result.output;
+        ::expectRecords(list, m_dir.file("recorded" + std::to_string(m_written++) + ".data"), json);
     }
 
     ColoringCanvasDrawing* stroke = nullptr;
@@ -173,8 +178,10 @@ TEST_F(Recording, TheFirstCurveTouchHasItsMarkerJustBeforeIt) {
     scene->newRecordReplayCmd(ReplayCmdCurveStart, 1);
     scene->addRecordReplayCmdTouchAble(touchAt(6, 6), 1, ReplayCmdCurveTouchBegan);
     EXPECT_EQ(commands(*scene->recordReplayData), (std::vector<int>{0, 57, 66, 64, 57, 64}));
-    // Pooled commands come only from the pools.
+    // Pooled commands come only from the pools, and touch records only as touches.
     EXPECT_EQ(scene->newRecordReplayCmd(ReplayCmdTouchBeganNew), nullptr);
+    scene->addRecordReplayCmdTouch(ReplayCmdPauseDrawing, touchAt(1, 1), 1);
+    scene->addRecordReplayCmdTouch(ReplayCmdCanvasSize, touchAt(1, 1), 1);
     EXPECT_EQ(scene->recordReplayData->getCmdCount(), 6);
 }
 
@@ -255,6 +262,15 @@ TEST_F(Recording, TheToolStateIsPackedByteByByteAndBitByBit) {
          "\"green2\": 5, \"blue2\": 6, \"pattern\": 7, \"fill_opacity\": 128, \"pen_id\": 5, "
          "\"pen_size\": 2.5, \"pen_opacity\": 77, \"texture_brush\": 9, \"sticker\": 33, "
          "\"inside_lines\": 0, \"colouring_lines\": 0"},
+        {"the two line modes",
+         [](ColoringScene& s, ColoringCanvasDrawing&) {
+             s.closeDrawingMode = true;
+             s.lineColorDrawingMode = true;
+         },
+         "\"inside_lines\": 1, \"colouring_lines\": 1"},
+        {"colour inside the lines alone",
+         [](ColoringScene& s, ColoringCanvasDrawing&) { s.closeDrawingMode = true; },
+         "\"inside_lines\": 1, \"colouring_lines\": 0"},
         {"a pattern fill stores its scale above 100",
          [](ColoringScene& s, ColoringCanvasDrawing&) {
              s.fillType = s.historyColorCount + 6;
@@ -489,6 +505,32 @@ TEST_F(Recording, AStrokeIsSeededFromWhatItsRecordsCarry) {
         scene->seedRandomForStroke(c.point);
         EXPECT_EQ(draws(), drawn);
     }
+}
+
+using RecordedStroke = coloringtest::StrokeGLTest;
+
+TEST_F(RecordedStroke, AStrokeRecordsItsToolStateAndEachTouchAsTheCanvasHasIt) {
+    ColoringScene* scene = openPen();
+    scene->selectedColor = {10, 20, 30};
+    scene->clearRecordReplayCmd();
+    drawStroke(scene, {{100.4f, 200.5f}, {110.5f, 210.2f}, {-3.5f, 220}});
+    expectRecords(*scene->recordReplayData, m_dir.file("stroke.data"),
+                  "[{\"cmd\": 0}, {\"cmd\": 57, \"tool_mode\": 1, \"pen_id\": 1, \"red\": 10, "
+                  "\"green\": 20, \"blue\": 30, \"layer\": " +
+                      str(scene->currentLayerIndex) +
+                      "}, {\"cmd\": 60, \"x\": 100, \"y\": 201, \"touch_id\": 7}, "
+                      "{\"cmd\": 61, \"x\": 111, \"y\": 210, \"touch_id\": 7}, "
+                      "{\"cmd\": 61, \"x\": -4, \"y\": 220, \"touch_id\": 7}, "
+                      "{\"cmd\": 62, \"x\": -4, \"y\": 220, \"touch_id\": 7}]");
+
+    // The same stroke while replaying changes the layer and records nothing.
+    scene->clearRecordReplayCmd();
+    scene->isReplaying = true;
+    const coloringtest::Bytes before = readCanvas(scene->defaultCanvas);
+    drawStroke(scene, {{300, 300}, {340, 320}});
+    stepFrame();
+    EXPECT_NE(readCanvas(scene->defaultCanvas), before);
+    EXPECT_EQ(commands(*scene->recordReplayData), (std::vector<int>{0}));
 }
 
 } // namespace

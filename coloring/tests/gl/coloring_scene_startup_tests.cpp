@@ -111,9 +111,13 @@ TEST_F(StartUp, FrameAndPixelBuffersFromTheGlVersionAndThePlatformKeys) {
             keys.values[c.key] = c.value;
         }
         keys.values["tryUsePBO"] = c.tryPbo ? "true" : "false";
+        hltest::LogCapture log;
         ColoringScene* scene = open();
         EXPECT_EQ(scene->useFBO, c.fbo);
-        EXPECT_EQ(scene->usePBO, c.pbo);
+        // Init's choice makes the pixel buffer; on the clock that stands still the speed test
+        // finds it no faster than a plain read and drops it (its own tests script the clock).
+        EXPECT_EQ(log.contains("init glP."), c.pbo);
+        EXPECT_FALSE(scene->usePBO);
         EXPECT_FALSE(scene->pboForCanvasReads);
     }
 }

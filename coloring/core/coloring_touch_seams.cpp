@@ -1,0 +1,75 @@
+#include "coloring/core/coloring_touch_seams.h"
+
+#include "coloring/coloring_scene.h"
+
+#include "engine/render/sprite.h"
+
+#include <algorithm>
+#include <vector>
+
+using Scene = ColoringTouchSeams::Scene;
+
+AppHook<bool(Scene)> ColoringTouchSeams::checkCurrentCanvasLayerIsLockedOrInvisible(
+    "checkCurrentCanvasLayerIsLockedOrInvisible", [](Scene) { return false; });
+AppHook<int(Scene)>
+    ColoringTouchSeams::getBucketSourceCanvasLayerIndex("getBucketSourceCanvasLayerIndex",
+                                                        [](Scene) { return -1; });
+AppHook<int(Scene)> ColoringTouchSeams::getLayerBucketSampleMode("getLayerBucketSampleMode",
+                                                                 [](Scene) { return 1; });
+AppHook<void(Scene, int, int, eng::Rect*)>
+    ColoringTouchSeams::doLayerBucketFill("doLayerBucketFill",
+                                          [](Scene, int, int, eng::Rect* rect) {
+                                              if (rect) {
+                                                  *rect = eng::Rect();
+                                              }
+                                          });
+AppHook<void(Scene, eng::Touch*)> ColoringTouchSeams::doFillCanvas("doFillCanvas",
+                                                                   [](Scene, eng::Touch*) {});
+
+AppHook<bool(Scene)> ColoringTouchSeams::checkCanAddTopper("checkCanAddTopper",
+                                                           [](Scene) { return true; });
+AppHook<bool(Scene, eng::Sprite*)>
+    ColoringTouchSeams::removeTopperIfOutside("removeTopperIfOutside",
+                                              [](Scene, eng::Sprite*) { return false; });
+AppHook<void(Scene, eng::Sprite*)>
+    ColoringTouchSeams::removeTopper("removeTopper", [](Scene scene, eng::Sprite* sticker) {
+        if (!sticker) {
+            return;
+        }
+        std::vector<eng::Node*>& stickers = scene.stickers;
+        stickers.erase(std::remove(stickers.begin(), stickers.end(), sticker), stickers.end());
+        sticker->removeFromParent();
+    });
+
+AppHook<void(Scene)> ColoringTouchSeams::startPickColor("startPickColor", [](Scene) {});
+AppHook<void(Scene, const eng::Point&)>
+    ColoringTouchSeams::pickColorAtWorldPoint("pickColorAtWorldPoint",
+                                              [](Scene, const eng::Point&) {});
+AppHook<void(Scene, eng::Touch*)> ColoringTouchSeams::pickThisColor("pickThisColor",
+                                                                    [](Scene, eng::Touch*) {});
+AppHook<void(Scene)> ColoringTouchSeams::endPickColor("endPickColor", [](Scene) {});
+
+AppHook<void(Scene)> ColoringTouchSeams::refreshCanvasBezierToolbar("refreshCanvasBezierToolbar",
+                                                                    [](Scene) {});
+AppHook<void(Scene, eng::Node*)> ColoringTouchSeams::onTouchBeginEffect("onTouchBeginEffect",
+                                                                        [](Scene, eng::Node*) {});
+AppHook<void(Scene, eng::Node*)> ColoringTouchSeams::onTouchEndEffect("onTouchEndEffect",
+                                                                      [](Scene, eng::Node*) {});
+
+void ColoringTouchSeams::resetForTests() {
+    checkCurrentCanvasLayerIsLockedOrInvisible.install(nullptr);
+    getBucketSourceCanvasLayerIndex.install(nullptr);
+    getLayerBucketSampleMode.install(nullptr);
+    doLayerBucketFill.install(nullptr);
+    doFillCanvas.install(nullptr);
+    checkCanAddTopper.install(nullptr);
+    removeTopperIfOutside.install(nullptr);
+    removeTopper.install(nullptr);
+    startPickColor.install(nullptr);
+    pickColorAtWorldPoint.install(nullptr);
+    pickThisColor.install(nullptr);
+    endPickColor.install(nullptr);
+    refreshCanvasBezierToolbar.install(nullptr);
+    onTouchBeginEffect.install(nullptr);
+    onTouchEndEffect.install(nullptr);
+}

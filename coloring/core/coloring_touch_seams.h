@@ -1,0 +1,52 @@
+#pragma once
+// The operations of later concerns that the canvas touches and the stroke life cycle call: the
+// layer checks and the layer bucket, the fill, stickers, the eyedropper, the curve toolbar and
+// the press effects of toolbar items. Each is a hook with a safe interim that its concern
+// replaces once built; every call is noted in AppCallLog, and tests install doubles where they
+// need an answer.
+
+#include "app/shell/app_hooks.h"
+#include "engine/core/geometry.h"
+
+class ColoringScene;
+
+namespace eng {
+class Node;
+class Sprite;
+class Touch;
+} // namespace eng
+
+struct ColoringTouchSeams {
+    using Scene = ColoringScene&;
+
+    // Layers. Interim: every layer may be drawn on; no layer is the bucket's source; the bucket
+    // samples the current layer (mode 1).
+    static AppHook<bool(Scene)> checkCurrentCanvasLayerIsLockedOrInvisible;
+    static AppHook<int(Scene)> getBucketSourceCanvasLayerIndex;
+    static AppHook<int(Scene)> getLayerBucketSampleMode;
+    // One layer-bucket fill at image coordinates (y from the top); `rect` receives the changed
+    // rectangle in image coordinates, empty when nothing changed. Interim: nothing changes.
+    static AppHook<void(Scene, int x, int y, eng::Rect* rect)> doLayerBucketFill;
+    // The region fill at a tap of the fill tool. Interim: nothing is filled.
+    static AppHook<void(Scene, eng::Touch* touch)> doFillCanvas;
+
+    // Stickers. Interim: a sticker may be added, none lies outside; a sticker taken back
+    // leaves its parent and the sticker list.
+    static AppHook<bool(Scene)> checkCanAddTopper;
+    static AppHook<bool(Scene, eng::Sprite* sticker)> removeTopperIfOutside;
+    static AppHook<void(Scene, eng::Sprite* sticker)> removeTopper;
+
+    // The eyedropper. Interim: none opens, so nothing is picked.
+    static AppHook<void(Scene)> startPickColor;
+    static AppHook<void(Scene, const eng::Point& world)> pickColorAtWorldPoint;
+    static AppHook<void(Scene, eng::Touch* touch)> pickThisColor;
+    static AppHook<void(Scene)> endPickColor;
+
+    // The curve toolbar and the press and release effects of toolbar items. Interim: nothing.
+    static AppHook<void(Scene)> refreshCanvasBezierToolbar;
+    static AppHook<void(Scene, eng::Node* item)> onTouchBeginEffect;
+    static AppHook<void(Scene, eng::Node* item)> onTouchEndEffect;
+
+    // Every seam back to its interim.
+    static void resetForTests();
+};
