@@ -412,7 +412,8 @@ TEST_F(Restore, BadSavedPicturesAreRefusedPieceByPieceAndNothingIsWritten) {
          }},
         {"1000 stickers",
          [&](Restore&) {
-             std::vector<std::string> stickers(1000, "{\"file\": \"imgs/coloring/paperTile.png\"}");
+             std::vector<std::string> stickers(1000,
+                                               "{\"file\": \"imgs/coloring/topper/big/002.png\"}");
              return std::vector<std::string>{list("\"topper\": [" + joined(stickers) + "]")};
          },
          "stickers over the limit of 256",
@@ -544,8 +545,8 @@ protected:
         locked->bucketSource = true;
         locked->visible = false;
         locked->canvas->setVisible(false);
-        TZSprite* first = scene->createTopper("imgs/coloring/paperTile.png", nullptr);
-        TZSprite* second = scene->createTopper("imgs/coloring/tipinfobg.png", nullptr);
+        TZSprite* first = scene->createTopper("imgs/coloring/topper/big/001.png", nullptr);
+        TZSprite* second = scene->createTopper("imgs/coloring/topper/big/003.png", nullptr);
         ASSERT_TRUE(first && second);
         first->setPosition({120, 300});
         first->setScale(0.75f);
@@ -624,6 +625,10 @@ TEST_F(RoundTrip, ASavedPictureOpensAsTheSamePicture) {
         ColoringScene* opened = open();
         EXPECT_EQ(opened->restoredFromTemp, temporary);
         expectSame(saved, pictureOf(opened));
+        // Made by the sticker tool's own maker, so they take touches in that tool alone.
+        for (eng::Node* sticker : opened->stickers) {
+            EXPECT_EQ(sticker->getParent(), opened->decorationLayer);
+        }
         for (const CanvasLayerInfo& layer : opened->layers) {
             EXPECT_EQ(layer.dirtyForSave, temporary && layer.type != CanvasLayerTypeDecorations)
                 << layer.type;
