@@ -418,14 +418,20 @@ TEST_F(Restore, BadSavedPicturesAreRefusedPieceByPieceAndNothingIsWritten) {
          },
          "stickers over the limit of 256",
          [](Restore&, ColoringScene* scene) { EXPECT_EQ(scene->stickers.size(), 256u); }},
-        {"opacity 300 and blend 7",
+        {"opacity 300",
          [&](Restore&) {
-             return std::vector<std::string>{list(
-                 layersOf({layerEntry(1, -1, {}, ", \"opacity\": \"300\", \"blend\": \"7\"")}))};
+             return std::vector<std::string>{
+                 list(layersOf({layerEntry(1, -1, {}, ", \"opacity\": \"300\"")}))};
          },
-         nullptr,
+         "layer opacity 300 taken as 255",
+         [](Restore&, ColoringScene* scene) { EXPECT_EQ(scene->layers[0].opacity, 255); }},
+        {"blend 7",
+         [&](Restore&) {
+             return std::vector<std::string>{
+                 list(layersOf({layerEntry(1, -1, {}, ", \"blend\": \"7\"")}))};
+         },
+         "blend mode 7 is none of ours",
          [](Restore&, ColoringScene* scene) {
-             EXPECT_EQ(scene->layers[0].opacity, 255);
              EXPECT_EQ(scene->layers[0].blend, CanvasLayerBlendModeNormal);
          }},
     };
@@ -440,9 +446,7 @@ TEST_F(Restore, BadSavedPicturesAreRefusedPieceByPieceAndNothingIsWritten) {
         ColoringScene* scene = open();
         stepSeconds(1);
         EXPECT_FALSE(scene->pictureUnreadable);
-        if (c.log) {
-            EXPECT_TRUE(logs.containsFragment(c.log));
-        }
+        EXPECT_TRUE(logs.containsFragment(c.log));
         c.check(*this, scene);
         EXPECT_EQ(fingerprint(), before);
     }
