@@ -112,8 +112,13 @@ bool ColoringScene::saveColoring() {
 
 bool ColoringScene::_saveColoringSceneStatusToFile(int number, bool temp) {
     SavedPictureCommit commit(number);
-    // A save builds on the files as the last save left them.
-    SavedPictureCommit::completePending(number);
+    // A save builds on the files as the last save left them: while that one's record cannot be
+    // carried out, a new record would drop the images it still has to put in place.
+    if (!SavedPictureCommit::completePending(number) &&
+        TZUtils::fileExists(Files::savedFolder() + SavedPictureCommit::recordName(number))) {
+        eng::log("save of %d: the last save is not complete, nothing is written", number);
+        return false;
+    }
     if (!temp && !stageThumbnail(commit, number)) {
         return false;
     }

@@ -120,12 +120,17 @@ protected:
         return text;
     }
 
-    // Every file of the saved folder with the SHA-256 of its bytes, by Python's hashlib.
+    // Every file of the saved folder with the SHA-256 of its bytes, by Python's hashlib (a
+    // folder by its name).
     static std::string digest(const std::string& dir = folder()) {
         const hltest::CommandResult python =
             hltest::runPython("import hashlib, os, sys\n"
                               "for name in sorted(os.listdir(sys.argv[1])):\n"
-                              "    with open(os.path.join(sys.argv[1], name), 'rb') as f:\n"
+                              "    path = os.path.join(sys.argv[1], name)\n"
+                              "    if os.path.isdir(path):\n"
+                              "        print(name, 'folder')\n"
+                              "        continue\n"
+                              "    with open(path, 'rb') as f:\n"
                               "        print(name, hashlib.sha256(f.read()).hexdigest())\n",
                               {dir});
         EXPECT_EQ(python.exitCode, 0) << python.output;
@@ -270,6 +275,37 @@ TEST_F(Saving, ThePropertyListAndTheImagesAsPythonReadsThem) {
     EXPECT_NE(out.find(fullLine), std::string::npos) << out;
     EXPECT_NE(out.find("017-2.png RGBA (2, 2)"), std::string::npos) << out;
     EXPECT_NE(out.find("md5 " + MD5(expected).toStr()), std::string::npos) << out;
+}
+
+TEST_F(Saving, StickersAreListedInTheirOrder) {
+    ColoringScene* scene = openPicture();
+    std::vector<std::string> files;
+    for (const char* name : {"one.png", "two.png"}) {
+        eng::Ref<eng::Image> image = eng::Ref<eng::Image>::adopt(new eng::Image());
+        ASSERT_TRUE(image->initWithSize(6, 4));
+        files.push_back(m_dir.file(name));
+        ASSERT_TRUE(image->saveToFile(files.back()));
+    }
+    TZSprite* first = scene->createTopper(files[0], nullptr);
+    TZSprite* second = scene->createTopper(files[1], nullptr);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    first->setPosition(10.5f, 20);
+    first->setScaleX(0.5f);
+    first->setScaleY(2);
+    first->setRotation(30);
+    second->setFlippedX(true);
+    ASSERT_TRUE(scene->saveColoringForce(true));
+    const hltest::CommandResult python = hltest::runPython(
+        "import plistlib, sys\n"
+        "for t in plistlib.load(open(sys.argv[1], 'rb'))['topper']:\n"
+        "    print(t['file'], t['pos'], t['scaleX'], t['scaleY'], t['rotation'],\n"
+        "          t['flipX'])\n",
+        {saved("temp_017.plist")});
+    EXPECT_EQ(python.output, files[0] + " {10.500000,20.000000} 0.500000 2.000000 30.000000 0\n" +
+                                 files[1] + " {0.000000,0.000000} " +
+                                 std::to_string(second->getScaleX()) + " " +
+                                 std::to_string(second->getScaleY()) + " 0.000000 1\n");
 }
 
 TEST_F(Saving, TheThumbnailFollowsTheViewScale) {
@@ -465,6 +501,24 @@ TEST_F(Saving, NothingWhileReplayingAndTheWaitingIndicatorAroundAFullSave) {
     EXPECT_EQ(keys.fires(9)[0].parameter, "|Saving...|0.5");
     EXPECT_EQ(keys.fires(10).size(), 1u);
     EXPECT_TRUE(keys.replies(TZUtils::kActionMessage).empty());
+}
+
+// A record the last save left and that cannot be carried out keeps every later save back.
+TEST_F(Saving, NoSaveOverALastSaveThatCannotBeCompleted) {
+    ColoringScene* scene = openPicture();
+    hltest::writeFile(saved("017.saving.png"), "staged");
+    std::filesystem::create_directories(saved("017.png/blocked"));
+    hltest::writeFile(
+        saved(SavedPictureCommit::recordName(kNumber)),
+        "hueline saved picture commit 1\nR saved/017.saving.png saved/017.png\nend\n");
+    const std::string before = digest();
+    EXPECT_FALSE(scene->saveColoringForce(true));
+    EXPECT_FALSE(scene->saveColoringForce(false));
+    EXPECT_EQ(digest(), before);
+    std::filesystem::remove_all(saved("017.png"));
+    EXPECT_TRUE(scene->saveColoringForce(true));
+    EXPECT_EQ(hltest::readFile(saved("017.png")), "staged");
+    EXPECT_FALSE(exists(SavedPictureCommit::recordName(kNumber)));
 }
 
 TEST_F(Saving, AFullSaveOfTheToolSkinsPictureRefreshesTheSkin) {
