@@ -52,7 +52,7 @@ bool hasParentStep(const std::string& path) {
     size_t start = 0;
     while (start <= path.size()) {
         const size_t end = std::min(path.find('/', start), path.size());
-        if (path.compare(start, end - start, "..") == 0 && end - start == 2) {
+        if (end - start == 2 && path.compare(start, 2, "..") == 0) {
             return true;
         }
         start = end + 1;
@@ -370,8 +370,11 @@ void ColoringScene::restoreLayers(eng::Array* entries, const std::string& prefix
 void ColoringScene::restoreLayerProperties(eng::Dictionary* entry, CanvasLayerInfo& layer) {
     layer.visible = !entry->hasKey("visible") || intOf(entry, "visible") != 0;
     layer.canvas->setVisible(layer.visible);
-    const int opacity =
-        entry->hasKey("opacity") ? std::clamp(intOf(entry, "opacity"), 0, 255) : 255;
+    const int listed = entry->hasKey("opacity") ? intOf(entry, "opacity") : 255;
+    const int opacity = std::clamp(listed, 0, 255);
+    if (opacity != listed) {
+        eng::log("restore: layer opacity %d taken as %d", listed, opacity);
+    }
     layer.opacity = static_cast<uint8_t>(opacity);
     if (opacity != 255 && layer.type != CanvasLayerTypeDecorations) {
         if (eng::Sprite* sprite = static_cast<TZCanvas*>(layer.canvas)->getCanvasSprite()) {
@@ -386,9 +389,12 @@ void ColoringScene::restoreLayerProperties(eng::Dictionary* entry, CanvasLayerIn
     layer.clippingMask = isOne(entry, "clippingMask");
     layer.bucketSource = isOne(entry, "bucketSource");
     const int blend = intOf(entry, "blend");
-    layer.blend = blend >= CanvasLayerBlendModeNormal && blend <= CanvasLayerBlendModeLinearDodge
-                      ? static_cast<CanvasLayerBlendMode>(blend)
-                      : CanvasLayerBlendModeNormal;
+    const bool known =
+        blend >= CanvasLayerBlendModeNormal && blend <= CanvasLayerBlendModeLinearDodge;
+    if (!known) {
+        eng::log("restore: blend mode %d is none of ours, Normal taken", blend);
+    }
+    layer.blend = known ? static_cast<CanvasLayerBlendMode>(blend) : CanvasLayerBlendModeNormal;
 }
 
 void ColoringScene::selectRestoredCurrentLayer() {

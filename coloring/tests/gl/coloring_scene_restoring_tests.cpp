@@ -412,19 +412,26 @@ TEST_F(Restore, BadSavedPicturesAreRefusedPieceByPieceAndNothingIsWritten) {
          }},
         {"1000 stickers",
          [&](Restore&) {
-             std::vector<std::string> stickers(1000, "{\"file\": \"imgs/coloring/paperTile.png\"}");
+             std::vector<std::string> stickers(1000,
+                                               "{\"file\": \"imgs/coloring/topper/big/002.png\"}");
              return std::vector<std::string>{list("\"topper\": [" + joined(stickers) + "]")};
          },
          "stickers over the limit of 256",
          [](Restore&, ColoringScene* scene) { EXPECT_EQ(scene->stickers.size(), 256u); }},
-        {"opacity 300 and blend 7",
+        {"opacity 300",
          [&](Restore&) {
-             return std::vector<std::string>{list(
-                 layersOf({layerEntry(1, -1, {}, ", \"opacity\": \"300\", \"blend\": \"7\"")}))};
+             return std::vector<std::string>{
+                 list(layersOf({layerEntry(1, -1, {}, ", \"opacity\": \"300\"")}))};
          },
-         nullptr,
+         "layer opacity 300 taken as 255",
+         [](Restore&, ColoringScene* scene) { EXPECT_EQ(scene->layers[0].opacity, 255); }},
+        {"blend 7",
+         [&](Restore&) {
+             return std::vector<std::string>{
+                 list(layersOf({layerEntry(1, -1, {}, ", \"blend\": \"7\"")}))};
+         },
+         "blend mode 7 is none of ours",
          [](Restore&, ColoringScene* scene) {
-             EXPECT_EQ(scene->layers[0].opacity, 255);
              EXPECT_EQ(scene->layers[0].blend, CanvasLayerBlendModeNormal);
          }},
     };
@@ -439,9 +446,7 @@ TEST_F(Restore, BadSavedPicturesAreRefusedPieceByPieceAndNothingIsWritten) {
         ColoringScene* scene = open();
         stepSeconds(1);
         EXPECT_FALSE(scene->pictureUnreadable);
-        if (c.log) {
-            EXPECT_TRUE(logs.containsFragment(c.log));
-        }
+        EXPECT_TRUE(logs.containsFragment(c.log));
         c.check(*this, scene);
         EXPECT_EQ(fingerprint(), before);
     }
@@ -544,8 +549,8 @@ protected:
         locked->bucketSource = true;
         locked->visible = false;
         locked->canvas->setVisible(false);
-        TZSprite* first = scene->createTopper("imgs/coloring/paperTile.png", nullptr);
-        TZSprite* second = scene->createTopper("imgs/coloring/tipinfobg.png", nullptr);
+        TZSprite* first = scene->createTopper("imgs/coloring/topper/big/001.png", nullptr);
+        TZSprite* second = scene->createTopper("imgs/coloring/topper/big/003.png", nullptr);
         ASSERT_TRUE(first && second);
         first->setPosition({120, 300});
         first->setScale(0.75f);
@@ -624,6 +629,10 @@ TEST_F(RoundTrip, ASavedPictureOpensAsTheSamePicture) {
         ColoringScene* opened = open();
         EXPECT_EQ(opened->restoredFromTemp, temporary);
         expectSame(saved, pictureOf(opened));
+        // Made by the sticker tool's own maker, so they take touches in that tool alone.
+        for (eng::Node* sticker : opened->stickers) {
+            EXPECT_EQ(sticker->getParent(), opened->decorationLayer);
+        }
         for (const CanvasLayerInfo& layer : opened->layers) {
             EXPECT_EQ(layer.dirtyForSave, temporary && layer.type != CanvasLayerTypeDecorations)
                 << layer.type;
