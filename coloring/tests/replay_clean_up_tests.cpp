@@ -28,7 +28,7 @@ ReplayCleanUpSwitches allOn() {
     return switches;
 }
 
-ReplayCleanUpSwitches with(bool ReplayCleanUpSwitches::*off) {
+ReplayCleanUpSwitches allOnBut(bool ReplayCleanUpSwitches::*off) {
     ReplayCleanUpSwitches switches = allOn();
     switches.*off = false;
     return switches;
@@ -130,7 +130,8 @@ TEST_F(ReplayCleanUp, OldRecordingsLoseStrokesASecondFingerCancelled) {
         {"a pause with no end after it", 215, "57 60 61 7 61"},
         {"a pause with no begin before it", 215, "7 62"},
         {"from data version 216 on pass 1 does not run", 216, "57 60 7 62"},
-        {"the key switched off", 215, "57 60 7 62", with(&ReplayCleanUpSwitches::optiCancelTouch)},
+        {"the key switched off", 215, "57 60 7 62",
+         allOnBut(&ReplayCleanUpSwitches::optiCancelTouch)},
     };
     for (const CleanUpCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -170,11 +171,11 @@ TEST_F(ReplayCleanUp, AnUndoRemovesWhatItUndidAndPairsGoFromVersion216) {
         {"an undo inside an area selection", 216, "41 -57 -60 -62 -42 43"},
         {"a stroke end without its begin", 216, "62 9"},
         {"the new key switched off", 216, "57 60/3 62 9 10",
-         with(&ReplayCleanUpSwitches::optiUndoRedoNew)},
+         allOnBut(&ReplayCleanUpSwitches::optiUndoRedoNew)},
         {"the old key switched off", 215, "-57 -60 -7 -62 57 60 62 9",
-         with(&ReplayCleanUpSwitches::optiUndoRedoOld)},
+         allOnBut(&ReplayCleanUpSwitches::optiUndoRedoOld)},
         {"pass 1 switched off, pass 2 still runs", 215, "57 60 7 62 -57 -60 -62 -9",
-         with(&ReplayCleanUpSwitches::optiCancelTouch)},
+         allOnBut(&ReplayCleanUpSwitches::optiCancelTouch)},
     };
     for (const CleanUpCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -201,11 +202,12 @@ TEST_F(ReplayCleanUp, PassThreeMarksTheSnapshotsALaterUndoNeeds) {
          "3/3 12/3 30/3 44/3 53/3 55/3 56/3 60/3 63/3 66/3 69/3 72/3 74/3 76/3 26 9 9 9 9 9 9 9 "
          "9 9 9 9 9 9 9"},
         {"below 216 pass 3 does not run", 215, "57 60 62 26 9"},
-        {"the key switched off", 216, "57 60 62 26 9", with(&ReplayCleanUpSwitches::optiPushUndo)},
+        {"the key switched off", 216, "57 60 62 26 9",
+         allOnBut(&ReplayCleanUpSwitches::optiPushUndo)},
         {"without frame buffers for undo", 216, "57 60 62 26 9",
-         with(&ReplayCleanUpSwitches::framebuffersForUndo)},
+         allOnBut(&ReplayCleanUpSwitches::framebuffersForUndo)},
         {"pass 2 switched off, pass 3 still runs", 216, "57 60/3 62 26 9 57 60/3 62 9",
-         with(&ReplayCleanUpSwitches::optiUndoRedoNew)},
+         allOnBut(&ReplayCleanUpSwitches::optiUndoRedoNew)},
         {"with pass 2", 216, "57 60/3 62 26 9 -57 -60 -62 -9"},
     };
     for (const CleanUpCase& c : cases) {
