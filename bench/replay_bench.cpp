@@ -78,13 +78,7 @@ const std::string& replayFile() {
 void fillSession(ReplayData& list) {
     auto add = [&](std::initializer_list<int> cmds) {
         for (int cmd : cmds) {
-            unsigned char* record = cmd == ReplayCmdCurrentStatusNew
-                                        ? list.getOneCurrentStatusNewCmd()
-                                    : cmd == ReplayCmdPauseDrawing ? list.getOnePauseDrawingCmd()
-                                    : isPooledReplayCmd(cmd)       ? list.getOneTouchNewCmd()
-                                                                   : ReplayData::newCmd(cmd);
-            record[0] = static_cast<unsigned char>(cmd);
-            list.addNewCmd(record);
+            replayref::addRecord(list, cmd);
         }
     };
     while (list.getCmdCount() < kSessionRecords) {

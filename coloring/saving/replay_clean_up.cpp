@@ -121,6 +121,13 @@ bool isReplaySnapshotCmd(int cmd) {
     }
 }
 
+std::optional<bool> replayPausedPushUndoFor(const ReplayOne* node) {
+    if (!node || !isReplaySnapshotCmd(cmdOf(node))) {
+        return std::nullopt;
+    }
+    return !(node->flag & kReplayFlagSnapshotNeeded);
+}
+
 bool replayOpti1CancelTouch(ReplayData& list) {
     NearestAhead ends(ReplayCmdTouchEndedNew, ReplayCmdTouchEnded);
     NearestAhead resumes(ReplayCmdResumeDrawing, ReplayCmdResumeDrawing);

@@ -10,6 +10,8 @@
 
 #include "coloring/saving/replay_data.h"
 
+#include <optional>
+
 // The node flag bits the passes set (ReplayOne::flag).
 // An undo or redo paired by pass 2; on a snapshot-taking record, its snapshot is needed.
 inline constexpr unsigned char kReplayFlagPaired = 1;
@@ -50,6 +52,12 @@ void replayOpti2UndoRedo(ReplayData& list, int dataVersion);
 // kReplayFlagMatched; a 78 matched so also marks the record whose snapshot its undo needs too.
 // Snapshot-taking records inside a selection session get kReplayFlagInSelection.
 void replayOpti3PushUndo(ReplayData& list);
+
+// While pass 3 controls snapshots, the painting engine's snapshot switch
+// (TZCanvas::s_globalPausedPushUndo) the player sets before it plays the node's record: paused
+// unless pass 3 found the snapshot needed. Null for a record that takes no snapshot, which
+// leaves the switch as it is.
+std::optional<bool> replayPausedPushUndoFor(const ReplayOne* node);
 
 // What the player reads of the platform before the passes.
 struct ReplayCleanUpSwitches {

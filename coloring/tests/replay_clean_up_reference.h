@@ -1,11 +1,22 @@
 #pragma once
 // The replay clean-up passes written the plain way, each search a walk of its own (quadratic
 // on long lists): the reference the one-walk passes of coloring/saving/replay_clean_up.h must
-// equal, record for record and flag for flag. Tests and benchmarks only.
+// equal, record for record and flag for flag. Tests, the fuzzer and the benchmark only.
 
 #include "coloring/saving/replay_clean_up.h"
 
 namespace replayref {
+
+// Appends a record of the command as the recorder does: from the list's pool for a pooled
+// command, else new; only its command byte set.
+inline void addRecord(ReplayData& list, int cmd) {
+    unsigned char* record = cmd == ReplayCmdCurrentStatusNew ? list.getOneCurrentStatusNewCmd()
+                            : cmd == ReplayCmdPauseDrawing   ? list.getOnePauseDrawingCmd()
+                            : isPooledReplayCmd(cmd)         ? list.getOneTouchNewCmd()
+                                                             : ReplayData::newCmd(cmd);
+    record[0] = static_cast<unsigned char>(cmd);
+    list.addNewCmd(record);
+}
 
 inline int cmdOf(const ReplayOne* node) {
     return node->cmd[0];

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 #include <string>
 #include <unordered_map>
@@ -18,7 +19,6 @@
 
 using replaytest::commands;
 using replaytest::runFormat;
-using replaytest::takeRecord;
 
 namespace {
 
@@ -229,6 +229,22 @@ TEST_F(ReplayCleanUp, TheSnapshotCommandsAreExactlyThoseThatTakeOne) {
     EXPECT_EQ(found, snapshots);
 }
 
+TEST_F(ReplayCleanUp, ThePlayerPausesEverySnapshotPassThreeDidNotMark) {
+    ReplayData list;
+    for (int cmd : {57, 60, 62, 57, 60, 62, 26, 9}) {
+        replayref::addRecord(list, cmd);
+    }
+    replayOpti3PushUndo(list);
+    std::vector<std::string> switches;
+    for (const ReplayOne* node = list.first(); node; node = node->next) {
+        const std::optional<bool> paused = replayPausedPushUndoFor(node);
+        switches.push_back(!paused ? "-" : *paused ? "paused" : "taken");
+    }
+    EXPECT_EQ(switches,
+              (std::vector<std::string>{"-", "-", "paused", "-", "-", "taken", "-", "-", "-"}));
+    EXPECT_EQ(replayPausedPushUndoFor(nullptr), std::nullopt);
+}
+
 // A random session: strokes (some paused, some resumed, some cut short, old forms too), fills,
 // layer actions, selection sessions, bursts of undos and redos and stray records of any command.
 std::vector<int> randomSession(int count, bool withCurves) {
@@ -319,7 +335,7 @@ std::vector<int> randomSession(int count, bool withCurves) {
 // A recording list of the head and the commands.
 void fill(ReplayData& list, const std::vector<int>& cmds) {
     for (int cmd : cmds) {
-        list.addNewCmd(takeRecord(list, cmd));
+        replayref::addRecord(list, cmd);
     }
 }
 
