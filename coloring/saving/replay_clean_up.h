@@ -4,9 +4,11 @@
 // whose replay takes an undo snapshot are marked in their node's flag byte when a later undo
 // needs that snapshot, so the player takes only those.
 //
-// Each pass is one walk over the list, whatever the records hold: records come from files
-// (gallery downloads too), so an undo without anything before it, a stroke without its end or
-// a list without a head change nothing and never fail. Main thread only, like the list.
+// Each pass walks the list from the first record to the last (pass 2 twice), never searching
+// once per record, so a replay of hundreds of thousands of records is cleaned in about the
+// time of its load. Records come from files (gallery downloads too): an undo without anything
+// before it, a stroke without its end or a list without a head change nothing and never fail.
+// Main thread only, like the list.
 
 #include "coloring/saving/replay_data.h"
 
@@ -55,8 +57,8 @@ void replayOpti3PushUndo(ReplayData& list);
 
 // While pass 3 controls snapshots, the painting engine's snapshot switch
 // (TZCanvas::s_globalPausedPushUndo) the player sets before it plays the node's record: paused
-// unless pass 3 found the snapshot needed. Null for a record that takes no snapshot, which
-// leaves the switch as it is.
+// unless pass 3 found the snapshot needed. Nothing for a record that takes no snapshot (or no
+// node): the switch stays as it is.
 std::optional<bool> replayPausedPushUndoFor(const ReplayOne* node);
 
 // What the player reads of the platform before the passes.
