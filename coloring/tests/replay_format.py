@@ -22,6 +22,8 @@ As a program (one command a run):
   expect FILE JSON              JSON is a list with one object per record of FILE, head
                                 included, naming "cmd" and the fields to check (bytes as hex
                                 text); exit 1 naming each record or field that differs
+  write-records FILE VERSION REC...  a head of data VERSION, then one record per REC: a
+                                command number, with named fields as CMD:NAME=VALUE:...
   hash FILE                     the SHA-256 of FILE
   sizes                         the size table, one line
   seeds FOLDER                  the fuzz seed corpus
@@ -348,6 +350,21 @@ def bad(kind):
     raise SystemExit("unknown kind " + kind)
 
 
+def parse_record(text):
+    """The record of "CMD" or "CMD:NAME=VALUE:...", its integer fields named as in LAYOUTS."""
+    parts = text.split(":")
+    fields = {"cmd": int(parts[0])}
+    if not 0 <= fields["cmd"] < len(SIZES):
+        raise SystemExit("no command %s" % parts[0])
+    names = {name for _, _, name in _fields(LAYOUTS[fields["cmd"]])}
+    for part in parts[1:]:
+        name, value = part.split("=", 1)
+        if name not in names:
+            raise SystemExit("command %d has no field %s" % (fields["cmd"], name))
+        fields[name] = int(value)
+    return encode(fields)
+
+
 def line(offset, record):
     fields = decode(record)
     del fields["cmd"]
@@ -433,6 +450,8 @@ def main(argv):
         for problem in problems:
             print(problem)
         return 1 if problems else 0
+    elif command == "write-records":
+        write(args[0], [head(data_version=int(args[1]))] + [parse_record(r) for r in args[2:]])
     elif command == "hash":
         with open(args[0], "rb") as f:
             print(hashlib.sha256(f.read()).hexdigest())
