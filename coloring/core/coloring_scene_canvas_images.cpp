@@ -129,8 +129,8 @@ void ColoringScene::drawWholePictureIntoStrokeCanvas(bool withoutPaintCopy, floa
         if (photoSprite && photoSprite->isVisible()) {
             visitMirrored(photoSprite, height);
         } else if (visitTexture && defaultCanvas && defaultCanvas->getCanvasSprite()) {
-            // Copied as the sprite's own flips give it, the layer lands upside down too.
-            visitTexture->visit(defaultCanvas->getCanvasSprite(), false, false);
+            // The sprite's flip undone, the layer lands upside down like everything else.
+            visitTexture->visit(defaultCanvas->getCanvasSprite(), false, true);
         }
     }
     if (layersRenderSprite) {
@@ -346,7 +346,7 @@ void ColoringScene::initCanvasLine() {
         }
         closeThinLineArtHoles(image.get(), mask.get(), *fillStack, fillVisited);
     }
-    if (lineArtLayerCanvas->replaceWithImage(image.get(), false)) {
+    if (uploadPictureToCanvas(lineArtLayerCanvas, image.get())) {
         setAllCanvasRenderCacheDirty(false);
     }
 }
@@ -397,7 +397,7 @@ void ColoringScene::initCollPaintCanvas() {
                  base->getWidth(), base->getHeight(), canvasSize.width, canvasSize.height);
         return;
     }
-    if (!defaultCanvas->replaceWithImage(base.get(), false)) {
+    if (!uploadPictureToCanvas(defaultCanvas, base.get())) {
         return;
     }
     setDefaultCanvasDirty();

@@ -781,7 +781,9 @@ void ColoringScene::createLayersRenderSprite() {
         return;
     }
     layersRenderSprite->setPosition(canvasSize.width / 2, canvasSize.height / 2);
-    layersRenderSprite->setFlipY(!defaultSprite->isFlipY());
+    // Layer textures hold the picture bottom row first, as the layer canvases draw them; the
+    // compositor shows them the way the canvases' own sprites do.
+    layersRenderSprite->setFlipY(defaultSprite->isFlipY());
     layersRenderSprite->setBlendFunc(kPremultipliedBlend);
     coloringLayer->addChild(layersRenderSprite, defaultCanvas->getZOrder());
     layersRenderSprite->setCanvasLayersIsDirty();

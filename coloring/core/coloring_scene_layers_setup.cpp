@@ -1,11 +1,14 @@
 #include "coloring/coloring_scene.h"
 
+#include "engine/core/log.h"
 #include "layers/coloring_canvas_layers_render_sprite.h"
 #include "paint/canvas/tz_canvas.h"
+#include "paint/raster/tz_graphics_pixels.h"
 #include "toolkit/tz_layer.h"
 
 #include <algorithm>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -103,6 +106,19 @@ int ColoringScene::getCanvasLayerMaxZOrder() const {
         highest = std::max(highest, layer.canvas->getZOrder());
     }
     return highest;
+}
+
+bool ColoringScene::uploadPictureToCanvas(TZCanvas* canvas, const eng::Image* image) {
+    if (!canvas || !image || !image->getData() || !image->hasAlpha() ||
+        image->getWidth() != canvas->getCanvasWidth() ||
+        image->getHeight() != canvas->getCanvasHeight()) {
+        eng::log("uploadPictureToCanvas: needs an RGBA image of the canvas's size");
+        return false;
+    }
+    std::vector<unsigned char> rows(image->getDataLen());
+    TZGraphicsPixels::copyImageFlipY(rows.data(), image->getData(), image->getWidth(),
+                                     image->getHeight());
+    return canvas->replaceWithImage(rows.data(), image->getWidth(), image->getHeight(), false);
 }
 
 void ColoringScene::setAllCanvasRenderDirty() {

@@ -7,6 +7,10 @@ public:
 // in coloringLayer, sharing the scene's undo history; not added to the tree. Null when no
 // canvas can be made.
 TZCanvas* createCanvasLayer(TZCanvas* canvas);
+// A picture image (rows top first, as decoded from a file) as the whole content of a layer
+// canvas, whose texture holds the rows bottom first, as the canvases draw them. False when
+// the canvas refuses it (a size other than the canvas's, no render texture).
+static bool uploadPictureToCanvas(TZCanvas* canvas, const eng::Image* image);
 // Adds a layer record and returns its index; -1 when a non-custom kind comes without a node.
 // A custom layer gets a new canvas (number -1: the next free number) above every other layer
 // canvas. `out` (may be null) receives the stored record.

@@ -495,8 +495,8 @@ TEST_F(CanvasSetUpTest, NodeTreeAndLayerListPerKind) {
             EXPECT_EQ(layer.number, -1);
         }
         EXPECT_EQ(scene->targetCanvas, scene->defaultCanvas);
-        // The compositor is flipped opposite to the layer canvas sprites, premultiplied.
-        EXPECT_NE(scene->layersRenderSprite->isFlipY(),
+        // The compositor is flipped as the layer canvas sprites are, premultiplied.
+        EXPECT_EQ(scene->layersRenderSprite->isFlipY(),
                   scene->defaultCanvas->getCanvasSprite()->isFlipY());
         EXPECT_EQ(scene->layersRenderSprite->getBlendFunc().src, static_cast<GLenum>(GL_ONE));
         EXPECT_EQ(scene->layersRenderSprite->getBlendFunc().dst,

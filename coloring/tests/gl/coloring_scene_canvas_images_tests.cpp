@@ -172,7 +172,7 @@ protected:
 
     // The default layer takes the image (rows top first) and the compositor draws it.
     static void paintDefaultLayer(ColoringScene* scene, eng::Image* image) {
-        ASSERT_TRUE(scene->defaultCanvas->replaceWithImage(image, false));
+        ASSERT_TRUE(ColoringScene::uploadPictureToCanvas(scene->defaultCanvas, image));
         scene->layersRenderSprite->setCanvasLayersIsDirty();
     }
 
@@ -283,7 +283,7 @@ TEST_F(CanvasImages, APhotoPaintPictureShowsItsPhotoOrElseItsDefaultLayer) {
     eng::Ref<eng::Image> mask = newImage(kWidth, kHeight);
     paintRect(mask.get(), 0, 0, kWidth, kHeight, eng::Color4B{127, 127, 127, 255});
     paintRect(mask.get(), 20, 20, 100, 60, eng::Color4B{255, 0, 0, 255});
-    ASSERT_TRUE(scene->defaultCanvas->replaceWithImage(mask.get(), false));
+    ASSERT_TRUE(ColoringScene::uploadPictureToCanvas(scene->defaultCanvas, mask.get()));
     stepFrames(2);
     eng::Image* screen = readFrame();
     eng::DrawFeedbackCheck::setEnabled(true);
@@ -512,7 +512,7 @@ TEST_F(CanvasImages, TheLineArtLayerByModeKeyAndConversion) {
         }
         scene->initCanvasLine();
         eng::Ref<eng::Image> layer =
-            eng::adopted(scene->lineArtLayerCanvas->getCanvasImageNew(false, false));
+            eng::adopted(scene->lineArtLayerCanvas->getCanvasImageNew(true, false));
         EXPECT_TRUE(sameBytes(layer.get(), expected.get()));
         // The 2 x 2 hole at (40, 4) of the art sits at the art's offset on the canvas.
         const int left = (kWidth - 60) / 2;
@@ -536,7 +536,7 @@ TEST_F(CanvasImages, TheLineArtLayerByModeKeyAndConversion) {
     scene->lineArtConverted = true;
     scene->initCanvasLine();
     eng::Ref<eng::Image> layer =
-        eng::adopted(scene->lineArtLayerCanvas->getCanvasImageNew(false, false));
+        eng::adopted(scene->lineArtLayerCanvas->getCanvasImageNew(true, false));
     eng::Ref<eng::Image> expected = eng::adopted(TZGraphics::cloneImage(soft.get()));
     TZGraphics::blendTwoImagePremultipliedAlpha(expected.get(), converted.get(), true);
     EXPECT_TRUE(sameBytes(layer.get(), expected.get()));
@@ -605,11 +605,11 @@ TEST_F(CanvasImages, TheCollaborativeBaseGoesOnTheDefaultLayerOnlyAtTheCanvasSiz
         scene->initRecordReplayData();
         const std::vector<int> before = commands(*scene->recordReplayData);
         eng::Ref<eng::Image> empty =
-            eng::adopted(scene->defaultCanvas->getCanvasImageNew(false, false));
+            eng::adopted(scene->defaultCanvas->getCanvasImageNew(true, false));
         hltest::LogCapture log;
         scene->initCollPaintCanvas();
         eng::Ref<eng::Image> layer =
-            eng::adopted(scene->defaultCanvas->getCanvasImageNew(false, false));
+            eng::adopted(scene->defaultCanvas->getCanvasImageNew(true, false));
         const CanvasLayerInfo& defaultLayer = scene->layers[0];
         std::vector<int> expected = before;
         if (c.used) {

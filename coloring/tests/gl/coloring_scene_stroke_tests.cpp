@@ -292,8 +292,9 @@ TEST_F(EndToEnd, AFingerPaintsTheDefaultLayerUnderIt) {
         useFrame(frame.width, frame.height);
         ColoringScene* scene = openPen();
         scene->selectedColor = kPenColour;
+        // In the upper quarter, so a picture shown upside down fails.
         const eng::Point mid = scene->coloringLayer->convertToWorldSpace(
-            {scene->canvasSize.width / 2, scene->canvasSize.height / 2});
+            {scene->canvasSize.width / 2, scene->canvasSize.height * 3 / 4});
         touchBegin(0, mid.x - 60, mid.y);
         stepFrame();
         for (int step = -50; step <= 60; step += 10) {
