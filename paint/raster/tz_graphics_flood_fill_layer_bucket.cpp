@@ -175,7 +175,7 @@ flood_fill_runs::Planes bucketRuns(const BucketField& field, uint64_t* at, TZPoi
 void paintPasses(const flood_fill_runs::Planes* rows, const flood_fill_runs::Planes* columns,
                  const unsigned char* source, unsigned char* destination, int width, int height,
                  const BucketPaint& paint, unsigned char* visited) {
-    auto paintPixel = [&](size_t index, int, int) {
+    auto paintPixel = [source, destination, paint](size_t index, int, int) {
         storeWord(destination, index, paint.pixel(source + index * 4));
     };
     if (!columns) {

@@ -17,9 +17,9 @@
 // record is a set bit of (up & ~visited above) | (down & ~visited below). The visited bits
 // become the caller's byte map at the end, and the painting runs afterwards in row bands.
 
+#include "paint/pool/tz_row_bands.h"
 #include "paint/raster/tz_graphics_flood_fill_internal.h"
 #include "paint/raster/tz_point.h"
-#include "paint/pool/tz_row_bands.h"
 #include "paint/raster/tz_stack.h"
 
 #include <algorithm>
@@ -221,8 +221,9 @@ inline Bytes16 loadBytes(const uint8_t* at) {
     return v;
 }
 
-// Columns a band works through at a time.
-constexpr int kSegment = 4 * kWordBits;
+// Columns a band works through at a time: whole rows of most images, so that the reads run
+// along the image and the hardware prefetcher keeps up.
+constexpr int kSegment = 32 * kWordBits;
 
 template <typename Extract, typename Rules>
 void buildPlanes(const Planes& planes, const Extract& extract, const Rules& rules) {
@@ -475,8 +476,11 @@ void scanRuns(const Planes& planes, TZPoint seed, TZStack<TZPoint>& stack,
 extern const std::array<uint64_t, 256> kSpreadBits;
 
 template <typename Paint>
-void finishFill(const Planes& planes, unsigned char* visitedMap, const Paint& paint) {
+void finishFill(const Planes& planes, unsigned char* visitedMap, const Paint& paintOfCaller) {
     TZRowBands::run(planes.height, [&](int firstRow, int endRow) {
+        // A copy of its own, which the pixel stores cannot alias: what it holds stays in
+        // registers.
+        const Paint paint = paintOfCaller;
         for (int y = firstRow; y < endRow; ++y) {
             const uint64_t* visited = planes.visitedRow(y);
             const size_t rowStart = static_cast<size_t>(y) * static_cast<size_t>(planes.width);
