@@ -6,7 +6,9 @@
 #include "paint/raster/tz_graphics_flood_fill_internal.h"
 #include "paint/raster/tz_graphics_flood_fill_runs.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 using namespace flood_fill_internal;
@@ -132,6 +134,62 @@ struct BucketField {
     }
 };
 
+// The alphas of the column pass's field rows (image columns): read sixteen image columns at a
+// time along the image rows and kept transposed, since reading one column down the image takes
+// a cache line per byte. Each band holds a block of its own.
+class ColumnAlphas {
+public:
+    ColumnAlphas(const unsigned char* source, int width, int height)
+        : m_source(source), m_width(width), m_height(height) {}
+
+    // Field row v (image column v), field columns u0 .. u0 + count - 1 (image rows).
+    void operator()(int v, int u0, int count, uint8_t* out) {
+        const int block = v - v % kColumns;
+        if (block != m_block || u0 < m_from || u0 + count > m_from + m_rows) {
+            load(block, u0);
+        }
+        std::memcpy(out, m_bytes[v - block] + (u0 - m_from), static_cast<size_t>(count));
+    }
+
+private:
+    static constexpr int kColumns = 16;
+    // The builder asks for at most a segment and a column either side.
+    static constexpr int kRows = flood_fill_runs::kSegment + 2;
+
+    void load(int block, int u0) {
+        m_block = block;
+        m_from = u0;
+        m_rows = std::min(kRows, m_height - u0);
+        const int columns = std::min(kColumns, m_width - block);
+        for (int i = 0; i < m_rows; ++i) {
+            const unsigned char* pixels =
+                m_source + (static_cast<size_t>(u0 + i) * static_cast<size_t>(m_width) +
+                            static_cast<size_t>(block)) *
+                               4;
+            uint8_t alphas[kColumns];
+            if (columns == kColumns) {
+                const flood_fill_runs::Bytes16 row = flood_fill_runs::alphas16(pixels);
+                std::memcpy(alphas, &row, sizeof alphas);
+            } else {
+                for (int j = 0; j < columns; ++j) {
+                    alphas[j] = pixels[j * 4 + 3];
+                }
+            }
+            for (int j = 0; j < columns; ++j) {
+                m_bytes[j][i] = alphas[j];
+            }
+        }
+    }
+
+    const unsigned char* m_source;
+    int m_width;
+    int m_height;
+    int m_block = -1;
+    int m_from = 0;
+    int m_rows = 0;
+    uint8_t m_bytes[kColumns][kRows];
+};
+
 // The scan of bucketScan on planes laid out at `at`; bounds in image pixels.
 flood_fill_runs::Planes bucketRuns(const BucketField& field, uint64_t* at, TZPoint seed,
                                    int threshold, TZStack<TZPoint>& stack, Bounds& bounds) {
@@ -148,14 +206,7 @@ flood_fill_runs::Planes bucketRuns(const BucketField& field, uint64_t* at, TZPoi
                          spreads & mask(above <= limit) & (clear | mask(above > a))};
     };
     if (field.vertical) {
-        buildPlanes(
-            planes,
-            [&field](int v, int u0, int count, uint8_t* out) {
-                for (int i = 0; i < count; ++i) {
-                    out[i] = static_cast<uint8_t>(field.alpha(u0 + i, v));
-                }
-            },
-            rules);
+        buildPlanes(planes, ColumnAlphas(field.source, field.width, field.height), rules);
     } else {
         buildPlanes(planes, alphaExtract(field.source, field.width), rules);
     }

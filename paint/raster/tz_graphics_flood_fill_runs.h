@@ -73,7 +73,8 @@ uint64_t* scratch(TZStack<TZPoint>& stack, size_t words);
 
 // The rule planes are computed sixteen pixels at a time from one byte per pixel, taken from
 // the image by an extractor: extract(y, x0, count, out) writes the bytes of field row y,
-// columns x0 .. x0 + count - 1 (all inside the field). rules(a, left, right, above, below)
+// columns x0 .. x0 + count - 1 (all inside the field); each band calls a copy of its own, which
+// may keep state. rules(a, left, right, above, below)
 // gets the bytes of sixteen pixels and of their neighbours as vectors (0 outside the field)
 // and answers the four rule masks (all bits of a byte set, or none). The field edges are the
 // builder's: runs stop at the first and last column, and nothing is pushed past the first and
@@ -235,6 +236,7 @@ void buildPlanes(const Planes& planes, const Extract& extract, const Rules& rule
     const int width = planes.width;
     const int height = planes.height;
     TZRowBands::run(height, [&](int firstRow, int endRow) {
+        Extract bandExtract = extract;
         // Three field rows of one segment of columns with the column either side: byte 0 is
         // column x0 - 1.
         constexpr int kRowBytes = kSegment + 2 + kWordBits;
@@ -249,7 +251,8 @@ void buildPlanes(const Planes& planes, const Extract& extract, const Rules& rule
             std::memset(rows, 0, sizeof rows);
             auto load = [&](uint8_t* row, int y, int fromColumn, int toColumn) {
                 if (toColumn > fromColumn) {
-                    extract(y, fromColumn, toColumn - fromColumn, row + (fromColumn - (x0 - 1)));
+                    bandExtract(y, fromColumn, toColumn - fromColumn,
+                                row + (fromColumn - (x0 - 1)));
                 }
             };
             uint8_t* above = rows[0];

@@ -346,12 +346,13 @@ TEST(FloodFillEquality, LineArtWithFaintTailsAndMixedOpenAlphas) {
     });
 }
 
-TEST(FloodFillEquality, LineArtWiderThanTheColumnsThePlanesAreBuiltIn) {
-    // Rows of more than 2048 pixels, whose rule planes are built in several stretches.
-    expectSameOverTrials("wide art", 4099u, 4, [](std::mt19937& random) {
-        const int width = 2040 + static_cast<int>(random() % 2200);
-        const int height = 8 + static_cast<int>(random() % 24);
-        return lineArt(random, width, height);
+TEST(FloodFillEquality, LineArtWiderOrTallerThanTheColumnsThePlanesAreBuiltIn) {
+    // Rows (or, for the column pass, columns) of more than 2048 pixels, whose rule planes are
+    // built in several stretches.
+    expectSameOverTrials("long art", 4099u, 8, [](std::mt19937& random) {
+        const int along = 2040 + static_cast<int>(random() % 2200);
+        const int across = 4 + static_cast<int>(random() % 36);
+        return random() % 2 ? lineArt(random, along, across) : lineArt(random, across, along);
     });
 }
 
