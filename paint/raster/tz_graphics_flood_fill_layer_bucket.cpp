@@ -233,16 +233,25 @@ void paintPasses(const flood_fill_runs::Planes* rows, const flood_fill_runs::Pla
         flood_fill_runs::finishFill(*rows, visited, paintPixel);
         return;
     }
+    // The column plane is read 64 x 64 pixels at a time and transposed into image rows.
     TZRowBands::run(height, [&](int firstRow, int endRow) {
-        for (int y = firstRow; y < endRow; ++y) {
-            const size_t rowStart = static_cast<size_t>(y) * static_cast<size_t>(width);
-            for (int x = 0; x < width; ++x) {
-                // A column plane's rows are the image columns.
-                const bool across = columns->isVisited(y, x);
-                const bool along = rows && rows->isVisited(x, y);
-                visited[rowStart + static_cast<size_t>(x)] = rows ? along : across;
-                if (along || across) {
-                    paintPixel(rowStart + static_cast<size_t>(x), x, y);
+        const auto paintCopy = paintPixel;
+        uint64_t across[flood_fill_runs::kWordBits];
+        constexpr int kBits = flood_fill_runs::kWordBits;
+        for (int y0 = firstRow - firstRow % kBits; y0 < endRow; y0 += kBits) {
+            for (int x0 = 0; x0 < width; x0 += kBits) {
+                const int inRow = std::min(kBits, width - x0);
+                for (int i = 0; i < kBits; ++i) {
+                    // A column plane's rows are the image columns.
+                    across[i] = i < inRow ? columns->visitedRow(x0 + i)[y0 / kBits] : 0;
+                }
+                flood_fill_runs::transpose64(across);
+                for (int y = std::max(y0, firstRow); y < std::min(y0 + kBits, endRow); ++y) {
+                    const uint64_t acrossBits = across[y - y0];
+                    const uint64_t along = rows ? rows->visitedRow(y)[x0 / kBits] : 0;
+                    flood_fill_runs::finishWord(
+                        visited, static_cast<size_t>(y) * static_cast<size_t>(width), x0, inRow, y,
+                        rows ? along : acrossBits, along | acrossBits, paintCopy);
                 }
             }
         }

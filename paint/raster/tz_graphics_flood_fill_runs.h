@@ -155,6 +155,13 @@ void scanRuns(const Planes& planes, TZPoint seed, TZStack<TZPoint>& stack,
 // worker pool. The plane must lie over the image rows.
 template <typename Paint>
 void finishFill(const Planes& planes, unsigned char* visitedMap, const Paint& paint);
+// One word of that: the visited bytes of the inRow columns from base of row y (rowStart is
+// its first index), and the pixels whose bits are set in `painted`.
+template <typename Paint>
+void finishWord(unsigned char* visitedMap, size_t rowStart, int base, int inRow, int y,
+                uint64_t visited, uint64_t painted, const Paint& paint);
+// Bit i of word j becomes bit j of word i.
+void transpose64(uint64_t* bits);
 
 // The border scan of flood_fill_internal::borderScan, with the same visited map, bounds and
 // painted pixels. With inPlace (the painting changes what the scan reads: the border image is
@@ -508,6 +515,32 @@ void scanRuns(const Planes& planes, TZPoint seed, TZStack<TZPoint>& stack,
 extern const std::array<uint64_t, 256> kSpreadBits;
 
 template <typename Paint>
+void finishWord(unsigned char* visitedMap, size_t rowStart, int base, int inRow, int y,
+                uint64_t visited, uint64_t painted, const Paint& paint) {
+    unsigned char* map = visitedMap + rowStart + static_cast<size_t>(base);
+    if (inRow == kWordBits) {
+        for (int part = 0; part < 8; ++part) {
+            std::memcpy(map + part * 8, &kSpreadBits[(visited >> (part * 8)) & 0xFFu], 8);
+        }
+    } else {
+        for (int x = 0; x < inRow; ++x) {
+            map[x] = static_cast<unsigned char>((visited >> x) & 1u);
+        }
+    }
+    uint64_t bits = painted;
+    while (bits) {
+        const int first = __builtin_ctzll(bits);
+        const uint64_t rest = bits >> first;
+        const int length = ~rest == 0 ? kWordBits : __builtin_ctzll(~rest);
+        const int x0 = base + first;
+        for (int x = x0; x < x0 + length; ++x) {
+            paint(rowStart + static_cast<size_t>(x), x, y);
+        }
+        bits = first + length >= kWordBits ? 0 : bits & (~0ull << (first + length));
+    }
+}
+
+template <typename Paint>
 void finishFill(const Planes& planes, unsigned char* visitedMap, const Paint& paintOfCaller) {
     TZRowBands::run(planes.height, [&](int firstRow, int endRow) {
         // A copy of its own, which the pixel stores cannot alias: what it holds stays in
@@ -516,33 +549,11 @@ void finishFill(const Planes& planes, unsigned char* visitedMap, const Paint& pa
         for (int y = firstRow; y < endRow; ++y) {
             const uint64_t* visited = planes.visitedRow(y);
             const size_t rowStart = static_cast<size_t>(y) * static_cast<size_t>(planes.width);
-            unsigned char* map = visitedMap + rowStart;
             for (size_t word = 0; word < planes.words; ++word) {
-                uint64_t bits = visited[word];
                 const uint64_t painted = planes.half ? planes.row(planes.half, y)[word] : 0;
                 const int base = static_cast<int>(word) * kWordBits;
-                const int inRow = std::min(kWordBits, planes.width - base);
-                if (inRow == kWordBits) {
-                    for (int part = 0; part < 8; ++part) {
-                        std::memcpy(map + base + part * 8,
-                                    &kSpreadBits[(bits >> (part * 8)) & 0xFFu], 8);
-                    }
-                } else {
-                    for (int x = 0; x < inRow; ++x) {
-                        map[base + x] = static_cast<unsigned char>((bits >> x) & 1u);
-                    }
-                }
-                bits |= painted;
-                while (bits) {
-                    const int first = __builtin_ctzll(bits);
-                    const uint64_t rest = bits >> first;
-                    const int length = ~rest == 0 ? kWordBits : __builtin_ctzll(~rest);
-                    const int x0 = base + first;
-                    for (int x = x0; x < x0 + length; ++x) {
-                        paint(rowStart + static_cast<size_t>(x), x, y);
-                    }
-                    bits = first + length >= kWordBits ? 0 : bits & (~0ull << (first + length));
-                }
+                finishWord(visitedMap, rowStart, base, std::min(kWordBits, planes.width - base), y,
+                           visited[word], visited[word] | painted, paint);
             }
         }
     });
