@@ -100,11 +100,12 @@ void TZGraphicsFloodFill::floodFillBorderColor(eng::Image* border, eng::Image* c
     unsigned char* out = output->getData();
     unsigned char* canvasData = canvas ? canvas->getData() : nullptr;
     Bounds bounds;
-    flood_fill_runs::borderFill(
-        border->getData(), border->getWidth(), border->getHeight(), start, stack, visited, bounds,
-        paintsBorder(border, canvas, output), [&](size_t index, int, int) {
-            paintOver(out + index * 4, canvasData ? canvasData + index * 4 : nullptr, fill,
-                      inverse);
-        });
+    flood_fill_runs::borderFill(border->getData(), border->getWidth(), border->getHeight(), start,
+                                stack, visited, bounds, paintsBorder(border, canvas, output),
+                                [out, canvasData, fill, inverse](size_t index, int, int) {
+                                    paintOver(out + index * 4,
+                                              canvasData ? canvasData + index * 4 : nullptr, fill,
+                                              inverse);
+                                });
     changed = bounds.rect();
 }

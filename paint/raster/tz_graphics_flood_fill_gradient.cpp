@@ -27,7 +27,7 @@ void TZGraphicsFloodFill::floodFillBorderColorGradient(
     Bounds bounds;
     flood_fill_runs::borderFill(
         border->getData(), border->getWidth(), border->getHeight(), start, stack, visited, bounds,
-        paintsBorder(border, canvas, output), [&](size_t index, int x, int y) {
+        paintsBorder(border, canvas, output), [=](size_t index, int x, int y) {
             // Offsets truncated in single precision; doubles hold them exactly and keep
             // a far-away centre from overflowing an int.
             const double dx = std::trunc(static_cast<float>(x) - center.x);

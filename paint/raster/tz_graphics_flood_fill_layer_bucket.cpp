@@ -6,7 +6,9 @@
 #include "paint/raster/tz_graphics_flood_fill_internal.h"
 #include "paint/raster/tz_graphics_flood_fill_runs.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 using namespace flood_fill_internal;
@@ -132,6 +134,62 @@ struct BucketField {
     }
 };
 
+// The alphas of the column pass's field rows (image columns): read sixteen image columns at a
+// time along the image rows and kept transposed, since reading one column down the image takes
+// a cache line per byte. Each band holds a block of its own.
+class ColumnAlphas {
+public:
+    ColumnAlphas(const unsigned char* source, int width, int height)
+        : m_source(source), m_width(width), m_height(height) {}
+
+    // Field row v (image column v), field columns u0 .. u0 + count - 1 (image rows).
+    void operator()(int v, int u0, int count, uint8_t* out) {
+        const int block = v - v % kColumns;
+        if (block != m_block || u0 < m_from || u0 + count > m_from + m_rows) {
+            load(block, u0);
+        }
+        std::memcpy(out, m_bytes[v - block] + (u0 - m_from), static_cast<size_t>(count));
+    }
+
+private:
+    static constexpr int kColumns = 16;
+    // The builder asks for at most a segment and a column either side.
+    static constexpr int kRows = flood_fill_runs::kSegment + 2;
+
+    void load(int block, int u0) {
+        m_block = block;
+        m_from = u0;
+        m_rows = std::min(kRows, m_height - u0);
+        const int columns = std::min(kColumns, m_width - block);
+        for (int i = 0; i < m_rows; ++i) {
+            const unsigned char* pixels =
+                m_source + (static_cast<size_t>(u0 + i) * static_cast<size_t>(m_width) +
+                            static_cast<size_t>(block)) *
+                               4;
+            uint8_t alphas[kColumns];
+            if (columns == kColumns) {
+                const flood_fill_runs::Bytes16 row = flood_fill_runs::alphas16(pixels);
+                std::memcpy(alphas, &row, sizeof alphas);
+            } else {
+                for (int j = 0; j < columns; ++j) {
+                    alphas[j] = pixels[j * 4 + 3];
+                }
+            }
+            for (int j = 0; j < columns; ++j) {
+                m_bytes[j][i] = alphas[j];
+            }
+        }
+    }
+
+    const unsigned char* m_source;
+    int m_width;
+    int m_height;
+    int m_block = -1;
+    int m_from = 0;
+    int m_rows = 0;
+    uint8_t m_bytes[kColumns][kRows];
+};
+
 // The scan of bucketScan on planes laid out at `at`; bounds in image pixels.
 flood_fill_runs::Planes bucketRuns(const BucketField& field, uint64_t* at, TZPoint seed,
                                    int threshold, TZStack<TZPoint>& stack, Bounds& bounds) {
@@ -148,14 +206,7 @@ flood_fill_runs::Planes bucketRuns(const BucketField& field, uint64_t* at, TZPoi
                          spreads & mask(above <= limit) & (clear | mask(above > a))};
     };
     if (field.vertical) {
-        buildPlanes(
-            planes,
-            [&field](int v, int u0, int count, uint8_t* out) {
-                for (int i = 0; i < count; ++i) {
-                    out[i] = static_cast<uint8_t>(field.alpha(u0 + i, v));
-                }
-            },
-            rules);
+        buildPlanes(planes, ColumnAlphas(field.source, field.width, field.height), rules);
     } else {
         buildPlanes(planes, alphaExtract(field.source, field.width), rules);
     }
@@ -175,23 +226,32 @@ flood_fill_runs::Planes bucketRuns(const BucketField& field, uint64_t* at, TZPoi
 void paintPasses(const flood_fill_runs::Planes* rows, const flood_fill_runs::Planes* columns,
                  const unsigned char* source, unsigned char* destination, int width, int height,
                  const BucketPaint& paint, unsigned char* visited) {
-    auto paintPixel = [&](size_t index, int, int) {
+    auto paintPixel = [source, destination, paint](size_t index, int, int) {
         storeWord(destination, index, paint.pixel(source + index * 4));
     };
     if (!columns) {
         flood_fill_runs::finishFill(*rows, visited, paintPixel);
         return;
     }
+    // The column plane is read 64 x 64 pixels at a time and transposed into image rows.
     TZRowBands::run(height, [&](int firstRow, int endRow) {
-        for (int y = firstRow; y < endRow; ++y) {
-            const size_t rowStart = static_cast<size_t>(y) * static_cast<size_t>(width);
-            for (int x = 0; x < width; ++x) {
-                // A column plane's rows are the image columns.
-                const bool across = columns->isVisited(y, x);
-                const bool along = rows && rows->isVisited(x, y);
-                visited[rowStart + static_cast<size_t>(x)] = rows ? along : across;
-                if (along || across) {
-                    paintPixel(rowStart + static_cast<size_t>(x), x, y);
+        const auto paintCopy = paintPixel;
+        uint64_t across[flood_fill_runs::kWordBits];
+        constexpr int kBits = flood_fill_runs::kWordBits;
+        for (int y0 = firstRow - firstRow % kBits; y0 < endRow; y0 += kBits) {
+            for (int x0 = 0; x0 < width; x0 += kBits) {
+                const int inRow = std::min(kBits, width - x0);
+                for (int i = 0; i < kBits; ++i) {
+                    // A column plane's rows are the image columns.
+                    across[i] = i < inRow ? columns->visitedRow(x0 + i)[y0 / kBits] : 0;
+                }
+                flood_fill_runs::transpose64(across);
+                for (int y = std::max(y0, firstRow); y < std::min(y0 + kBits, endRow); ++y) {
+                    const uint64_t acrossBits = across[y - y0];
+                    const uint64_t along = rows ? rows->visitedRow(y)[x0 / kBits] : 0;
+                    flood_fill_runs::finishWord(
+                        visited, static_cast<size_t>(y) * static_cast<size_t>(width), x0, inRow, y,
+                        rows ? along : acrossBits, along | acrossBits, paintCopy);
                 }
             }
         }

@@ -34,7 +34,7 @@ void TZGraphicsFloodFill::floodFillBorderImage(eng::Image* border, eng::Image* c
                          pattern->getData() == canvasData;
     flood_fill_runs::borderFill(
         border->getData(), border->getWidth(), border->getHeight(), start, stack, visited, bounds,
-        inPlace, [&](size_t index, int x, int y) {
+        inPlace, [=](size_t index, int x, int y) {
             // Pattern rows are taken from the last upward.
             const int row = patternHeight - 1 - y % patternHeight;
             const unsigned char* sample =

@@ -55,6 +55,19 @@ Planes layPlanes(uint64_t* at, int width, int height, bool wide) {
     return planes;
 }
 
+void transpose64(uint64_t* bits) {
+    // Swaps ever smaller blocks across the diagonal: the upper right and lower left halves of
+    // every 2j x 2j block.
+    uint64_t low = 0x00000000FFFFFFFFull;
+    for (int j = 32; j != 0; j >>= 1, low ^= low << j) {
+        for (int k = 0; k < kWordBits; k = ((k | j) + 1) & ~j) {
+            const uint64_t t = ((bits[k] >> j) ^ bits[k | j]) & low;
+            bits[k] ^= t << j;
+            bits[k | j] ^= t;
+        }
+    }
+}
+
 uint64_t* scratch(TZStack<TZPoint>& stack, size_t words) {
     std::vector<uint64_t>& scratchWords = stack.scratchWords();
     if (scratchWords.size() < words) {

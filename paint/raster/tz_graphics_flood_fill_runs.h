@@ -17,9 +17,9 @@
 // record is a set bit of (up & ~visited above) | (down & ~visited below). The visited bits
 // become the caller's byte map at the end, and the painting runs afterwards in row bands.
 
+#include "paint/pool/tz_row_bands.h"
 #include "paint/raster/tz_graphics_flood_fill_internal.h"
 #include "paint/raster/tz_point.h"
-#include "paint/pool/tz_row_bands.h"
 #include "paint/raster/tz_stack.h"
 
 #include <algorithm>
@@ -73,7 +73,8 @@ uint64_t* scratch(TZStack<TZPoint>& stack, size_t words);
 
 // The rule planes are computed sixteen pixels at a time from one byte per pixel, taken from
 // the image by an extractor: extract(y, x0, count, out) writes the bytes of field row y,
-// columns x0 .. x0 + count - 1 (all inside the field). rules(a, left, right, above, below)
+// columns x0 .. x0 + count - 1 (all inside the field); each band calls a copy of its own, which
+// may keep state. rules(a, left, right, above, below)
 // gets the bytes of sixteen pixels and of their neighbours as vectors (0 outside the field)
 // and answers the four rule masks (all bits of a byte set, or none). The field edges are the
 // builder's: runs stop at the first and last column, and nothing is pushed past the first and
@@ -100,13 +101,12 @@ inline Bytes16 splat(uint8_t value) {
 // The alpha bytes of sixteen RGBA pixels.
 inline Bytes16 alphas16(const unsigned char* pixels) {
 #if defined(__SSE2__)
-    __m128i words[4];
-    for (int i = 0; i < 4; ++i) {
-        words[i] =
-            _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + i * 16)), 24);
-    }
+    auto word = [pixels](int i) {
+        return _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + i * 16)),
+                              24);
+    };
     const __m128i bytes =
-        _mm_packus_epi16(_mm_packs_epi32(words[0], words[1]), _mm_packs_epi32(words[2], words[3]));
+        _mm_packus_epi16(_mm_packs_epi32(word(0), word(1)), _mm_packs_epi32(word(2), word(3)));
     return reinterpret_cast<const Bytes16&>(bytes);
 #elif defined(__ARM_NEON)
     const uint8x16_t alpha = vld4q_u8(pixels).val[3];
@@ -127,6 +127,12 @@ inline auto alphaExtract(const unsigned char* pixels, int width) {
             pixels + (static_cast<size_t>(y) * static_cast<size_t>(width) + x0) * 4;
         int i = 0;
         for (; i + 16 <= count; i += 16) {
+#if defined(__SSE2__)
+            // The reads come in stretches between the rule work: asking ahead keeps them from
+            // waiting on memory.
+            _mm_prefetch(reinterpret_cast<const char*>(from + static_cast<size_t>(i) * 4 + 1024),
+                         _MM_HINT_T0);
+#endif
             const Bytes16 alphas = alphas16(from + static_cast<size_t>(i) * 4);
             std::memcpy(out + i, &alphas, sizeof alphas);
         }
@@ -149,6 +155,13 @@ void scanRuns(const Planes& planes, TZPoint seed, TZStack<TZPoint>& stack,
 // worker pool. The plane must lie over the image rows.
 template <typename Paint>
 void finishFill(const Planes& planes, unsigned char* visitedMap, const Paint& paint);
+// One word of that: the visited bytes of the inRow columns from base of row y (rowStart is
+// its first index), and the pixels whose bits are set in `painted`.
+template <typename Paint>
+void finishWord(unsigned char* visitedMap, size_t rowStart, int base, int inRow, int y,
+                uint64_t visited, uint64_t painted, const Paint& paint);
+// Bit i of word j becomes bit j of word i.
+void transpose64(uint64_t* bits);
 
 // The border scan of flood_fill_internal::borderScan, with the same visited map, bounds and
 // painted pixels. With inPlace (the painting changes what the scan reads: the border image is
@@ -221,63 +234,90 @@ inline Bytes16 loadBytes(const uint8_t* at) {
     return v;
 }
 
-// Columns a band works through at a time.
-constexpr int kSegment = 4 * kWordBits;
+// Columns a band works through at a time: whole rows of most images, so that the reads run
+// along the image and the hardware prefetcher keeps up.
+constexpr int kSegment = 32 * kWordBits;
 
 template <typename Extract, typename Rules>
 void buildPlanes(const Planes& planes, const Extract& extract, const Rules& rules) {
     const int width = planes.width;
     const int height = planes.height;
     TZRowBands::run(height, [&](int firstRow, int endRow) {
+        Extract bandExtract = extract;
         // Three field rows of one segment of columns with the column either side: byte 0 is
         // column x0 - 1.
-        constexpr int kRowBytes = kSegment + 2 + 16;
+        constexpr int kRowBytes = kSegment + 2 + kWordBits;
         uint8_t rows[3][kRowBytes];
         for (int x0 = 0; x0 < width; x0 += kSegment) {
             const int count = std::min(kSegment, width - x0);
             const int from = std::max(x0 - 1, 0);
             const int to = std::min(x0 + count + 1, width);
             const int words = (count + kWordBits - 1) / kWordBits;
-            auto load = [&](uint8_t* row, int y) {
-                std::memset(row, 0, kRowBytes);
-                if (y >= 0 && y < height) {
-                    extract(y, from, to - from, row + (from - (x0 - 1)));
+            // Bytes no extraction writes stay zero: the column before the first and those
+            // after the last.
+            std::memset(rows, 0, sizeof rows);
+            auto load = [&](uint8_t* row, int y, int fromColumn, int toColumn) {
+                if (toColumn > fromColumn) {
+                    bandExtract(y, fromColumn, toColumn - fromColumn,
+                                row + (fromColumn - (x0 - 1)));
                 }
             };
             uint8_t* above = rows[0];
             uint8_t* here = rows[1];
             uint8_t* below = rows[2];
-            load(above, firstRow - 1);
-            load(here, firstRow);
+            if (firstRow > 0) {
+                load(above, firstRow - 1, from, to);
+            }
+            load(here, firstRow, from, to);
             for (int y = firstRow; y < endRow; ++y) {
-                load(below, y + 1);
+                // The row below is read a word ahead of the rules that need it, so that its
+                // reads from memory overlap the work on the words before.
+                const bool belowInside = y + 1 < height;
+                if (!belowInside) {
+                    std::memset(below, 0, kRowBytes);
+                }
+                int loaded = from;
+                auto loadBelowTo = [&](int column) {
+                    if (belowInside) {
+                        load(below, y + 1, loaded, column);
+                        loaded = std::max(loaded, column);
+                    }
+                };
                 const size_t firstWord = static_cast<size_t>(x0 / kWordBits);
                 uint64_t* stopRight = planes.row(planes.stopRight, y) + firstWord;
                 uint64_t* stopLeft = planes.row(planes.stopLeft, y) + firstWord;
                 uint64_t* down = planes.row(planes.down, y) + firstWord;
                 uint64_t* up = planes.row(planes.up, y) + firstWord;
-                std::memset(stopRight, 0, sizeof(uint64_t) * words);
-                std::memset(stopLeft, 0, sizeof(uint64_t) * words);
-                std::memset(down, 0, sizeof(uint64_t) * words);
-                std::memset(up, 0, sizeof(uint64_t) * words);
                 uint64_t* solid = planes.solid ? planes.row(planes.solid, y) + firstWord : nullptr;
-                if (solid) {
-                    std::memset(solid, 0, sizeof(uint64_t) * words);
-                }
-                for (int i = 0; i < count; i += 16) {
-                    const RuleMasks m =
-                        rules(loadBytes(here + i + 1), loadBytes(here + i), loadBytes(here + i + 2),
-                              loadBytes(above + i + 1), loadBytes(below + i + 1));
-                    const int word = i / kWordBits;
-                    const int shift = i % kWordBits;
-                    stopRight[word] |= packBits(m.stopRight) << shift;
-                    stopLeft[word] |= packBits(m.stopLeft) << shift;
-                    down[word] |= packBits(m.down) << shift;
-                    up[word] |= packBits(m.up) << shift;
+                // Each word is gathered in registers and stored once. Bytes past the segment
+                // are zero and give bits past the last column, which are cleared below.
+                for (int word = 0; word < words; ++word) {
+                    loadBelowTo(std::min(to, x0 + (word + 1) * kWordBits));
+                    uint64_t bits[5] = {};
+                    for (int part = 0; part < kWordBits / 16; ++part) {
+                        const int i = word * kWordBits + part * 16;
+                        const RuleMasks m = rules(loadBytes(here + i + 1), loadBytes(here + i),
+                                                  loadBytes(here + i + 2), loadBytes(above + i + 1),
+                                                  loadBytes(below + i + 1));
+                        const int shift = part * 16;
+                        bits[0] |= packBits(m.stopRight) << shift;
+                        bits[1] |= packBits(m.stopLeft) << shift;
+                        bits[2] |= packBits(m.down) << shift;
+                        bits[3] |= packBits(m.up) << shift;
+                        bits[4] |= packBits(m.solid) << shift;
+                    }
+                    const uint64_t inside = (word + 1) * kWordBits <= count
+                                                ? ~0ull
+                                                : ~(~0ull << (count - word * kWordBits));
+                    stopRight[word] = bits[0] & inside;
+                    stopLeft[word] = bits[1] & inside;
+                    down[word] = bits[2] & inside;
+                    up[word] = bits[3] & inside;
                     if (solid) {
-                        solid[word] |= packBits(m.solid) << shift;
+                        solid[word] = bits[4] & inside;
                     }
                 }
+                loadBelowTo(to);
                 const int last = count - 1;
                 if (x0 + count == width) {
                     // Nothing past the last column is pushed, and a run going right ends there.
@@ -475,38 +515,45 @@ void scanRuns(const Planes& planes, TZPoint seed, TZStack<TZPoint>& stack,
 extern const std::array<uint64_t, 256> kSpreadBits;
 
 template <typename Paint>
-void finishFill(const Planes& planes, unsigned char* visitedMap, const Paint& paint) {
+void finishWord(unsigned char* visitedMap, size_t rowStart, int base, int inRow, int y,
+                uint64_t visited, uint64_t painted, const Paint& paint) {
+    unsigned char* map = visitedMap + rowStart + static_cast<size_t>(base);
+    if (inRow == kWordBits) {
+        for (int part = 0; part < 8; ++part) {
+            std::memcpy(map + part * 8, &kSpreadBits[(visited >> (part * 8)) & 0xFFu], 8);
+        }
+    } else {
+        for (int x = 0; x < inRow; ++x) {
+            map[x] = static_cast<unsigned char>((visited >> x) & 1u);
+        }
+    }
+    uint64_t bits = painted;
+    while (bits) {
+        const int first = __builtin_ctzll(bits);
+        const uint64_t rest = bits >> first;
+        const int length = ~rest == 0 ? kWordBits : __builtin_ctzll(~rest);
+        const int x0 = base + first;
+        for (int x = x0; x < x0 + length; ++x) {
+            paint(rowStart + static_cast<size_t>(x), x, y);
+        }
+        bits = first + length >= kWordBits ? 0 : bits & (~0ull << (first + length));
+    }
+}
+
+template <typename Paint>
+void finishFill(const Planes& planes, unsigned char* visitedMap, const Paint& paintOfCaller) {
     TZRowBands::run(planes.height, [&](int firstRow, int endRow) {
+        // A copy of its own, which the pixel stores cannot alias: what it holds stays in
+        // registers.
+        const Paint paint = paintOfCaller;
         for (int y = firstRow; y < endRow; ++y) {
             const uint64_t* visited = planes.visitedRow(y);
             const size_t rowStart = static_cast<size_t>(y) * static_cast<size_t>(planes.width);
-            unsigned char* map = visitedMap + rowStart;
             for (size_t word = 0; word < planes.words; ++word) {
-                uint64_t bits = visited[word];
                 const uint64_t painted = planes.half ? planes.row(planes.half, y)[word] : 0;
                 const int base = static_cast<int>(word) * kWordBits;
-                const int inRow = std::min(kWordBits, planes.width - base);
-                if (inRow == kWordBits) {
-                    for (int part = 0; part < 8; ++part) {
-                        std::memcpy(map + base + part * 8,
-                                    &kSpreadBits[(bits >> (part * 8)) & 0xFFu], 8);
-                    }
-                } else {
-                    for (int x = 0; x < inRow; ++x) {
-                        map[base + x] = static_cast<unsigned char>((bits >> x) & 1u);
-                    }
-                }
-                bits |= painted;
-                while (bits) {
-                    const int first = __builtin_ctzll(bits);
-                    const uint64_t rest = bits >> first;
-                    const int length = ~rest == 0 ? kWordBits : __builtin_ctzll(~rest);
-                    const int x0 = base + first;
-                    for (int x = x0; x < x0 + length; ++x) {
-                        paint(rowStart + static_cast<size_t>(x), x, y);
-                    }
-                    bits = first + length >= kWordBits ? 0 : bits & (~0ull << (first + length));
-                }
+                finishWord(visitedMap, rowStart, base, std::min(kWordBits, planes.width - base), y,
+                           visited[word], visited[word] | painted, paint);
             }
         }
     });

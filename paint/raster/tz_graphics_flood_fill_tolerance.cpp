@@ -85,7 +85,8 @@ void TZGraphicsFloodFill::floodFillColorTolerance(const unsigned char* source,
         return matches(static_cast<size_t>(y) * stride + static_cast<size_t>(x));
     };
     scanRuns<false>(planes, start, stack, bounds, matchesAt, matchesAt);
-    finishFill(planes, visited,
-               [&](size_t index, int, int) { storeColor(destination + index * 4, fill); });
+    finishFill(planes, visited, [destination, fill](size_t index, int, int) {
+        storeColor(destination + index * 4, fill);
+    });
     changed = bounds.rect();
 }

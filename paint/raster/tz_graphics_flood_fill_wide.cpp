@@ -37,7 +37,7 @@ void TZGraphicsFloodFill::floodFillBorderColorWide(eng::Image* border, eng::Imag
         Bounds bounds;
         scanRuns<false>(planes, start, stack, bounds, always, always);
         finishFill(planes, visited,
-                   [out, &color](size_t index, int, int) { storeColor(out + index * 4, color); });
+                   [out, color](size_t index, int, int) { storeColor(out + index * 4, color); });
         return;
     }
     // The border is the output: the runs read what they paint, one point per pixel.

@@ -3,9 +3,9 @@
 // tails and mixed open alphas (where the order of the runs decides what is painted) and on
 // random small fields, with aliased and separate images and a reused, dirty working set.
 
+#include "paint/raster/tz_graphics_flood_fill.h"
 #include "paint/tests/tz_flood_fill_previous.h"
 #include "paint/tests/tz_flood_fill_test_support.h"
-#include "paint/raster/tz_graphics_flood_fill.h"
 
 #include <gtest/gtest.h>
 
@@ -217,12 +217,12 @@ eng::Point openSeed(const Trial& t, std::mt19937& random) {
     return {static_cast<float>(random() % t.width), static_cast<float>(random() % t.height)};
 }
 
-// Line art: anti-aliased strokes and rings, faint tails running off them in open alphas that
-// fall away from the line, and patches of mixed open alpha under everything.
-Trial lineArt(std::mt19937& random) {
+// Line art of the given size: anti-aliased strokes and rings, faint tails running off them in
+// open alphas that fall away from the line, and patches of mixed open alpha under everything.
+Trial lineArt(std::mt19937& random, int width, int height) {
     Trial t;
-    t.width = 40 + static_cast<int>(random() % 170);
-    t.height = 30 + static_cast<int>(random() % 140);
+    t.width = width;
+    t.height = height;
     t.border.assign(static_cast<size_t>(t.width) * t.height * 4, 0);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     const int patches = static_cast<int>(random() % 12);
@@ -321,34 +321,43 @@ std::string describe(const char* shape, int trial, Kind kind, const Trial& t) {
            std::to_string(t.seed.y) + " aliasing " + std::to_string(static_cast<int>(t.aliasing));
 }
 
-TEST(FloodFillEquality, LineArtWithFaintTailsAndMixedOpenAlphas) {
-    std::mt19937 random(20261227u);
+// Every fill on `trials` trials of make(random), against the previous implementation.
+template <typename MakeTrial>
+void expectSameOverTrials(const char* shape, unsigned seed, int trials, const MakeTrial& make) {
+    std::mt19937 random(seed);
     Work ours;
     Work previous;
-    for (int trial = 0; trial < 100; ++trial) {
-        const Trial t = lineArt(random);
+    for (int trial = 0; trial < trials; ++trial) {
+        const Trial t = make(random);
         for (Kind kind : kKinds) {
-            expectSame(kind, t, ours, previous, random, describe("line art", trial, kind, t));
-            if (HasFatalFailure()) {
+            expectSame(kind, t, ours, previous, random, describe(shape, trial, kind, t));
+            if (::testing::Test::HasFatalFailure()) {
                 return;
             }
         }
     }
 }
 
+TEST(FloodFillEquality, LineArtWithFaintTailsAndMixedOpenAlphas) {
+    expectSameOverTrials("line art", 20261227u, 100, [](std::mt19937& random) {
+        const int width = 40 + static_cast<int>(random() % 170);
+        const int height = 30 + static_cast<int>(random() % 140);
+        return lineArt(random, width, height);
+    });
+}
+
+TEST(FloodFillEquality, LineArtWiderOrTallerThanTheColumnsThePlanesAreBuiltIn) {
+    // Rows (or, for the column pass, columns) of more than 2048 pixels, whose rule planes are
+    // built in several stretches.
+    expectSameOverTrials("long art", 4099u, 8, [](std::mt19937& random) {
+        const int along = 2040 + static_cast<int>(random() % 2200);
+        const int across = 4 + static_cast<int>(random() % 36);
+        return random() % 2 ? lineArt(random, along, across) : lineArt(random, across, along);
+    });
+}
+
 TEST(FloodFillEquality, RandomSmallFields) {
-    std::mt19937 random(77u);
-    Work ours;
-    Work previous;
-    for (int trial = 0; trial < 3000; ++trial) {
-        const Trial t = smallField(random);
-        for (Kind kind : kKinds) {
-            expectSame(kind, t, ours, previous, random, describe("field", trial, kind, t));
-            if (HasFatalFailure()) {
-                return;
-            }
-        }
-    }
+    expectSameOverTrials("field", 77u, 3000, smallField);
 }
 
 TEST(FloodFillEquality, LayerBucketsOnSemiTransparentFields) {
