@@ -74,7 +74,7 @@ void ColoringScene::update(float dt) {
         ColoringSeams::doUpdateAutoFill(*this, dt);
     }
     if (fillAniInfo && fillAniInfo->playing) {
-        ColoringSeams::doUpdateFillAni(*this, dt);
+        doUpdateFillAni(dt);
     }
     doUpdateFixUI(dt);
     checkAutoSave();
