@@ -61,6 +61,9 @@ void ColoringScene::doFillCanvas(const eng::Point& tapped) {
         eng::log("doFillCanvas: no line art or fill images for this canvas");
         return;
     }
+    // A fill of auto fill or of a replay may come while a reveal runs; its own upload would
+    // leave the revealed fill out of the layer.
+    finishRunningFillAnimation();
     // 1. The point, and the image point with its rows from the top.
     const eng::Point point(std::round(tapped.x), std::round(tapped.y));
     const int64_t started = TZUtils::millisecond();

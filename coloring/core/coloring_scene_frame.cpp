@@ -159,6 +159,7 @@ void ColoringScene::onAppDidEnterBackground(eng::Object*) {
 void ColoringScene::onAppDidEnterForeground(eng::Object*) {}
 
 void ColoringScene::clearAll(bool clearUndo, bool skipFirstSave) {
+    finishRunningFillAnimation();
     if (defaultCanvas) {
         const float grey = isPhotoPaint ? 0.498f : 0;
         defaultCanvas->clearByDraw(grey, grey, grey, isPhotoPaint ? 1 : 0);

@@ -373,6 +373,29 @@ TEST_F(Fill, AnUndoDuringTheRevealLeavesNoTrace) {
     EXPECT_TRUE(near(readCanvas(scene->defaultCanvas), want, width(scene), 0));
 }
 
+// A fill that comes while a reveal runs (auto fill, a replay) completes the reveal first, so
+// both fills are in the layer; clearing the picture during a reveal leaves no trace of it.
+TEST_F(Fill, AFillOrAClearDuringTheRevealCompletesItFirst) {
+    ColoringScene* scene = openFill();
+    const Bytes first =
+        reference(scene, "c border art canvas zero 200 180 " + color(scene->selectedColor, 255),
+                  blank(scene));
+    const Bytes both = reference(
+        scene, "c border art canvas zero 500 400 " + color(scene->selectedColor, 255), first);
+    scene->doFillCanvas(canvasPoint(scene, 200, 180));
+    ASSERT_TRUE(scene->fillAniInfo->playing);
+    scene->doFillCanvas(canvasPoint(scene, 500, 400));
+    stepSeconds(0.6);
+    EXPECT_TRUE(near(readCanvas(scene->defaultCanvas), both, width(scene), 0));
+
+    scene->doFillCanvas(canvasPoint(scene, 740, 700));
+    ASSERT_TRUE(scene->fillAniInfo->playing);
+    scene->clearAll(true, true);
+    stepSeconds(0.6);
+    EXPECT_FALSE(scene->fillAniInfo->playing);
+    EXPECT_EQ(readCanvas(scene->defaultCanvas), blank(scene));
+}
+
 // Random-colour mode over many seeded draws picks gradients and patterns but never B+20..22.
 TEST_F(Fill, RandomColourModeNeverPicksTheThreeLeftOutPatterns) {
     ColoringScene* scene = openFill();
