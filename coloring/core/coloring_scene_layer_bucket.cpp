@@ -36,8 +36,7 @@ void ColoringScene::doLayerBucketFill(int x, int y, eng::Rect* changedRect) {
     const eng::Point p(static_cast<float>(px), static_cast<float>(py));
 
     // 2. A size above 255 would wrap in the byte conversion; it counts as 255.
-    const auto tolerance =
-        static_cast<uint8_t>(std::clamp(std::round(pen->getPenSize()), 0.0f, 255.0f));
+    const auto tolerance = static_cast<uint8_t>(std::clamp(pen->getPenSize(), 0.0f, 255.0f));
     const eng::Sprite* strokeSprite = strokeCanvas ? strokeCanvas->getCanvasSprite() : nullptr;
     const uint8_t alpha = strokeSprite ? strokeSprite->getOpacity() : 255;
 
@@ -148,7 +147,7 @@ std::vector<unsigned char> ColoringScene::readLayersComposite() {
     target->beginWithClear(0, 0, 0, 0);
     layersRenderSprite->visitToRender();
     target->end();
-    eng::Ref<eng::Image> image = eng::adopted(target->newImage(false));
+    eng::Ref<eng::Image> image = eng::retained(target->newImage(false));
     if (!image || image->getDataLen() < static_cast<size_t>(width) * height * 4) {
         return {};
     }

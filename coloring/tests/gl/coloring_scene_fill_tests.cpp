@@ -6,7 +6,6 @@
 
 #include "app/utils/tz_utils.h"
 #include "coloring/saving/replay_commands.h"
-#include "coloring/saving/replay_fields.h"
 #include "coloring/tests/replay_test_support.h"
 #include "paint/brushes/pen_ex.h"
 #include "paint/tz_graphics.h"
@@ -159,6 +158,14 @@ protected:
         return std::vector<int>(all.begin() + 1, all.end());
     }
 
+    // The Python reader of the replay format finds exactly these records (JSON, head first).
+    void expectRecords(ColoringScene* scene, const std::string& json) {
+        const std::string file = m_dir.file("recorded.data");
+        ASSERT_TRUE(scene->recordReplayData->writeToFile(file, false));
+        const hltest::CommandResult result = replaytest::runFormat({"expect", file, json});
+        EXPECT_EQ(result.exitCode, 0) << result.output;
+    }
+
     static int undoEntries(ColoringScene* scene) {
         return static_cast<int>(scene->undoArray->count());
     }
@@ -181,9 +188,12 @@ TEST_F(Fill, ASolidFillColoursItsRegionAfterTheReveal) {
     EXPECT_EQ(scene->fillCount, 1);
     EXPECT_EQ(recorded(scene), (std::vector<int>{ReplayCmdPushUndo, ReplayCmdCurrentStatusNew,
                                                  ReplayCmdFillCanvas}));
-    const unsigned char* fill = scene->recordReplayData->last()->cmd;
-    EXPECT_EQ(getBytesInt16Value(fill + 2), 200);
-    EXPECT_EQ(getBytesInt16Value(fill + 4), height(scene) - 1 - 180);
+    expectRecords(scene, "[{\"cmd\": 0}, {\"cmd\": 12}, {\"cmd\": 57, \"tool_mode\": 2, "
+                         "\"red\": 30, \"green\": 140, \"blue\": 220, \"red2\": 250, "
+                         "\"green2\": 240, \"blue2\": 20, \"fill_type\": " +
+                             std::to_string(scene->historyColorCount + 1) +
+                             ", \"fill_opacity\": 255}, {\"cmd\": 13, \"x\": 200, \"y\": " +
+                             std::to_string(height(scene) - 1 - 180) + "}]");
 }
 
 // A fill that took over 299 ms (the clock moved on inside it) lands in the layer at once, with
@@ -492,12 +502,8 @@ TEST_F(LayerBucketFill, TheCurrentLayerByTolerance) {
         scene->doLayerBucketFill(100, 150, &rect);
         EXPECT_GT(rect.size.width, 0);
         EXPECT_TRUE(near(readCanvas(scene->defaultCanvas), want, width(scene), 0));
-        ASSERT_EQ(recorded(scene), (std::vector<int>{ReplayCmdLayerBucketFill}));
-        const unsigned char* record = scene->recordReplayData->last()->cmd;
-        EXPECT_EQ(getBytesInt16Value(record + 2), 100);
-        EXPECT_EQ(getBytesInt16Value(record + 4), 150);
-        EXPECT_EQ(record[6], 0);
-        EXPECT_EQ(record[7], 0);
+        expectRecords(scene, "[{\"cmd\": 0}, {\"cmd\": 58, \"x\": 100, \"y\": 150, "
+                             "\"source\": 0, \"gradient\": 0}]");
     }
     // At 255 every pixel joins; a size of 300 wrapped to 44 would leave most of them.
     ColoringScene* scene = openBucket(300);
