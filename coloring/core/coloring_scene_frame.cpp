@@ -74,7 +74,7 @@ void ColoringScene::update(float dt) {
         ColoringSeams::doUpdateAutoFill(*this, dt);
     }
     if (fillAniInfo && fillAniInfo->playing) {
-        ColoringSeams::doUpdateFillAni(*this, dt);
+        doUpdateFillAni(dt);
     }
     doUpdateFixUI(dt);
     checkAutoSave();
@@ -159,6 +159,7 @@ void ColoringScene::onAppDidEnterBackground(eng::Object*) {
 void ColoringScene::onAppDidEnterForeground(eng::Object*) {}
 
 void ColoringScene::clearAll(bool clearUndo, bool skipFirstSave) {
+    finishRunningFillAnimation();
     if (defaultCanvas) {
         const float grey = isPhotoPaint ? 0.498f : 0;
         defaultCanvas->clearByDraw(grey, grey, grey, isPhotoPaint ? 1 : 0);

@@ -90,6 +90,9 @@ bool ColoringScene::onCanvasDrawingTouchDrawAble(eng::Node*, eng::Touch* touch, 
             uiRenderLayer->setDrawCache(true);
         }
     }
+    // The frame update stands still while a stroke is drawn, so a reveal left running would
+    // land its fill over the stroke afterwards.
+    finishRunningFillAnimation();
     seedRandomForStroke(touch);
     colourStrokePen();
     closeMaskReady = false;
@@ -126,7 +129,7 @@ bool ColoringScene::refuseStrokeStart() {
         showTipInfo(layerBucketTip(1), 1);
         return true;
     }
-    if (ColoringTouchSeams::getLayerBucketSampleMode(*this) == 2) {
+    if (bucketSampleMode == kBucketSampleSource) {
         if (source == -1) {
             showTipInfo(layerBucketTip(2), 1);
             return true;
@@ -319,8 +322,7 @@ eng::Rect ColoringScene::doStrokeLayerBucket(eng::Touch* touch, const eng::Rect&
                                     : "Processing...",
                           0.5f);
     eng::Rect changed = rect;
-    ColoringTouchSeams::doLayerBucketFill(*this, x, static_cast<int>(canvasSize.height) - 1 - y,
-                                          &changed);
+    doLayerBucketFill(x, static_cast<int>(canvasSize.height) - 1 - y, &changed);
     TZUtils::hideWaitting();
     if (changed.size.width <= 0 || changed.size.height <= 0) {
         return corner;

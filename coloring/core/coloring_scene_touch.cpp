@@ -147,7 +147,7 @@ void ColoringScene::doFillTap(TZMoveEvent* event) {
     eng::Touch* touch = event->touch;
     const eng::Point point = touch ? convertToNodeSpace(touch->getLocation()) : eng::Point();
     if (fillAniInfo && fillAniInfo->playing) {
-        ColoringSeams::doUpdateFillAni(*this, 1.0f);
+        doUpdateFillAni(1.0f);
         endColoring(point, false);
         return;
     }
@@ -155,7 +155,7 @@ void ColoringScene::doFillTap(TZMoveEvent* event) {
     if (touch && coloringLayer->containsTouchLocation(touch) &&
         now - s_lastFillTime > kFillSpacingMs && coloringLayer->isMaybeClick() && !pickingColor &&
         !ColoringTouchSeams::checkCurrentCanvasLayerIsLockedOrInvisible(*this)) {
-        ColoringTouchSeams::doFillCanvas(*this, touch);
+        doFillCanvas(touch);
         s_lastFillTime = now;
         return;
     }

@@ -25,6 +25,7 @@ constexpr int kLastOldCurveUndoVersion = 215;
 } // namespace
 
 bool ColoringScene::doUndoCanvas() {
+    finishRunningFillAnimation();
     if (!stepCanvasLayers(true)) {
         showTipInfo(inInterfaceLanguage("Can't undo", "无法撤销", "取り消せません"), 1);
         return false;
@@ -38,6 +39,7 @@ bool ColoringScene::doUndoCanvas() {
 }
 
 bool ColoringScene::doRedoCanvas() {
+    finishRunningFillAnimation();
     if (!stepCanvasLayers(false)) {
         showTipInfo(inInterfaceLanguage("Can't redo", "无法恢复", "復元できません"), 1);
         return false;

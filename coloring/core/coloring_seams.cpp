@@ -83,7 +83,6 @@ AppHook<void(Scene, int, int, bool)> ColoringSeams::enterFillMode("enterFillMode
                                                                   [](Scene scene, int, int, bool) {
                                                                       scene.toolMode = 2;
                                                                   });
-AppHook<void(Scene, float)> ColoringSeams::doUpdateFillAni("doUpdateFillAni", [](Scene, float) {});
 AppHook<void(Scene, int)> ColoringSeams::deleteCanvasLayer("deleteCanvasLayer",
                                                            [](Scene scene, int) {
                                                                logged(scene, "deleteCanvasLayer");
@@ -193,7 +192,6 @@ void ColoringSeams::resetForTests() {
     hideMagnifyingGlass.install(nullptr);
     enterPenMode.install(nullptr);
     enterFillMode.install(nullptr);
-    doUpdateFillAni.install(nullptr);
     deleteCanvasLayer.install(nullptr);
     moveCanvasLayer.install(nullptr);
     resetCanvasLayerProperties.install(nullptr);

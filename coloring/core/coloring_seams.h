@@ -36,7 +36,6 @@ struct ColoringSeams {
     // the chosen pen on the stroke canvas; the layer operations log.
     static AppHook<void(Scene, int penId)> enterPenMode;
     static AppHook<void(Scene, int fillType, int opacity, bool switchTool)> enterFillMode;
-    static AppHook<void(Scene, float dt)> doUpdateFillAni;
     static AppHook<void(Scene, int index)> deleteCanvasLayer;
     // One place down (up false) or up.
     static AppHook<void(Scene, int index, bool up)> moveCanvasLayer;

@@ -14,17 +14,13 @@ AppHook<bool(Scene)> ColoringTouchSeams::checkCurrentCanvasLayerIsLockedOrInvisi
 AppHook<int(Scene)>
     ColoringTouchSeams::getBucketSourceCanvasLayerIndex("getBucketSourceCanvasLayerIndex",
                                                         [](Scene) { return -1; });
-AppHook<int(Scene)> ColoringTouchSeams::getLayerBucketSampleMode("getLayerBucketSampleMode",
-                                                                 [](Scene) { return 1; });
-AppHook<void(Scene, int, int, eng::Rect*)>
-    ColoringTouchSeams::doLayerBucketFill("doLayerBucketFill",
-                                          [](Scene, int, int, eng::Rect* rect) {
-                                              if (rect) {
-                                                  *rect = eng::Rect();
-                                              }
-                                          });
-AppHook<void(Scene, eng::Touch*)> ColoringTouchSeams::doFillCanvas("doFillCanvas",
-                                                                   [](Scene, eng::Touch*) {});
+AppHook<int(Scene)>
+    ColoringTouchSeams::getGradientColorPlistPaletteCount("getGradientColorPlistPaletteCount",
+                                                          [](Scene) { return 0; });
+AppHook<void(Scene, int, int, eng::Color3B*, eng::Color3B*)>
+    ColoringTouchSeams::getGradientColorPlistColor("getGradientColorPlistColor",
+                                                   [](Scene, int, int, eng::Color3B*,
+                                                      eng::Color3B*) {});
 
 AppHook<bool(Scene)> ColoringTouchSeams::checkCanAddTopper("checkCanAddTopper",
                                                            [](Scene) { return true; });
@@ -59,9 +55,8 @@ AppHook<void(Scene, eng::Node*)> ColoringTouchSeams::onTouchEndEffect("onTouchEn
 void ColoringTouchSeams::resetForTests() {
     checkCurrentCanvasLayerIsLockedOrInvisible.install(nullptr);
     getBucketSourceCanvasLayerIndex.install(nullptr);
-    getLayerBucketSampleMode.install(nullptr);
-    doLayerBucketFill.install(nullptr);
-    doFillCanvas.install(nullptr);
+    getGradientColorPlistPaletteCount.install(nullptr);
+    getGradientColorPlistColor.install(nullptr);
     checkCanAddTopper.install(nullptr);
     removeTopperIfOutside.install(nullptr);
     removeTopper.install(nullptr);

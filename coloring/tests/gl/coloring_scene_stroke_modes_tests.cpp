@@ -326,18 +326,30 @@ TEST_F(InsideTheLines, AStrokeInTheOutsideRegionUsesItWithoutAFill) {
 class LayerBucket : public StrokeGLTest {};
 
 // Outside the canvas the bucket fills nothing and still leaves a 2 x 2 entry for the records
-// that count entries; inside it fills at the touch with y from the top.
+// that count entries; inside it fills at the touch with y from the top: an opaque block around
+// the touch (rows as the layer holds them, image rows from the top) takes the colour, and the
+// undo entry is the block's rectangle in canvas rows.
 TEST_F(LayerBucket, OutsideTheCanvasATwoByTwoEntryInsideAFillAtTheTouch) {
     ColoringScene* scene = openPen();
     ColoringSeams::enterPenMode(*scene, ColoringScene::kLayerBucketPenId);
-    ColoringTouchSeams::getBucketSourceCanvasLayerIndex.install([](ColoringScene&) { return 1; });
-    std::vector<eng::Point> fills;
-    ColoringTouchSeams::doLayerBucketFill.install(
-        [&fills](ColoringScene&, int x, int y, eng::Rect* rect) {
-            fills.emplace_back(static_cast<float>(x), static_cast<float>(y));
-            *rect = eng::Rect(10, 20, 30, 40);
-        });
-    fillWithStripes(scene, scene->defaultCanvas);
+    scene->strokeCanvas->getPen()->setPenSize(10);
+    const int w = width(scene);
+    const int h = height(scene);
+    const eng::Rect block(80, static_cast<float>(h - 1 - 230), 40, 60);
+    Bytes pixels(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0);
+    for (int y = 0; y < static_cast<int>(block.size.height); ++y) {
+        for (int x = 0; x < static_cast<int>(block.size.width); ++x) {
+            unsigned char* p = &pixels[(static_cast<size_t>(block.origin.y + y) * w +
+                                        static_cast<size_t>(block.origin.x + x)) *
+                                       4];
+            p[0] = 200;
+            p[1] = 10;
+            p[2] = 10;
+            p[3] = 255;
+        }
+    }
+    scene->defaultCanvas->replaceWithImage(pixels.data(), w, h);
+    scene->selectedColor = eng::Color3B{0, 0, 255};
     const Bytes before = readCanvas(scene->defaultCanvas);
     const eng::Point inside = scene->coloringLayer->convertToWorldSpace({100, 200});
     const eng::Point beyond = scene->coloringLayer->convertToWorldSpace({-50, 200});
@@ -347,7 +359,6 @@ TEST_F(LayerBucket, OutsideTheCanvasATwoByTwoEntryInsideAFillAtTheTouch) {
     stepFrame();
     touchEnd(0, beyond.x, beyond.y);
     stepFrame();
-    EXPECT_TRUE(fills.empty());
     TZCanvasBuffer* entry = scene->defaultCanvas->getUndoLastImage();
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->rectX, 0);
@@ -360,14 +371,19 @@ TEST_F(LayerBucket, OutsideTheCanvasATwoByTwoEntryInsideAFillAtTheTouch) {
     stepSeconds(0.1);
     tap(inside.x, inside.y);
     stepFrame();
-    ASSERT_EQ(fills.size(), 1u);
-    EXPECT_EQ(fills[0], eng::Point(100, scene->canvasSize.height - 1 - 200));
     EXPECT_EQ(keys.fires(9).size(), 1u);
     entry = scene->defaultCanvas->getUndoLastImage();
     ASSERT_TRUE(entry);
-    EXPECT_EQ(entry->rectWidth, 30);
-    EXPECT_EQ(entry->rectHeight, 40);
-    EXPECT_EQ(entry->rectY, static_cast<int>(scene->canvasSize.height) - 20 - 40);
+    EXPECT_EQ(entry->rectX, 80);
+    EXPECT_EQ(entry->rectWidth, 40);
+    EXPECT_EQ(entry->rectHeight, 60);
+    EXPECT_EQ(entry->rectY, h - static_cast<int>(block.origin.y) - 60);
+    const Bytes after = readCanvas(scene->defaultCanvas);
+    for (size_t i = 0; i < after.size(); i += 4) {
+        const bool inBlock = before[i + 3] == 255;
+        ASSERT_EQ(after[i + 2], inBlock ? 255 : 0) << i / 4;
+        ASSERT_EQ(after[i + 3], inBlock ? 255 : 0) << i / 4;
+    }
 }
 
 } // namespace

@@ -216,8 +216,7 @@ TEST_F(Refusals, TheLayerBucketTipsBySourceLayer) {
         scene->currentLayerIndex = c.source == 0 && c.starts ? 1 : 0;
         ColoringTouchSeams::getBucketSourceCanvasLayerIndex.install(
             [&c](ColoringScene&) { return c.source; });
-        ColoringTouchSeams::getLayerBucketSampleMode.install(
-            [&c](ColoringScene&) { return c.sampleMode; });
+        scene->bucketSampleMode = static_cast<uint8_t>(c.sampleMode);
         const int tipTag = ColoringScene::kTipTagBase + 1;
         scene->removeChildByTag(tipTag);
         EXPECT_EQ(
@@ -233,7 +232,6 @@ TEST_F(Refusals, TheLayerBucketTipsBySourceLayer) {
             EXPECT_EQ(label->getString(), c.tip);
         }
         ColoringTouchSeams::getBucketSourceCanvasLayerIndex.install(nullptr);
-        ColoringTouchSeams::getLayerBucketSampleMode.install(nullptr);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "coloring/tests/gl/stroke_fixture.h"
 
 #include "coloring/saving/replay_commands.h"
+#include "paint/tz_graphics.h"
 #include "toolkit/tz_layer.h"
 #include "toolkit/tz_sprite.h"
 
@@ -151,8 +152,10 @@ TEST_F(Gestures, InFillModeATapFillsAndALongPressIsACanvasGesture) {
     ColoringScene* scene = openPen();
     ColoringSeams::enterFillMode(*scene, 0, 255, true);
     ASSERT_EQ(scene->toolMode, 2);
-    int fills = 0;
-    ColoringTouchSeams::doFillCanvas.install([&fills](ColoringScene&, eng::Touch*) { ++fills; });
+    // Transparent fills on line art without lines: every tap fills and none is animated.
+    scene->fillType = scene->historyColorCount + 4;
+    scene->lineArtImage = eng::adopted(TZGraphics::createNewImage(
+        static_cast<int>(scene->canvasSize.width), static_cast<int>(scene->canvasSize.height), 0));
     const eng::Point at = scene->coloringLayer->convertToWorldSpace({300, 400});
     touchBegin(0, at.x, at.y);
     EXPECT_TRUE(scene->canvasGestureActive);
@@ -161,29 +164,26 @@ TEST_F(Gestures, InFillModeATapFillsAndALongPressIsACanvasGesture) {
     EXPECT_FALSE(scene->strokeCanvas->isTouchDrawing());
     touchEnd(0, at.x, at.y);
     EXPECT_FALSE(scene->canvasGestureActive);
-    EXPECT_EQ(fills, 1);
+    EXPECT_EQ(scene->fillCount, 1);
     // A second tap within 50 ms fills nothing; a later one fills again.
     stepSeconds(0.03);
     tap(at.x, at.y);
-    EXPECT_EQ(fills, 1);
+    EXPECT_EQ(scene->fillCount, 1);
     stepSeconds(0.1);
     tap(at.x, at.y);
-    EXPECT_EQ(fills, 2);
-    // A running fill animation is only finished.
-    int finished = 0;
-    ColoringSeams::doUpdateFillAni.install([&finished](ColoringScene& s, float dt) {
-        if (dt == 1.0f) {
-            ++finished;
-            s.fillAniInfo->playing = false;
-        }
-    });
-    // The compositor keeps the scene's record, so the test plays that one.
+    EXPECT_EQ(scene->fillCount, 2);
+    // A running fill animation is only finished. The compositor keeps the scene's record, so
+    // the test plays that one.
     ASSERT_TRUE(scene->fillAniInfo);
     stepSeconds(0.1);
     scene->fillAniInfo->playing = true;
+    scene->fillAniInfo->started = true;
+    scene->fillAniInfo->value = 0;
+    scene->fillAniInfo->endValue = 0.5f;
+    scene->fillAniInfo->speed = 1;
     tap(at.x, at.y);
-    EXPECT_EQ(finished, 1);
-    EXPECT_EQ(fills, 2);
+    EXPECT_FALSE(scene->fillAniInfo->playing);
+    EXPECT_EQ(scene->fillCount, 2);
 }
 
 } // namespace
