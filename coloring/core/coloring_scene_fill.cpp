@@ -5,6 +5,7 @@
 #include "coloring/core/coloring_touch_seams.h"
 #include "paint/canvas/tz_canvas.h"
 #include "paint/canvas/tz_canvas_buffer.h"
+#include "paint/raster/tz_graphics_pixels.h"
 #include "paint/tz_graphics.h"
 #include "toolkit/tz_layer.h"
 
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -94,21 +96,23 @@ void ColoringScene::doFillCanvas(const eng::Point& tapped) {
     const size_t bytes = static_cast<size_t>(width) * height * 4;
     bool refreshed = false;
     if (!autoFilling && !isReplaying) {
-        const bool taken =
-            defaultCanvas->pushUndo(defaultCanvasImageStale ? nullptr : copy->getData(), true);
+        // The CPU copy holds the picture's rows top first, the history the canvas's rows.
+        const std::vector<unsigned char> rows =
+            defaultCanvasImageStale ? std::vector<unsigned char>() : canvasRowsOfPicture(copy);
+        const bool taken = defaultCanvas->pushUndo(rows.empty() ? nullptr : rows.data(), true);
         addRecordReplayCmdPushUndo();
         if (defaultCanvasImageStale && taken) {
             const TZCanvasBuffer* snapshot = defaultCanvas->getUndoLastImage();
             if (snapshot && snapshot->holdsRect() && snapshot->rectX == 0 && snapshot->rectY == 0 &&
                 snapshot->rectWidth == width && snapshot->rectHeight == height &&
                 copy->getDataLen() >= bytes) {
-                std::memcpy(copy->getData(), snapshot->pixels, bytes);
+                TZGraphicsPixels::copyImageFlipY(copy->getData(), snapshot->pixels, width, height);
                 refreshed = true;
             }
         }
     }
     if (defaultCanvasImageStale && !refreshed) {
-        refreshed = defaultCanvas->readCanvasImage(copy, false, true);
+        refreshed = readPictureFromCanvas(defaultCanvas, copy);
     }
     if (refreshed) {
         defaultCanvasImageStale = false;
@@ -221,7 +225,9 @@ void ColoringScene::startFillAnimation(const eng::Point& p) {
     changeFilledRectToPOT(filledRect);
     eng::Image* mask = regionMaskImage.get();
     if (fillAniInfo->texture) {
-        fillAniInfo->texture->updateWithData(mask->getData(), 0, 0, mask->getWidth(),
+        // In the layers' row order, as the compositor samples it beside them.
+        const std::vector<unsigned char> rows = canvasRowsOfPicture(mask);
+        fillAniInfo->texture->updateWithData(rows.data(), 0, 0, mask->getWidth(),
                                              mask->getHeight());
     }
     const float width = canvasSize.width;
@@ -231,7 +237,9 @@ void ColoringScene::startFillAnimation(const eng::Point& p) {
     fillAniInfo->value = 0;
     switch (fillAniInfo->kind) {
     case 1: {
-        fillAniInfo->center = eng::Point(p.x / width, (p.y / height) / fillAniInfo->ratio);
+        // p counts rows from the top, the reveal's centre from the bottom as the layers do.
+        fillAniInfo->center =
+            eng::Point(p.x / width, ((height - 1 - p.y) / height) / fillAniInfo->ratio);
         const float diagonal = std::hypot(filled.size.width, filled.size.height);
         const float seconds = std::clamp(diagonal / s_retinaScale / 2000.0f, kFillRevealMinSeconds,
                                          kFillRevealMaxSeconds);
@@ -306,8 +314,7 @@ void ColoringScene::updateFilledRectToCanvas() {
     if (!defaultCanvas || !copy || !mask || w < 1 || h < 1) {
         return;
     }
-    TZGraphics::copyImageRectToImage(mask, copy, filledRect);
-    defaultCanvas->updateWithImageData(mask->getData(), x, y, w, h, 0, false, 0, false, false);
+    uploadPictureRectToCanvas(defaultCanvas, copy, eng::Rect(x, y, w, h));
     setDefaultCanvasDirty();
 }
 

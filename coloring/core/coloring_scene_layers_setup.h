@@ -11,6 +11,15 @@ TZCanvas* createCanvasLayer(TZCanvas* canvas);
 // canvas, whose texture holds the rows bottom first, as the canvases draw them. False when
 // the canvas refuses it (a size other than the canvas's, no render texture).
 static bool uploadPictureToCanvas(TZCanvas* canvas, const eng::Image* image);
+// The rectangle (whole pixels, origin top left) of a picture image of the canvas's size into
+// the same pixels of the canvas. False for an empty or outside rectangle or another size.
+static bool uploadPictureRectToCanvas(TZCanvas* canvas, const eng::Image* image,
+                                      const eng::Rect& rect);
+// The whole canvas into a picture image of its size, rows top first. False when nothing was
+// read.
+static bool readPictureFromCanvas(TZCanvas* canvas, eng::Image* image);
+// A picture image's pixels in the canvases' row order (bottom row first).
+static std::vector<unsigned char> canvasRowsOfPicture(const eng::Image* image);
 // Adds a layer record and returns its index; -1 when a non-custom kind comes without a node.
 // A custom layer gets a new canvas (number -1: the next free number) above every other layer
 // canvas. `out` (may be null) receives the stored record.

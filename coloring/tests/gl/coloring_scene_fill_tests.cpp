@@ -102,6 +102,17 @@ protected:
         vLine(image, kPocketLeft, kPocketTop, kPocketBottom);
     }
 
+    // The layer as a picture, rows top first like the line art and the reference's images.
+    static Bytes readPicture(TZCanvas* canvas) {
+        const Bytes rows = readCanvas(canvas);
+        const size_t rowBytes = static_cast<size_t>(canvas->getCanvasWidth()) * 4;
+        Bytes picture(rows.size());
+        for (size_t at = 0; at < rows.size(); at += rowBytes) {
+            std::memcpy(picture.data() + at, rows.data() + rows.size() - rowBytes - at, rowBytes);
+        }
+        return picture;
+    }
+
     // The canvas point of an image pixel.
     static eng::Point canvasPoint(ColoringScene* scene, int x, int y) {
         return eng::Point(static_cast<float>(x), static_cast<float>(height(scene) - 1 - y));
@@ -181,10 +192,10 @@ TEST_F(Fill, ASolidFillColoursItsRegionAfterTheReveal) {
                   blank(scene));
     scene->doFillCanvas(canvasPoint(scene, 200, 180));
     ASSERT_TRUE(scene->fillAniInfo->playing);
-    EXPECT_EQ(readCanvas(scene->defaultCanvas), blank(scene));
+    EXPECT_EQ(readPicture(scene->defaultCanvas), blank(scene));
     stepSeconds(0.6);
     EXPECT_FALSE(scene->fillAniInfo->playing);
-    EXPECT_TRUE(near(readCanvas(scene->defaultCanvas), want, width(scene), 0));
+    EXPECT_TRUE(near(readPicture(scene->defaultCanvas), want, width(scene), 0));
     EXPECT_EQ(scene->fillCount, 1);
     EXPECT_EQ(recorded(scene), (std::vector<int>{ReplayCmdPushUndo, ReplayCmdCurrentStatusNew,
                                                  ReplayCmdFillCanvas}));
@@ -214,7 +225,7 @@ TEST_F(Fill, AFillTakingOver299MsIsShownAtOnce) {
         scene->doFillCanvas(canvasPoint(scene, static_cast<int>(seed.x), static_cast<int>(seed.y)));
         ColoringSeams::isAutoFillRunning.install(nullptr);
         EXPECT_FALSE(scene->fillAniInfo->playing);
-        EXPECT_TRUE(near(readCanvas(scene->defaultCanvas), want, width(scene), 0));
+        EXPECT_TRUE(near(readPicture(scene->defaultCanvas), want, width(scene), 0));
     }
 }
 
@@ -227,7 +238,7 @@ TEST_F(Fill, ATapOnALineDoesNothing) {
     EXPECT_EQ(undoEntries(scene), entries);
     EXPECT_TRUE(recorded(scene).empty());
     EXPECT_EQ(scene->fillCount, 0);
-    EXPECT_EQ(readCanvas(scene->defaultCanvas), blank(scene));
+    EXPECT_EQ(readPicture(scene->defaultCanvas), blank(scene));
 }
 
 // A tap in the outside region fills the precomputed mask, not what a flood would reach (here
@@ -246,7 +257,7 @@ TEST_F(Fill, TheOutsideRegionIsFilledByItsMaskWithoutAFlood) {
     });
     scene->doFillCanvas(canvasPoint(scene, 20, 20));
     ColoringSeams::isAutoFillRunning.install(nullptr);
-    const Bytes got = readCanvas(scene->defaultCanvas);
+    const Bytes got = readPicture(scene->defaultCanvas);
     for (int y = 0; y < height(scene); ++y) {
         for (int x = 0; x < w; ++x) {
             const unsigned char* p = &got[(static_cast<size_t>(y) * w + x) * 4];
@@ -285,7 +296,7 @@ TEST_F(Fill, AGradientOffTheTouchIsCentredOnTheRegion) {
         EXPECT_EQ(centre, eng::Point(cx, cy));
         scene->doFillCanvas(canvasPoint(scene, static_cast<int>(tap.x), static_cast<int>(tap.y)));
         stepSeconds(0.6);
-        EXPECT_TRUE(near(readCanvas(scene->defaultCanvas), want, width(scene), 1));
+        EXPECT_TRUE(near(readPicture(scene->defaultCanvas), want, width(scene), 1));
     }
 }
 
@@ -310,7 +321,7 @@ TEST_F(Fill, ATransparentFillIsNeverAnimated) {
     scene->fillType = scene->historyColorCount + 4;
     scene->doFillCanvas(canvasPoint(scene, 200, 180));
     EXPECT_FALSE(scene->fillAniInfo->playing);
-    EXPECT_TRUE(near(readCanvas(scene->defaultCanvas), want, w, 0));
+    EXPECT_TRUE(near(readPicture(scene->defaultCanvas), want, w, 0));
 }
 
 // A pattern fill tiles the prepared image in the region; without one nothing is filled or
@@ -320,7 +331,7 @@ TEST_F(Fill, APatternFillTilesThePreparedImage) {
     scene->fillType = scene->historyColorCount + 7;
     scene->doFillCanvas(canvasPoint(scene, 200, 180));
     EXPECT_TRUE(recorded(scene).empty());
-    EXPECT_EQ(readCanvas(scene->defaultCanvas), blank(scene));
+    EXPECT_EQ(readPicture(scene->defaultCanvas), blank(scene));
 
     eng::Ref<eng::Image> tile = eng::adopted(TZGraphics::createNewImage(10, 7, 0));
     for (int i = 0; i < 70; ++i) {
@@ -337,7 +348,7 @@ TEST_F(Fill, APatternFillTilesThePreparedImage) {
         reference(scene, "c pattern art canvas zero 200 180 0 0 0 0 tile 255", blank(scene));
     scene->doFillCanvas(canvasPoint(scene, 200, 180));
     stepSeconds(0.6);
-    EXPECT_TRUE(near(readCanvas(scene->defaultCanvas), want, width(scene), 0));
+    EXPECT_TRUE(near(readPicture(scene->defaultCanvas), want, width(scene), 0));
 }
 
 // The upload rectangle grows by 8 around its centre and stays inside the image by shifting.
@@ -373,14 +384,14 @@ TEST_F(Fill, AnUndoDuringTheRevealLeavesNoTrace) {
     EXPECT_TRUE(scene->doUndoCanvas());
     EXPECT_FALSE(scene->fillAniInfo->playing);
     stepSeconds(0.6);
-    EXPECT_EQ(readCanvas(scene->defaultCanvas), blank(scene));
+    EXPECT_EQ(readPicture(scene->defaultCanvas), blank(scene));
     // The copy follows the layer: the next fill starts from the undone pixels.
     scene->doFillCanvas(canvasPoint(scene, 500, 400));
     stepSeconds(0.6);
     const Bytes want =
         reference(scene, "c border art canvas zero 500 400 " + color(scene->selectedColor, 255),
                   blank(scene));
-    EXPECT_TRUE(near(readCanvas(scene->defaultCanvas), want, width(scene), 0));
+    EXPECT_TRUE(near(readPicture(scene->defaultCanvas), want, width(scene), 0));
 }
 
 // A fill that comes while a reveal runs (auto fill, a replay) completes the reveal first, so
@@ -396,14 +407,14 @@ TEST_F(Fill, AFillOrAClearDuringTheRevealCompletesItFirst) {
     ASSERT_TRUE(scene->fillAniInfo->playing);
     scene->doFillCanvas(canvasPoint(scene, 500, 400));
     stepSeconds(0.6);
-    EXPECT_TRUE(near(readCanvas(scene->defaultCanvas), both, width(scene), 0));
+    EXPECT_TRUE(near(readPicture(scene->defaultCanvas), both, width(scene), 0));
 
     scene->doFillCanvas(canvasPoint(scene, 740, 700));
     ASSERT_TRUE(scene->fillAniInfo->playing);
     scene->clearAll(true, true);
     stepSeconds(0.6);
     EXPECT_FALSE(scene->fillAniInfo->playing);
-    EXPECT_EQ(readCanvas(scene->defaultCanvas), blank(scene));
+    EXPECT_EQ(readPicture(scene->defaultCanvas), blank(scene));
 }
 
 // Random-colour mode over many seeded draws picks gradients and patterns but never B+20..22.
@@ -452,7 +463,7 @@ TEST_F(Fill, DuringAutoFillOnlyTheToolStateAndTheFillAreRecorded) {
     const Bytes want =
         reference(scene, "c border art canvas zero 200 180 " + color(scene->selectedColor, 255),
                   blank(scene));
-    EXPECT_TRUE(near(readCanvas(scene->defaultCanvas), want, width(scene), 0));
+    EXPECT_TRUE(near(readPicture(scene->defaultCanvas), want, width(scene), 0));
 }
 
 class LayerBucketFill : public Fill {
