@@ -40,9 +40,11 @@ class Touch;
 } // namespace eng
 
 class ColoringCanvasDrawing;
+class ColoringMagnifier;
 class ColoringCanvasLayersRenderSprite;
 class ColoringFilter;
 class MyFPSLabel;
+class MyPickColor;
 class PenEx;
 class RQToolbar;
 class TZButton;
@@ -60,6 +62,7 @@ class ColoringScene : public eng::Layer {
 #include "coloring/core/coloring_scene_class.h"
 #include "coloring/core/coloring_scene_frame.h"
 #include "coloring/core/coloring_scene_layers_setup.h"
+#include "coloring/core/coloring_scene_magnifier.h"
 #include "coloring/core/coloring_scene_readback.h"
 #include "coloring/core/coloring_scene_startup.h"
 #include "coloring/core/coloring_scene_stickers.h"
@@ -69,6 +72,7 @@ class ColoringScene : public eng::Layer {
 #include "coloring/core/coloring_scene_touch.h"
 #include "coloring/core/coloring_scene_ui_cache.h"
 #include "coloring/core/coloring_scene_undo.h"
+#include "coloring/core/coloring_scene_zoom.h"
 #include "coloring/panels/coloring_scene_pick_color.h"
 #include "coloring/saving/coloring_scene_recording.h"
 };

@@ -174,13 +174,12 @@ TEST_F(StartUp, ANewPictureIsStartedInTheOrderOfInit) {
         scene.onSceneUiInitCompleted();
     });
     ColoringScene* scene = open();
-    EXPECT_EQ(calls({"initBottomTools", "changeColoringBackground",
-                     "restoreColoringSceneStatusFromFile", "saveColoringForce",
-                     "runToolbarEnterAni", "enterFillMode", "zoomColoringLayerToMin"}),
-              (std::vector<std::string>{"initBottomTools", "changeColoringBackground",
-                                        "restoreColoringSceneStatusFromFile", "saveColoringForce",
-                                        "runToolbarEnterAni", "enterFillMode",
-                                        "zoomColoringLayerToMin"}));
+    EXPECT_EQ(
+        calls({"initBottomTools", "changeColoringBackground", "restoreColoringSceneStatusFromFile",
+               "saveColoringForce", "runToolbarEnterAni", "enterFillMode"}),
+        (std::vector<std::string>{"initBottomTools", "changeColoringBackground",
+                                  "restoreColoringSceneStatusFromFile", "saveColoringForce",
+                                  "runToolbarEnterAni", "enterFillMode"}));
     EXPECT_TRUE(lineArtShown(scene));
     EXPECT_EQ(recordedAt, (std::vector<std::vector<int>>{{0, 1, 54}, {0, 1, 54}}));
     EXPECT_EQ(commands(*scene->recordReplayData), (std::vector<int>{0, 1, 54, 57, 59, 83, 6, 52}));
