@@ -198,6 +198,7 @@ TEST_F(Zoom, TheFitScaleAndCentreByCase) {
         SCOPED_TRACE(c.name);
         useFrame(c.frameW, c.frameH);
         ColoringScene* scene = openSettled();
+        const float toScaleWidth = TO_SCALE_WIDTH;
         TO_SCALE_WIDTH = 1;
         eng::Node* toolbar = eng::Node::create();
         toolbar->setContentSize({768, 114});
@@ -220,6 +221,7 @@ TEST_F(Zoom, TheFitScaleAndCentreByCase) {
         EXPECT_NEAR(centre.x, c.centre.x, 1e-3);
         EXPECT_NEAR(centre.y, c.centre.y, 1e-3);
         scene->subToolbar = nullptr;
+        TO_SCALE_WIDTH = toScaleWidth;
     }
 }
 
