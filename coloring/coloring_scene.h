@@ -42,9 +42,11 @@ class UserDefault;
 } // namespace eng
 
 class ColoringCanvasDrawing;
+class ColoringMagnifier;
 class ColoringCanvasLayersRenderSprite;
 class ColoringFilter;
 class MyFPSLabel;
+class MyPickColor;
 class PenEx;
 class RQToolbar;
 class TZButton;
@@ -64,6 +66,7 @@ class ColoringScene : public eng::Layer {
 #include "coloring/core/coloring_scene_frame.h"
 #include "coloring/core/coloring_scene_layer_bucket.h"
 #include "coloring/core/coloring_scene_layers_setup.h"
+#include "coloring/core/coloring_scene_magnifier.h"
 #include "coloring/core/coloring_scene_readback.h"
 #include "coloring/core/coloring_scene_startup.h"
 #include "coloring/core/coloring_scene_stickers.h"
@@ -73,6 +76,7 @@ class ColoringScene : public eng::Layer {
 #include "coloring/core/coloring_scene_touch.h"
 #include "coloring/core/coloring_scene_ui_cache.h"
 #include "coloring/core/coloring_scene_undo.h"
+#include "coloring/core/coloring_scene_zoom.h"
 #include "coloring/panels/coloring_scene_pick_color.h"
 #include "coloring/saving/coloring_scene_recording.h"
 #include "coloring/saving/coloring_scene_restoring.h"

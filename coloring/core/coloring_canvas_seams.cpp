@@ -1,24 +1,35 @@
 #include "coloring/core/coloring_canvas_seams.h"
 
 #include "coloring/coloring_scene.h"
+#include "layers/coloring_canvas_drawing.h"
+#include "paint/pen/tz_pen.h"
+
+#include "engine/core/log.h"
 
 using Scene = ColoringCanvasSeams::Scene;
 
 AppHook<void(Scene, eng::Node*, TZMoveEvent*)>
     ColoringCanvasSeams::onColoringLayerMoveEnded("onColoringLayerMoveEnded",
                                                   [](Scene, eng::Node*, TZMoveEvent*) {});
-AppHook<void(Scene, const eng::Point&, const eng::Point&)>
-    ColoringCanvasSeams::onColoringLayerZoomRotationBegin("onColoringLayerZoomRotationBegin",
-                                                          [](Scene, const eng::Point&,
-                                                             const eng::Point&) {});
-AppHook<void(Scene, const eng::Point&, const eng::Point&)>
-    ColoringCanvasSeams::onColoringLayerZoomRotation("onColoringLayerZoomRotation",
-                                                     [](Scene, const eng::Point&,
-                                                        const eng::Point&) {});
-AppHook<void(Scene, const eng::Point&, const eng::Point&)>
-    ColoringCanvasSeams::onColoringLayerZoomRotationEnded("onColoringLayerZoomRotationEnded",
-                                                          [](Scene, const eng::Point&,
-                                                             const eng::Point&) {});
+AppHook<void(Scene)> ColoringCanvasSeams::setBtnsScaleAsNormal("setBtnsScaleAsNormal", [](Scene) {
+    eng::log("setBtnsScaleAsNormal: not built yet");
+});
+AppHook<void(Scene, GLenum, GLenum)>
+    ColoringCanvasSeams::setCanvasLayerEditingTextureFilter("setCanvasLayerEditingTextureFilter",
+                                                            [](Scene, GLenum, GLenum) {});
+AppHook<void(Scene, bool)> ColoringCanvasSeams::setCanvasDrawingTouchDrawBezierOffsetByCanvasScale(
+    "setCanvasDrawingTouchDrawBezierOffsetByCanvasScale", [](Scene, bool) {
+        eng::log("setCanvasDrawingTouchDrawBezierOffsetByCanvasScale: not built yet");
+    });
+AppHook<TZSprite*(Scene, const std::string&)> ColoringCanvasSeams::getBottomToolSpriteByName(
+    "getBottomToolSpriteByName", [](Scene, const std::string&) -> TZSprite* { return nullptr; });
+AppHook<void(Scene, const eng::Color3B&, bool)> ColoringCanvasSeams::changeSelectedColor(
+    "changeSelectedColor", [](Scene scene, const eng::Color3B& colour, bool) {
+        scene.selectedColor = colour;
+        if (scene.strokeCanvas && scene.strokeCanvas->getPen()) {
+            scene.strokeCanvas->getPen()->setPenColor(colour);
+        }
+    });
 
 AppHook<std::string(Scene)> ColoringCanvasSeams::getDefRefPhotoFileName("getDefRefPhotoFileName",
                                                                         [](Scene) {
@@ -32,19 +43,16 @@ AppHook<void(Scene)> ColoringCanvasSeams::initHistoryColorsFromFile("initHistory
 
 AppHook<void(Scene, eng::Touch*)>
     ColoringCanvasSeams::onReplayingLayerClick("onReplayingLayerClick", [](Scene, eng::Touch*) {});
-AppHook<void(Scene)> ColoringCanvasSeams::showTipZoomPercent("showTipZoomPercent", [](Scene) {});
-AppHook<void(Scene)> ColoringCanvasSeams::onColoringLayerZoomEnded("onColoringLayerZoomEnded",
-                                                                   [](Scene) {});
 
 void ColoringCanvasSeams::resetForTests() {
     onColoringLayerMoveEnded.install(nullptr);
-    onColoringLayerZoomRotationBegin.install(nullptr);
-    onColoringLayerZoomRotation.install(nullptr);
-    onColoringLayerZoomRotationEnded.install(nullptr);
+    setBtnsScaleAsNormal.install(nullptr);
+    setCanvasLayerEditingTextureFilter.install(nullptr);
+    setCanvasDrawingTouchDrawBezierOffsetByCanvasScale.install(nullptr);
+    getBottomToolSpriteByName.install(nullptr);
+    changeSelectedColor.install(nullptr);
     getDefRefPhotoFileName.install(nullptr);
     onRefPhotoCallback.install(nullptr);
     initHistoryColorsFromFile.install(nullptr);
     onReplayingLayerClick.install(nullptr);
-    showTipZoomPercent.install(nullptr);
-    onColoringLayerZoomEnded.install(nullptr);
 }

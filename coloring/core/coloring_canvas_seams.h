@@ -5,7 +5,9 @@
 // built; every call is noted in AppCallLog, and tests install doubles where they need an answer.
 
 #include "app/shell/app_hooks.h"
+#include "engine/core/color.h"
 #include "engine/core/geometry.h"
+#include "engine/gl/gl.h"
 
 #include <string>
 
@@ -17,20 +19,27 @@ class Touch;
 } // namespace eng
 
 class TZMoveEvent;
+class TZSprite;
 
 struct ColoringCanvasSeams {
     using Scene = ColoringScene&;
 
-    // The zoom and pan parts of the canvas container's gestures, after the stroke's pause at
-    // a zoom's begin and before its resume at the end. Interim: the container moves and
-    // zooms as the toolkit makes it, and nothing else happens.
+    // The end of a one-finger pan of the canvas container. Interim: the container moves as
+    // the toolkit makes it, and nothing else happens.
     static AppHook<void(Scene, eng::Node* node, TZMoveEvent* event)> onColoringLayerMoveEnded;
-    static AppHook<void(Scene, const eng::Point& first, const eng::Point& second)>
-        onColoringLayerZoomRotationBegin;
-    static AppHook<void(Scene, const eng::Point& first, const eng::Point& second)>
-        onColoringLayerZoomRotation;
-    static AppHook<void(Scene, const eng::Point& first, const eng::Point& second)>
-        onColoringLayerZoomRotationEnded;
+    // What a zoom asks of the layer editor: its handles back to their size on screen while a
+    // transform is edited, and its textures' filters. Interim: logged; nothing.
+    static AppHook<void(Scene)> setBtnsScaleAsNormal;
+    static AppHook<void(Scene, GLenum minFilter, GLenum magFilter)>
+        setCanvasLayerEditingTextureFilter;
+    // The curve-point touch offset recomputed for a new canvas scale. Interim: logged.
+    static AppHook<void(Scene, bool byCanvasScale)>
+        setCanvasDrawingTouchDrawBezierOffsetByCanvasScale;
+    // A bottom toolbar item by name, for the zoom button's image. Interim: none is there.
+    static AppHook<TZSprite*(Scene, const std::string& name)> getBottomToolSpriteByName;
+    // The eyedropper's colour becomes the selected colour. Interim: selectedColor and the
+    // stroke pen's colour.
+    static AppHook<void(Scene, const eng::Color3B& colour, bool record)> changeSelectedColor;
 
     // Reference photos. Interim: none is known.
     static AppHook<std::string(Scene)> getDefRefPhotoFileName;
@@ -38,10 +47,8 @@ struct ColoringCanvasSeams {
     // Recent colours. Interim: none.
     static AppHook<void(Scene)> initHistoryColorsFromFile;
 
-    // The replay overlay. Interim: a click does nothing, no zoom tip and no zoom-ended step.
+    // The replay overlay's click. Interim: nothing.
     static AppHook<void(Scene, eng::Touch* touch)> onReplayingLayerClick;
-    static AppHook<void(Scene)> showTipZoomPercent;
-    static AppHook<void(Scene)> onColoringLayerZoomEnded;
 
     // Every seam back to its interim.
     static void resetForTests();

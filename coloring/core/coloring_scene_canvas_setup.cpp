@@ -511,7 +511,7 @@ void ColoringScene::createColoringLayer() {
         });
     coloringLayer->setOnZoomRotation(
         [this](eng::Node*, const eng::Point& first, const eng::Point& second) {
-            ColoringCanvasSeams::onColoringLayerZoomRotation(*this, first, second);
+            onColoringZoom(first, second);
         });
     coloringLayer->setOnZoomRotationEnded(
         [this](eng::Node*, const eng::Point& first, const eng::Point& second) {
@@ -730,12 +730,10 @@ void ColoringScene::createReplayOverlay() {
                                        coloringLayer->zoomScaleMin, coloringLayer->zoomScaleMax);
         coloringLayer->setScale(scale);
         replayOverlayLayer->setScale(1);
-        ColoringCanvasSeams::showTipZoomPercent(*this);
+        showTipZoomPercent(scale, coloringLayer->getRotation());
     });
     replayOverlayLayer->setOnZoomRotationEnded(
-        [this](eng::Node*, const eng::Point&, const eng::Point&) {
-            ColoringCanvasSeams::onColoringLayerZoomEnded(*this);
-        });
+        [this](eng::Node*, const eng::Point&, const eng::Point&) { onCanvasZoomEnded(); });
     coloringLayer->addChild(replayOverlayLayer, 0);
 }
 

@@ -58,11 +58,11 @@ void ColoringScene::update(float dt) {
                 return;
             }
             if (magnifierEnabled) {
-                ColoringSeams::showAndRefreshMagnifyingGlass(*this);
+                showAndRefreshMagnifyingGlass();
                 return;
             }
         } else if (magnifierEnabled) {
-            ColoringSeams::hideMagnifyingGlass(*this);
+            hideMagnifyingGlass();
         }
     } else if (drawing) {
         return;
@@ -224,7 +224,7 @@ void ColoringScene::clearAll(bool clearUndo, bool skipFirstSave) {
                                      static_cast<int>(canvasSize.height), maxUndo, maxCustomLayers);
         saveColoringForce(true);
     }
-    ColoringSeams::zoomColoringLayerToMin(*this);
+    zoomColoringLayerToMin();
 }
 
 // Default at 0, line art at 1, decorations at 2; at most two moves each, as no other order

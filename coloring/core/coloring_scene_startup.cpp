@@ -219,7 +219,7 @@ void ColoringScene::onEnterTransitionDidFinish() {
     } else {
         ColoringSeams::runToolbarEnterAni(*this);
     }
-    ColoringSeams::zoomColoringLayerToMin(*this);
+    zoomColoringLayerToMin();
 }
 
 void ColoringScene::onSceneUiInitCompleted() {

@@ -2,8 +2,8 @@
 
 #include "app/base/app_globals.h"
 #include "app/utils/tz_utils.h"
-#include "coloring/core/coloring_canvas_seams.h"
 #include "coloring/core/coloring_touch_seams.h"
+#include "coloring/panels/my_pick_color.h"
 #include "layers/coloring_canvas_drawing.h"
 #include "toolkit/rq_modal_dialog.h"
 #include "toolkit/tz_layer.h"
@@ -79,8 +79,10 @@ void ColoringScene::onColoringLongPress() {
             addRecordReplayCmdPauseTouchDrawing();
         }
     }
-    ColoringTouchSeams::startPickColor(*this);
-    ColoringTouchSeams::pickColorAtWorldPoint(*this, convertToWorldSpace(longPressPoint));
+    startPickColor();
+    if (eyedropper) {
+        eyedropper->pickThisColorAtWorldPoint(convertToWorldSpace(longPressPoint));
+    }
 }
 
 void ColoringScene::cancelLongPress() {
@@ -93,7 +95,9 @@ bool ColoringScene::onColoringWillMoveTo(eng::Node*, TZMoveEvent* event) {
     }
     if (penOrFillTool(toolMode)) {
         if (pickingColor) {
-            ColoringTouchSeams::pickThisColor(*this, event->touch);
+            if (eyedropper && event->touch) {
+                eyedropper->pickThisColor(event->touch);
+            }
             return false;
         }
         if (std::fabs(event->worldDx) > kLongPressMoveLimit ||
@@ -123,8 +127,8 @@ void ColoringScene::onColoringTouchEnded(eng::Node*, TZMoveEvent* event) {
         event->touch ? convertToNodeSpace(event->touch->getLocation()) : eng::Point();
     if (penOrFillTool(toolMode)) {
         cancelLongPress();
-        if (pickingColor) {
-            ColoringTouchSeams::endPickColor(*this);
+        if (eyedropper) {
+            eyedropper->endPickColor();
         }
     }
     if (toolMode == 2) {
@@ -182,10 +186,10 @@ void ColoringScene::onColoringZoomBegin(const eng::Point& first, const eng::Poin
         activeSticker = nullptr;
     }
     cancelLongPress();
-    ColoringCanvasSeams::onColoringLayerZoomRotationBegin(*this, first, second);
 }
 
 void ColoringScene::onColoringZoomEnded(const eng::Point& first, const eng::Point& second) {
+    endColoringZoom();
     const bool barelyMoved =
         std::fabs(first.distance(second) - zoomBeginDistance) < kResumeMoveLimit &&
         second.distance(zoomBeginSecondFinger) < kResumeMoveLimit;
@@ -196,7 +200,6 @@ void ColoringScene::onColoringZoomEnded(const eng::Point& first, const eng::Poin
         strokeCanvas->resumeTouchDraw();
         strokePaused = false;
     }
-    ColoringCanvasSeams::onColoringLayerZoomRotationEnded(*this, first, second);
 }
 
 void ColoringScene::endColoring(const eng::Point& point, bool effect) {

@@ -73,10 +73,6 @@ AppHook<void(Scene, bool)> ColoringSeams::showReplayingHand("showReplayingHand",
 AppHook<void(Scene, bool, bool)> ColoringSeams::showReplayingToolbar("showReplayingToolbar",
                                                                      [](Scene, bool, bool) {});
 AppHook<void(Scene, bool)> ColoringSeams::stopScreenRecord("stopScreenRecord", [](Scene, bool) {});
-AppHook<void(Scene)> ColoringSeams::zoomColoringLayerToMin("zoomColoringLayerToMin", nothing);
-AppHook<void(Scene)> ColoringSeams::showAndRefreshMagnifyingGlass("showAndRefreshMagnifyingGlass",
-                                                                  nothing);
-AppHook<void(Scene)> ColoringSeams::hideMagnifyingGlass("hideMagnifyingGlass", nothing);
 
 AppHook<void(Scene, int)> ColoringSeams::enterPenMode("enterPenMode", enterPen);
 AppHook<void(Scene, int, int, bool)> ColoringSeams::enterFillMode("enterFillMode",
@@ -187,9 +183,6 @@ void ColoringSeams::resetForTests() {
     showReplayingHand.install(nullptr);
     showReplayingToolbar.install(nullptr);
     stopScreenRecord.install(nullptr);
-    zoomColoringLayerToMin.install(nullptr);
-    showAndRefreshMagnifyingGlass.install(nullptr);
-    hideMagnifyingGlass.install(nullptr);
     enterPenMode.install(nullptr);
     enterFillMode.install(nullptr);
     deleteCanvasLayer.install(nullptr);

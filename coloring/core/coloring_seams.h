@@ -28,9 +28,6 @@ struct ColoringSeams {
     static AppHook<void(Scene, bool show)> showReplayingHand;
     static AppHook<void(Scene, bool show, bool animate)> showReplayingToolbar;
     static AppHook<void(Scene, bool save)> stopScreenRecord;
-    static AppHook<void(Scene)> zoomColoringLayerToMin;
-    static AppHook<void(Scene)> showAndRefreshMagnifyingGlass;
-    static AppHook<void(Scene)> hideMagnifyingGlass;
 
     // Tools and layers. Interim: the tool mode is set (1 pen, 2 fill) and the pen mode makes
     // the chosen pen on the stroke canvas; the layer operations log.

@@ -37,14 +37,6 @@ AppHook<void(Scene, eng::Sprite*)>
         sticker->removeFromParent();
     });
 
-AppHook<void(Scene)> ColoringTouchSeams::startPickColor("startPickColor", [](Scene) {});
-AppHook<void(Scene, const eng::Point&)>
-    ColoringTouchSeams::pickColorAtWorldPoint("pickColorAtWorldPoint",
-                                              [](Scene, const eng::Point&) {});
-AppHook<void(Scene, eng::Touch*)> ColoringTouchSeams::pickThisColor("pickThisColor",
-                                                                    [](Scene, eng::Touch*) {});
-AppHook<void(Scene)> ColoringTouchSeams::endPickColor("endPickColor", [](Scene) {});
-
 AppHook<void(Scene)> ColoringTouchSeams::refreshCanvasBezierToolbar("refreshCanvasBezierToolbar",
                                                                     [](Scene) {});
 AppHook<void(Scene, eng::Node*)> ColoringTouchSeams::onTouchBeginEffect("onTouchBeginEffect",
@@ -60,10 +52,6 @@ void ColoringTouchSeams::resetForTests() {
     checkCanAddTopper.install(nullptr);
     removeTopperIfOutside.install(nullptr);
     removeTopper.install(nullptr);
-    startPickColor.install(nullptr);
-    pickColorAtWorldPoint.install(nullptr);
-    pickThisColor.install(nullptr);
-    endPickColor.install(nullptr);
     refreshCanvasBezierToolbar.install(nullptr);
     onTouchBeginEffect.install(nullptr);
     onTouchEndEffect.install(nullptr);

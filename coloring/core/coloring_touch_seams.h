@@ -1,9 +1,9 @@
 #pragma once
 // The operations of later concerns that the canvas touches and the stroke life cycle call: the
-// layer checks, the gradient palettes of random-colour fills, stickers, the eyedropper, the curve
-// toolbar and the press effects of toolbar items. Each is a hook with a safe interim that its
-// concern replaces once built; every call is noted in AppCallLog, and tests install doubles where
-// they need an answer.
+// layer checks, the gradient palettes of random-colour fills, stickers, the curve toolbar and
+// the press effects of toolbar items. Each is a hook with a safe interim that its concern
+// replaces once built; every call is noted in AppCallLog, and tests install doubles where they
+// need an answer.
 
 #include "app/shell/app_hooks.h"
 #include "engine/core/color.h"
@@ -36,12 +36,6 @@ struct ColoringTouchSeams {
     static AppHook<bool(Scene)> checkCanAddTopper;
     static AppHook<bool(Scene, eng::Sprite* sticker)> removeTopperIfOutside;
     static AppHook<void(Scene, eng::Sprite* sticker)> removeTopper;
-
-    // The eyedropper. Interim: none opens, so nothing is picked.
-    static AppHook<void(Scene)> startPickColor;
-    static AppHook<void(Scene, const eng::Point& world)> pickColorAtWorldPoint;
-    static AppHook<void(Scene, eng::Touch* touch)> pickThisColor;
-    static AppHook<void(Scene)> endPickColor;
 
     // The curve toolbar and the press and release effects of toolbar items. Interim: nothing.
     static AppHook<void(Scene)> refreshCanvasBezierToolbar;

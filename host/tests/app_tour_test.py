@@ -75,11 +75,12 @@ class AppTour(unittest.TestCase):
         for number in range(1, 17):
             image = self.shot("en", "scene%02d" % number)
             if number == 3:
-                # The colouring scene: its white canvas fills the frame, under the menu button
-                # and the layer name.
-                self.assertEqual(image.getpixel((384, 512)), (255, 255, 255))
+                # The colouring scene: its white canvas, zoomed to fit between the bottom and
+                # the menu button, covers most of the frame (the zoom tip may still show at
+                # the centre).
+                self.assertEqual(image.getpixel((384, 400)), (255, 255, 255))
                 colours = dict((c, n) for n, c in image.getcolors(maxcolors=1 << 20))
-                self.assertGreater(colours.get((255, 255, 255), 0), 768 * 1024 * 0.9)
+                self.assertGreater(colours.get((255, 255, 255), 0), 768 * 1024 * 0.6)
                 continue
             # 2 and 8 are the same picture library.
             shown = 2 if number == 8 else number

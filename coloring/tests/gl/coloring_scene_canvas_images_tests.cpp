@@ -165,6 +165,8 @@ protected:
         ColoringScene* scene = openScene(1);
         EXPECT_FLOAT_EQ(scene->canvasSize.width, kWidth);
         EXPECT_FLOAT_EQ(scene->canvasSize.height, kHeight);
+        // Start-up's zoom to fit stops, so the layer stays where the test puts it.
+        scene->coloringLayer->stopAllActions();
         scene->coloringLayer->setScale(1);
         scene->coloringLayer->setPosition(kWidth / 2.0f, kHeight / 2.0f);
         return scene;
@@ -277,6 +279,7 @@ TEST_F(CanvasImages, APhotoPaintPictureShowsItsPhotoOrElseItsDefaultLayer) {
     ColoringScene* scene = openScene(200000);
     ASSERT_TRUE(scene->photoSprite);
     ASSERT_FLOAT_EQ(scene->canvasSize.width, kWidth);
+    scene->coloringLayer->stopAllActions();
     scene->coloringLayer->setScale(1);
     scene->coloringLayer->setPosition(kWidth / 2.0f, kHeight / 2.0f);
     // The default layer is the photo's mask: a mark near its top left.

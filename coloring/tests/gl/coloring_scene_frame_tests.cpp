@@ -7,6 +7,7 @@
 #include "app/base/app_globals.h"
 #include "app/shell/app_shell.h"
 #include "coloring/coloring_filter.h"
+#include "coloring/core/coloring_magnifier.h"
 #include "layers/coloring_canvas_drawing.h"
 #include "paint/brushes/pen_ex.h"
 #include "paint/brushes/pen_ex_glow.h"
@@ -29,9 +30,11 @@ using coloringtest::ColoringSceneGLTest;
 using coloringtest::kSaveCommitted;
 using replaytest::commands;
 
-const std::vector<std::string> kFrameSeams = {"doUpdateReplaying", "showAndRefreshMagnifyingGlass",
-                                              "hideMagnifyingGlass", "doUpdateAutoFill",
+const std::vector<std::string> kFrameSeams = {"doUpdateReplaying", "doUpdateAutoFill",
                                               coloringtest::kSaveCommitted};
+
+// Where the magnifier waits before the frame, so that a refresh shows by its move.
+const eng::Point kMagnifierAway(-1000, -1000);
 
 // Set-up's fill animation record playing or not. The compositor keeps a pointer to that
 // record, so it is changed in place, never replaced.
@@ -73,25 +76,11 @@ TEST_F(Frame, TheCallsOfEachFrameSituation) {
         float speed;
         std::vector<std::string> expected;
         bool composites;
+        // The magnifier refreshed ('R'), hidden ('H') or left alone ('-').
+        char magnifierSeen;
     } cases[] = {
-        {"pen drawing",
-         1,
-         true,
-         false,
-         false,
-         true,
-         0.05f,
-         {"showAndRefreshMagnifyingGlass"},
-         true},
-        {"eraser drawing",
-         3,
-         true,
-         false,
-         false,
-         true,
-         0.05f,
-         {"showAndRefreshMagnifyingGlass"},
-         true},
+        {"pen drawing", 1, true, false, false, true, 0.05f, {}, true, 'R'},
+        {"eraser drawing", 3, true, false, false, true, 0.05f, {}, true, 'R'},
         // Without the magnifier the frame goes on after the composite.
         {"texture drawing, no magnifier",
          4,
@@ -101,11 +90,21 @@ TEST_F(Frame, TheCallsOfEachFrameSituation) {
          false,
          0.05f,
          {"doUpdateAutoFill", "doUpdateFillAni"},
-         true},
-        {"drawing paused", 1, true, true, false, true, 0.05f, {}, false},
-        {"replaying at speed 1.0", 1, true, false, true, true, 1.0f, {"doUpdateReplaying"}, false},
-        {"replaying", 1, true, false, true, true, 0.05f, {"doUpdateReplaying"}, true},
-        {"fill tool drawing", 2, true, false, false, true, 0.05f, {}, false},
+         true,
+         '-'},
+        {"drawing paused", 1, true, true, false, true, 0.05f, {}, false, '-'},
+        {"replaying at speed 1.0",
+         1,
+         true,
+         false,
+         true,
+         true,
+         1.0f,
+         {"doUpdateReplaying"},
+         false,
+         '-'},
+        {"replaying", 1, true, false, true, true, 0.05f, {"doUpdateReplaying"}, true, '-'},
+        {"fill tool drawing", 2, true, false, false, true, 0.05f, {}, false, '-'},
         {"pen not drawing",
          1,
          false,
@@ -113,8 +112,9 @@ TEST_F(Frame, TheCallsOfEachFrameSituation) {
          false,
          true,
          0.05f,
-         {"hideMagnifyingGlass", "doUpdateAutoFill", "doUpdateFillAni"},
-         false},
+         {"doUpdateAutoFill", "doUpdateFillAni"},
+         false,
+         'H'},
         {"fill tool not drawing",
          2,
          false,
@@ -123,7 +123,8 @@ TEST_F(Frame, TheCallsOfEachFrameSituation) {
          true,
          0.05f,
          {"doUpdateAutoFill", "doUpdateFillAni"},
-         false},
+         false,
+         '-'},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -142,6 +143,9 @@ TEST_F(Frame, TheCallsOfEachFrameSituation) {
         }
         stroke->getPen()->calculateDrawedRect(eng::Point(40, 40));
         scene->strokeComposited = false;
+        scene->showAndRefreshMagnifyingGlass();
+        ASSERT_TRUE(scene->magnifier);
+        scene->magnifier->setPosition(kMagnifierAway);
         scene->update(kFrame);
         // The fill animation's first frame only marks it started.
         std::vector<std::string> observed = calls(kFrameSeams);
@@ -150,6 +154,10 @@ TEST_F(Frame, TheCallsOfEachFrameSituation) {
         }
         EXPECT_EQ(observed, c.expected);
         EXPECT_EQ(scene->strokeComposited, c.composites);
+        const char seen = !scene->magnifier->isVisible()                      ? 'H'
+                          : scene->magnifier->getPosition() != kMagnifierAway ? 'R'
+                                                                              : '-';
+        EXPECT_EQ(seen, c.magnifierSeen);
         ColoringSeams::isAutoFillRunning.install(nullptr);
     }
 }
@@ -398,12 +406,11 @@ TEST_F(Frame, ClearAllInThePartsOrder) {
     EXPECT_EQ(scene->currentLayerIndex, 0);
     EXPECT_EQ(
         calls({"deleteCanvasLayer", "moveCanvasLayer", "resetCanvasLayerProperties",
-               "showSelectedCanvasLayerNameInfo", "onBottomToolsClick", kSaveCommitted,
-               "zoomColoringLayerToMin"}),
+               "showSelectedCanvasLayerNameInfo", "onBottomToolsClick", kSaveCommitted}),
         (std::vector<std::string>{"deleteCanvasLayer", "deleteCanvasLayer", "moveCanvasLayer",
                                   "resetCanvasLayerProperties", "resetCanvasLayerProperties",
                                   "resetCanvasLayerProperties", "showSelectedCanvasLayerNameInfo",
-                                  "onBottomToolsClick", kSaveCommitted, "zoomColoringLayerToMin"}));
+                                  "onBottomToolsClick", kSaveCommitted}));
     EXPECT_TRUE(lineArtShown(scene));
     EXPECT_TRUE(temporaryGoneAtSave);
     // The undo before the clear is gone; the canvas size follows the restart.

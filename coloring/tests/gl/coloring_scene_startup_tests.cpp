@@ -176,12 +176,10 @@ TEST_F(StartUp, ANewPictureIsStartedInTheOrderOfInit) {
         scene.onSceneUiInitCompleted();
     });
     ColoringScene* scene = open();
-    EXPECT_EQ(
-        calls({"initBottomTools", "changeColoringBackground", "changeColoringBackgroundFile",
-               kSaveCommitted, "runToolbarEnterAni", "enterFillMode", "zoomColoringLayerToMin"}),
-        (std::vector<std::string>{"initBottomTools", "changeColoringBackground", kSaveCommitted,
-                                  "runToolbarEnterAni", "enterFillMode",
-                                  "zoomColoringLayerToMin"}));
+    EXPECT_EQ(calls({"initBottomTools", "changeColoringBackground", "changeColoringBackgroundFile",
+                     kSaveCommitted, "runToolbarEnterAni", "enterFillMode"}),
+              (std::vector<std::string>{"initBottomTools", "changeColoringBackground",
+                                        kSaveCommitted, "runToolbarEnterAni", "enterFillMode"}));
     EXPECT_TRUE(lineArtShown(scene));
     EXPECT_EQ(recordedAt, (std::vector<std::vector<int>>{{0}}));
     ReplayData saved;

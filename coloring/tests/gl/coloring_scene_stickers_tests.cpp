@@ -31,6 +31,8 @@ protected:
         std::filesystem::copy_file(HUELINE_PACKAGED_RES "/" + std::string(kSticker), sticker);
         writeBlankImage("imgs/coloring/velmara/draw/001.png", 768, 1024);
         ColoringScene* scene = openScene(1);
+        // Start-up's zoom to fit stops, so the layer stays where the test puts it.
+        scene->coloringLayer->stopAllActions();
         scene->coloringLayer->setScale(1);
         scene->coloringLayer->setPosition(384, 512);
         stepFrame();

@@ -4,6 +4,7 @@
 
 #include "coloring/tests/gl/stroke_fixture.h"
 
+#include "coloring/panels/my_pick_color.h"
 #include "coloring/saving/replay_commands.h"
 #include "paint/tz_graphics.h"
 #include "toolkit/tz_layer.h"
@@ -108,40 +109,38 @@ TEST_F(Gestures, APinchCancelsTheStrokeAtItsEnd) {
 
 TEST_F(Gestures, ALongPressPausesThePenAndOpensTheEyedropperAtThePoint) {
     ColoringScene* scene = openPen();
-    int picks = 0;
-    eng::Point picked;
-    ColoringTouchSeams::startPickColor.install([&picks](ColoringScene&) { ++picks; });
-    ColoringTouchSeams::pickColorAtWorldPoint.install(
-        [&picked](ColoringScene&, const eng::Point& world) { picked = world; });
     scene->recordReplayData->clearCmd();
     const eng::Point start = scene->coloringLayer->convertToWorldSpace({300, 400});
     touchBegin(0, start.x, start.y);
     touchMove(0, start.x + 4, start.y - 4);
     stepSeconds(0.9);
-    EXPECT_EQ(picks, 0);
+    EXPECT_FALSE(scene->pickingColor);
     stepSeconds(0.2);
-    EXPECT_EQ(picks, 1);
-    EXPECT_NEAR(picked.x, start.x, 0.01);
-    EXPECT_NEAR(picked.y, start.y, 0.01);
+    EXPECT_TRUE(scene->pickingColor);
+    ASSERT_TRUE(scene->eyedropper);
+    // The pick's magnifier sits off the long press's first point in world space.
+    const eng::Point picked =
+        scene->eyedropper->convertToWorldSpace(scene->eyedropper->getMagnifier()->getPosition());
+    EXPECT_NEAR(picked.x, start.x + MyPickColor::kMagnifierOffsetX, 0.01);
+    EXPECT_NEAR(picked.y, start.y + MyPickColor::kMagnifierOffsetY, 0.01);
     EXPECT_TRUE(scene->strokePaused);
     EXPECT_TRUE(scene->strokeCanvas->isTouchDrawPaused());
     EXPECT_EQ(count(recorded(scene), ReplayCmdPauseDrawing), 1u);
     touchEnd(0, start.x + 4, start.y - 4);
     stepFrame();
-    // The paused stroke is cancelled when the finger lifts.
+    // The paused stroke is cancelled when the finger lifts, which ends the pick.
     EXPECT_EQ(scene->paintTimes, 0);
+    EXPECT_FALSE(scene->eyedropper);
 }
 
 TEST_F(Gestures, AMoveOfSixPointsCancelsTheLongPress) {
     ColoringScene* scene = openPen();
-    int picks = 0;
-    ColoringTouchSeams::startPickColor.install([&picks](ColoringScene&) { ++picks; });
     const eng::Point start = scene->coloringLayer->convertToWorldSpace({300, 400});
     touchBegin(0, start.x, start.y);
     stepSeconds(0.5);
     touchMove(0, start.x + 6, start.y);
     stepSeconds(1);
-    EXPECT_EQ(picks, 0);
+    EXPECT_FALSE(scene->pickingColor);
     EXPECT_FALSE(scene->strokePaused);
     touchEnd(0, start.x + 6, start.y);
     stepFrame();
@@ -162,8 +161,15 @@ TEST_F(Gestures, InFillModeATapFillsAndALongPressIsACanvasGesture) {
     stepSeconds(1.1);
     EXPECT_TRUE(scene->canvasGestureActive);
     EXPECT_FALSE(scene->strokeCanvas->isTouchDrawing());
+    // The hold opened the eyedropper; the release reports its colour and fills nothing.
+    EXPECT_TRUE(scene->pickingColor);
     touchEnd(0, at.x, at.y);
     EXPECT_FALSE(scene->canvasGestureActive);
+    EXPECT_FALSE(scene->eyedropper);
+    EXPECT_EQ(scene->fillCount, 0);
+    stepSeconds(0.15);
+    EXPECT_FALSE(scene->pickingColor);
+    tap(at.x, at.y);
     EXPECT_EQ(scene->fillCount, 1);
     // A second tap within 50 ms fills nothing; a later one fills again.
     stepSeconds(0.03);

@@ -31,9 +31,16 @@ class StrokeGLTest : public ColoringSceneGLTest {
 protected:
     ~StrokeGLTest() override { eng::DrawFeedbackCheck::setEnabled(false); }
 
-    // The scene with the pen tool (pen 1) at data version 230.
+    // The scene with the pen tool (pen 1) at data version 230, the canvas held where start-up
+    // left it (its zoom to fit stopped, its zoom tip gone), so touches land where the test
+    // computes them and the screen shows the canvas.
     ColoringScene* openPen() {
         ColoringScene* scene = open();
+        scene->coloringLayer->stopAllActions();
+        if (eng::Node* tip = scene->getChildByTag(ColoringScene::kTipZoomTag)) {
+            tip->stopAllActions();
+            tip->setVisible(false);
+        }
         scene->dataVersion = 230;
         ColoringSeams::enterPenMode(*scene, 1);
         return scene;
