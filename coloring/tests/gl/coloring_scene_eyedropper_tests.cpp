@@ -106,10 +106,10 @@ TEST_F(Eyedropper, ALongPressOnAWideOriginFramePicksThePatchUnderTheOffset) {
     const eng::Point finger = scene->coloringLayer->convertToWorldSpace({w / 2.0f, h / 2.0f});
     const eng::Point sample = scene->coloringLayer->convertToNodeSpace(
         finger + eng::Point(MyPickColor::kMagnifierOffsetX, MyPickColor::kMagnifierOffsetY));
-    // The image's rows are top first.
+    // The canvas's rows, bottom first as its texture holds them.
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
-            const bool patch = std::abs(x - sample.x) < 30 && std::abs(h - 1 - y - sample.y) < 30;
+            const bool patch = std::abs(x - sample.x) < 30 && std::abs(y - sample.y) < 30;
             unsigned char* p = &pixels[(static_cast<size_t>(y) * w + x) * 4];
             p[0] = patch ? kPatch.r : 250;
             p[1] = patch ? kPatch.g : 20;
