@@ -1,11 +1,13 @@
 """The app tried as a new user would, headless with screenshots: the README's demo script shows
 the splash, the home scene, and goes through all 16 scenes with the loading screen between,
-clicking on the stand-ins; the colouring scene (3) opens empty and its back key returns to the
-library; with --lang ja the loading screen's label is drawn in Japanese glyphs, not in
+clicking on the stand-ins; the colouring scene (3) opens empty, two taps fill two petals of the
+line art and its back key returns to the library; a second run opens the same picture through
+the stand-ins and shows the petals filled; with --lang ja the loading screen's label is drawn in Japanese glyphs, not in
 boxes."""
 
 import colorsys
 import os
+import plistlib
 import shutil
 import subprocess
 import tempfile
@@ -16,6 +18,20 @@ from PIL import Image
 APP = os.environ["HUELINE_APP"]
 SOURCE_DIR = os.environ["HUELINE_SOURCE_DIR"]
 DEMO = os.path.join(SOURCE_DIR, "host", "scripts", "demo.txt")
+# The first picture again: home, the library, its first picture.
+REOPEN = """frames 30
+frames 40
+tap 384 512
+frames 19
+frames 30
+tap 384 512
+frames 49
+shot reopened
+"""
+PETAL_COLOUR = (205, 58, 132)
+# Where the demo's taps land on the fitted canvas: the top petal and the left one.
+TOP_PETAL = (384, 233)
+LEFT_PETAL = (238, 380)
 
 
 def stand_in_colour(number):
@@ -58,6 +74,17 @@ class AppTour(unittest.TestCase):
                                     timeout=120)
             cls.runs[lang] = (root, result)
 
+        # A second run over a copy of the English run's saved data.
+        cls.reopenedRoot = os.path.join(cls.dir, "reopened")
+        shutil.copytree(os.path.join(cls.dir, "en", "data"),
+                        os.path.join(cls.reopenedRoot, "data"))
+        script = os.path.join(cls.dir, "reopen.txt")
+        with open(script, "w") as f:
+            f.write(REOPEN)
+        cls.reopened = subprocess.run([APP, "--root", cls.reopenedRoot, "--headless", "--script",
+                                       script], capture_output=True, text=True, env=env,
+                                      timeout=120)
+
     @classmethod
     def tearDownClass(cls):
         shutil.rmtree(cls.dir)
@@ -96,6 +123,27 @@ class AppTour(unittest.TestCase):
         # 15 clicks, the back key in scene 3 and the switch from 2 to 4.
         self.assertEqual(requests.count('fire 1003 ""'), 17)
         self.assertEqual(requests.count('fire 1004 ""'), 17)
+
+    def test_the_filled_picture_is_saved_and_opens_again_filled(self):
+        filled = self.shot("en", "scene03-filled")
+        for point in (TOP_PETAL, LEFT_PETAL):
+            self.assertEqual(filled.getpixel(point), PETAL_COLOUR, point)
+        # The middle petal was not tapped.
+        self.assertEqual(filled.getpixel((384, 380)), (255, 255, 255))
+        root, _ = self.runs["en"]
+        saved = os.path.join(root, "data", "saved")
+        with open(os.path.join(saved, "temp_001.plist"), "rb") as f:
+            listed = plistlib.load(f)
+        self.assertTrue(all(isinstance(v, (str, list)) for v in listed.values()), listed)
+        with Image.open(os.path.join(saved, "temp_001.png")) as layer:
+            self.assertEqual(layer.mode, "RGBA")
+        self.assertEqual(self.reopened.returncode, 0,
+                         self.reopened.stdout + self.reopened.stderr)
+        with Image.open(os.path.join(self.reopenedRoot, "shots", "reopened.png")) as image:
+            reopened = image.convert("RGB")
+        for point in (TOP_PETAL, LEFT_PETAL):
+            self.assertEqual(reopened.getpixel(point), PETAL_COLOUR, point)
+        self.assertEqual(reopened.getpixel((384, 380)), (255, 255, 255))
 
     def assert_stand_in(self, image, number, message):
         for corner in ((10, 10), (757, 1013)):
