@@ -1,10 +1,10 @@
 """Saved pictures for the restore and delete tests, written the way other programs would:
 property lists by plistlib, images by Pillow; and the folder's fingerprint by hashlib.
 
-    saved_picture.py write SPEC.json   writes every file SPEC names
+    saved_picture.py write PLAN.json   writes every file PLAN names
     saved_picture.py hash FOLDER       prints "relative-path sha256" per file, sorted
 
-SPEC is {"files": [ENTRY, ...]} with paths relative to the spec's own "root"; an ENTRY is one of
+PLAN is {"files": [ENTRY, ...]} with paths relative to the plan's own "root"; an ENTRY is one of
     {"path": p, "plist": {...}}                            a property list (plistlib, XML)
     {"path": p, "image": {"width": w, "height": h, "seed": s, "fill": [r, g, b, a],
                           "truncate": n, "mode": m}}
@@ -33,29 +33,29 @@ def pattern_pixel(x, y, seed):
     return (r, g, b, a)
 
 
-def image_bytes(spec):
-    width, height, seed = spec["width"], spec["height"], spec.get("seed", 0)
-    if "fill" in spec:
-        picture = Image.new("RGBA", (width, height), tuple(spec["fill"]))
+def image_bytes(entry):
+    width, height, seed = entry["width"], entry["height"], entry.get("seed", 0)
+    if "fill" in entry:
+        picture = Image.new("RGBA", (width, height), tuple(entry["fill"]))
     else:
         picture = Image.new("RGBA", (width, height))
         picture.putdata([pattern_pixel(x, y, seed) for y in range(height) for x in range(width)])
-    mode = spec.get("mode", "RGBA")
+    mode = entry.get("mode", "RGBA")
     if mode != "RGBA":
         picture = picture.convert(mode)
     out = io.BytesIO()
     picture.save(out, "PNG")
     data = out.getvalue()
-    if "truncate" in spec:
-        data = data[: spec["truncate"]]
+    if "truncate" in entry:
+        data = data[: entry["truncate"]]
     return data
 
 
-def write(spec_path):
-    with open(spec_path, encoding="utf-8") as f:
-        spec = json.load(f)
-    root = spec["root"]
-    for entry in spec["files"]:
+def write(plan_path):
+    with open(plan_path, encoding="utf-8") as f:
+        plan = json.load(f)
+    root = plan["root"]
+    for entry in plan["files"]:
         path = os.path.join(root, entry["path"])
         os.makedirs(os.path.dirname(path), exist_ok=True)
         if "plist" in entry:

@@ -107,10 +107,10 @@ protected:
     }
 
     void writeFiles(const std::vector<std::string>& files) {
-        hltest::writeFile(m_dir.file("spec.json"), "{\"root\": " + quoted(m_dir.path()) +
+        hltest::writeFile(m_dir.file("plan.json"), "{\"root\": " + quoted(m_dir.path()) +
                                                        ", \"files\": [" + joined(files) + "]}");
         const hltest::CommandResult result =
-            hltest::runPython(script(), {"write", m_dir.file("spec.json")});
+            hltest::runPython(script(), {"write", m_dir.file("plan.json")});
         ASSERT_EQ(result.exitCode, 0) << result.output;
     }
 
