@@ -42,8 +42,10 @@ class HeadlessRun(unittest.TestCase):
         lines = result.stdout.splitlines()
         shot = os.path.join(self.root, "shots", "home.png")
         self.assertIn("app: shot home: " + shot, lines)
+        with open(DEMO) as script:
+            shots = sum(1 for line in script if line.split()[:1] == ["shot"])
         self.assertRegex(lines[-1], r"^app: ran \d+ frames with the GL renderer \(OpenGL ES "
-                                    r"[^)]*\), 20 screenshots written$")
+                                    r"[^)]*\), %d screenshots written$" % shots)
         with Image.open(shot) as image:
             self.assertEqual(image.format, "PNG")
             self.assertEqual(image.mode, "RGBA")
