@@ -97,9 +97,8 @@ void ColoringScene::doFillCanvas(const eng::Point& tapped) {
     bool refreshed = false;
     if (!autoFilling && !isReplaying) {
         // The CPU copy holds the picture's rows top first, the history the canvas's rows.
-        const std::vector<unsigned char> rows =
-            defaultCanvasImageStale ? std::vector<unsigned char>() : canvasRowsOfPicture(copy);
-        const bool taken = defaultCanvas->pushUndo(rows.empty() ? nullptr : rows.data(), true);
+        const bool taken = defaultCanvas->pushUndo(
+            defaultCanvasImageStale ? nullptr : copy->getData(), true, true);
         addRecordReplayCmdPushUndo();
         if (defaultCanvasImageStale && taken) {
             const TZCanvasBuffer* snapshot = defaultCanvas->getUndoLastImage();

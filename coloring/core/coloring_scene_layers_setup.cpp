@@ -163,15 +163,19 @@ bool ColoringScene::uploadPictureRectToCanvas(TZCanvas* canvas, const eng::Image
 }
 
 bool ColoringScene::readPictureFromCanvas(TZCanvas* canvas, eng::Image* image) {
-    if (!isPictureOf(canvas, image)) {
+    if (!isPictureOf(canvas, image) || !canvas->readCanvasImage(image, false, true)) {
         return false;
     }
-    std::vector<unsigned char> rows(image->getDataLen());
-    if (!canvas->readCanvasImage(rows.data(), false, true)) {
-        return false;
+    // Turned over in place, one row pair at a time.
+    const size_t rowBytes = static_cast<size_t>(image->getWidth()) * 4;
+    std::vector<unsigned char> row(rowBytes);
+    unsigned char* top = image->getData();
+    unsigned char* bottom = top + rowBytes * (image->getHeight() - 1);
+    for (; top < bottom; top += rowBytes, bottom -= rowBytes) {
+        std::memcpy(row.data(), top, rowBytes);
+        std::memcpy(top, bottom, rowBytes);
+        std::memcpy(bottom, row.data(), rowBytes);
     }
-    TZGraphicsPixels::copyImageFlipY(image->getData(), rows.data(), image->getWidth(),
-                                     image->getHeight());
     return true;
 }
 

@@ -227,10 +227,8 @@ void ColoringScene::takeStrokeSnapshot() {
                            defaultCanvasImage->getWidth() == targetCanvas->getCanvasWidth() &&
                            defaultCanvasImage->getHeight() == targetCanvas->getCanvasHeight();
     // The CPU copy holds the picture's rows top first, the history the canvas's rows.
-    const std::vector<unsigned char> rows =
-        freshCopy ? canvasRowsOfPicture(defaultCanvasImage.get()) : std::vector<unsigned char>();
-    strokeOwnsUndoSnapshot =
-        targetCanvas->pushUndo(rows.empty() ? nullptr : rows.data(), dataVersion <= 229);
+    strokeOwnsUndoSnapshot = targetCanvas->pushUndo(
+        freshCopy ? defaultCanvasImage->getData() : nullptr, dataVersion <= 229, true);
 }
 
 void ColoringScene::onCanvasDrawingTouchDrawing(eng::Node*, eng::Touch* touch, int) {

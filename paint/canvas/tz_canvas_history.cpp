@@ -2,6 +2,7 @@
 #include "paint/canvas/tz_canvas_history.h"
 
 #include "engine/core/log.h"
+#include "paint/raster/tz_graphics_pixels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -128,7 +129,8 @@ TZCanvasBuffer* TZCanvasHistory::pushUndoWaitWrite(bool clearRedoFirst) {
     return buffer;
 }
 
-bool TZCanvasHistory::pushUndo(const unsigned char* pixels, bool clearRedoFirst) {
+bool TZCanvasHistory::pushUndo(const unsigned char* pixels, bool clearRedoFirst,
+                               bool pixelsTopRowFirst) {
     TZCanvasBuffer* buffer = pushUndoWaitWrite(clearRedoFirst);
     if (!buffer) {
         return false;
@@ -138,7 +140,9 @@ bool TZCanvasHistory::pushUndo(const unsigned char* pixels, bool clearRedoFirst)
     bool filled = false;
     if (pixels) {
         filled = buffer->resizeBuffer(width, height, false, 0);
-        if (filled) {
+        if (filled && pixelsTopRowFirst) {
+            TZGraphicsPixels::copyImageFlipY(buffer->pixels, pixels, width, height);
+        } else if (filled) {
             std::memcpy(buffer->pixels, pixels, static_cast<size_t>(width) * height * 4);
         }
     } else {

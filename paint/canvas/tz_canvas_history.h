@@ -88,8 +88,10 @@ public:
     TZCanvasBuffer* pushUndoWaitWrite(bool clearRedoFirst);
     // pushUndoWaitWrite, then the buffer receives canvasWidth x canvasHeight x 4 bytes of
     // `pixels`, or the whole canvas read back (pixel buffer object allowed) when null. False when
-    // no image was taken; an image that could not be filled goes back to the cache.
-    bool pushUndo(const unsigned char* pixels, bool clearRedoFirst);
+    // no image was taken; an image that could not be filled goes back to the cache. With
+    // pixelsTopRowFirst the pixels are a picture's rows from the top, turned over on the way in
+    // to the canvas's rows (bottom first).
+    bool pushUndo(const unsigned char* pixels, bool clearRedoFirst, bool pixelsTopRowFirst = false);
     // The cache's newest buffer taken out of it or, with an empty cache, a new counted one;
     // owned by this canvas. The caller gets one reference.
     TZCanvasBuffer* getOneImageFromCacheOrNew();
