@@ -49,7 +49,17 @@ bool MyColorPadFavorites::addOrDelFavoritesColor(const eng::Color3B& color, bool
     const std::string path = getFavoritesColorPlistName();
     eng::Dictionary* dictionary = readFavorites(path);
     if (!dictionary) {
-        return false;
+        if (!add) {
+            return false;
+        }
+        const std::string aside = path + kSetAsideSuffix;
+        TZUtils::deleteFile(aside);
+        if (!TZUtils::renameFile(path, aside)) {
+            eng::log("MyColorPadFavorites: %s cannot be set aside; nothing written", path.c_str());
+            return false;
+        }
+        eng::log("MyColorPadFavorites: %s set aside as %s", path.c_str(), aside.c_str());
+        dictionary = eng::Dictionary::create();
     }
     auto* entries = dynamic_cast<eng::Array*>(dictionary->objectForKey(kColorsKey));
     if (!entries) {

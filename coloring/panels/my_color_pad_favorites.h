@@ -16,8 +16,8 @@ class Dictionary;
 class MyColorPadFavorites {
 public:
     static constexpr const char* kColorsKey = "colors";
-
-    MyColorPadFavorites() = delete;
+    // Where a file that cannot be read is moved before a new one is written.
+    static constexpr const char* kSetAsideSuffix = ".bad";
 
     // The writable folder's "saved" sub-folder (created when missing) + "/favColors.plist".
     static std::string getFavoritesColorPlistName();
@@ -27,9 +27,14 @@ public:
     // The colours of the "colors" array in order; entries that are not strings are skipped.
     static std::vector<eng::Color3B> getFavoritesColors();
     // Appends the colour when add and absent, removes its first entry when delete and present;
-    // otherwise writes nothing. A file that exists but cannot be read is left as it is and
-    // nothing is written, so what it holds is not lost. True when the file was written.
+    // otherwise writes nothing. A file that exists but cannot be read is renamed aside
+    // (favColors.plist.bad, replacing an older one) before an add writes a new file, so what it
+    // holds is not lost; a delete leaves it alone. True when the file was written.
     static bool addOrDelFavoritesColor(const eng::Color3B& color, bool add);
     // Deletes the file.
     static void clearFavoritesColor();
+
+protected:
+    // Only statics: the picker dialog inherits them.
+    MyColorPadFavorites() = default;
 };

@@ -1,6 +1,6 @@
 // The colour picker's favourites file: where it lives, what an add and a delete write (and
 // when they write nothing), read back by Python's plistlib, the clear, and a damaged file,
-// which is never written over.
+// which is set aside, never written over.
 
 #include "coloring/panels/my_color_pad_favorites.h"
 
@@ -86,13 +86,21 @@ TEST_F(FavoritesTest, ClearDeletesTheFile) {
     EXPECT_TRUE(MyColorPadFavorites::getFavoritesColors().empty());
 }
 
-TEST_F(FavoritesTest, ADamagedFileReadsEmptyAndIsNeverWrittenOver) {
+TEST_F(FavoritesTest, ADamagedFileReadsEmptyAndIsSetAsideBeforeANewOneIsWritten) {
     std::filesystem::create_directories(m_dir.path() + "/saved");
     const std::string damaged = "<?xml version=\"1.0\"?><plist><dict><key>colors</key><array>";
+    const std::string aside = file() + ".bad";
+    hltest::writeFile(aside, "an older damaged file");
     hltest::writeFile(file(), damaged);
     EXPECT_TRUE(MyColorPadFavorites::getFavoritesColors().empty());
-    EXPECT_FALSE(MyColorPadFavorites::addOrDelFavoritesColor(kRed, true));
+    // A delete has nothing to take out: the damaged file stays where it is.
+    EXPECT_FALSE(MyColorPadFavorites::addOrDelFavoritesColor(kRed, false));
     EXPECT_EQ(hltest::readFile(file()), damaged);
+    EXPECT_EQ(hltest::readFile(aside), "an older damaged file");
+
+    EXPECT_TRUE(MyColorPadFavorites::addOrDelFavoritesColor(kRed, true));
+    EXPECT_EQ(hltest::readFile(aside), damaged);
+    EXPECT_EQ(pythonColors(), "200,10,0\n");
 }
 
 } // namespace
