@@ -49,6 +49,7 @@ constexpr int kTabTouchPriority = -128;
 constexpr float kTabBarY = 35;
 constexpr float kTabBarHeight = 100;
 constexpr float kTabMarkerY = -7;
+constexpr float kTabBarSideMargin = 12;
 constexpr float kBoxSize = 50;
 constexpr uint8_t kMaskOpacity = RQModalDialog::kDefaultMaskOpacity;
 constexpr int kShowAtOnce = 11;
@@ -169,6 +170,11 @@ void MyColorPad::initTabBar() {
     bar->setContentSize(eng::Size(end, kTabBarHeight));
     bar->setAnchorPoint(eng::Point(0.5f, 0));
     bar->setPosition(kContentWidth / 2, kTabBarY);
+    // Titles wider than the dialog (a wide font, a long translation) shrink to fit it.
+    const float room = kContentWidth - 2 * kTabBarSideMargin;
+    if (end > room) {
+        bar->setScale(room / end);
+    }
     m_content->addChild(bar, 1, kTagTabBar);
 
     if (eng::Sprite* marker = eng::Sprite::create(kTabMarkerImage)) {

@@ -749,6 +749,7 @@ TEST_F(MyColorPadTest, TabsAreLabelledAndSpacedByLanguage) {
                   c.standard);
         EXPECT_FLOAT_EQ(bar->getContentSize().width, end);
         EXPECT_FLOAT_EQ(bar->getPositionX(), MyColorPad::kContentWidth / 2);
+        EXPECT_LE(end * bar->getScale(), MyColorPad::kContentWidth);
     }
 }
 
