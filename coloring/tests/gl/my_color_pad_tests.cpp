@@ -246,6 +246,41 @@ TEST_F(MyColorPadTest, ReportsOnlyChangesAndPicksAtMostOncePerOpening) {
     EXPECT_TRUE(m_reports.empty());
 }
 
+TEST_F(MyColorPadTest, TheBackKeyClosesByTheSameRule) {
+    const eng::Color3B colour{10, 200, 90};
+    openOn(colour, MyColorPad::kTagTabRGB);
+    stepSeconds(0.3);
+    pad()->keyBackClicked();
+    stepFrame();
+    EXPECT_TRUE(m_reports.empty());
+    EXPECT_FALSE(pad()->isVisible());
+
+    open(colour);
+    slider(MyColorPad::kTagBlueSlider)->setValue(91, true);
+    stepSeconds(0.3);
+    pad()->keyBackClicked();
+    ASSERT_EQ(m_reports.size(), 1u);
+    EXPECT_EQ(m_reports[0].color, (eng::Color3B{10, 200, 91}));
+}
+
+TEST_F(MyColorPadTest, TheSliderArrowsStepTheValueWithNotification) {
+    openOn({100, 50, 25}, MyColorPad::kTagTabRGB);
+    MySlider* red = slider(MyColorPad::kTagRedSlider);
+    std::vector<TZButton*> arrows;
+    for (unsigned i = 0; i < red->getChildrenCount(); ++i) {
+        if (auto* arrow = dynamic_cast<TZButton*>(red->getChildren()->objectAtIndex(i))) {
+            arrows.push_back(arrow);
+        }
+    }
+    ASSERT_EQ(arrows.size(), 2u);
+    tapAt(world(red, arrows[1]->getPosition()));
+    tapAt(world(red, arrows[1]->getPosition()));
+    EXPECT_EQ(pad()->getNewColor(), (eng::Color3B{102, 50, 25}));
+    tapAt(world(red, arrows[0]->getPosition()));
+    EXPECT_EQ(red->getValue(), 101);
+    EXPECT_EQ(pad()->getHexLabel()->getString(), "#653219");
+}
+
 TEST_F(MyColorPadTest, ABlockOfTheOldColourClosesWithoutAReportAnotherReportsItsColour) {
     open({0, 0, 0});
     tapTab(MyColorPad::kTagTabStandard);
