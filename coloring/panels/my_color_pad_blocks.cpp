@@ -176,7 +176,7 @@ void MyColorPad::showTableTab(bool saturationTab) {
             return;
         }
         slider->setOnValueChanged([this, saturationTab](eng::Node*, int value) {
-            refreshTableColors(saturationTab);
+            saturationTab ? refreshSATColors() : refreshBRIColors();
             COLOR_HSL hsl;
             TZGraphics::rgb2hsl(m_baseColor, hsl);
             (saturationTab ? hsl.saturation : hsl.lightness) = static_cast<float>(value);
@@ -189,7 +189,7 @@ void MyColorPad::showTableTab(bool saturationTab) {
     TZGraphics::rgb2hsl(getNewColor(), hsl);
     slider->setValue(saturationTab ? hsl.saturation : hsl.lightness, false);
     slider->setVisible(true);
-    refreshTableColors(saturationTab);
+    saturationTab ? refreshSATColors() : refreshBRIColors();
     if (m_blockList) {
         m_blockList->setVisible(true);
     }
