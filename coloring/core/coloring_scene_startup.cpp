@@ -273,6 +273,7 @@ void ColoringScene::startReplayDisplay() {
     showReplayAuthor();
     showReplayCanvasSizeButton();
     replaySpeed = kStartReplaySpeed;
+    replayInterval = kStartReplaySpeed;
     if (strokeCanvas) {
         strokeCanvas->setOneTouchDrawOnce(false);
     }
