@@ -9,6 +9,7 @@
 #include "coloring/tests/gl/stroke_fixture.h"
 #include "coloring/tests/replay_test_support.h"
 #include "paint/brushes/pen_ex.h"
+#include "paint/brushes/pen_ex_hollow.h"
 #include "toolkit/tz_base.h"
 
 #include <filesystem>
@@ -386,6 +387,68 @@ TEST_F(ReplayPlayer, DrawOnceStrokeMovesDoNotCountAgainstTheBudget) {
             EXPECT_LT(scene->replayPlayedCount, 100);
         }
     }
+}
+
+// Rows.
+
+TEST_F(ReplayPlayer, AToolStateAppliesItsFieldsAndArmsTheHollowPensEdgeOnce) {
+    std::vector<std::string> records = nothing(10);
+    records.insert(records.end(),
+                   {"57:tool_mode=1:layer=0:red=11:green=22:blue=33:red2=44:green2=55:blue2=66:"
+                    "pattern=7:fill_opacity=99:pen_id=2:pen_size=6:pen_opacity=150:inside_lines=1:"
+                    "gradient_centre=0:pencil_min_scale=45:pencil_size=1:pencil_opacity=1:shake=4",
+                    "57:tool_mode=1:pattern=150:pen_id=2:pen_size=6:pen_opacity=150:inside_lines=1",
+                    "68", "57:tool_mode=1:pattern=150:pen_id=20:pen_size=6:preserve_edge=1"});
+    const std::string file = writeRecords("status.data", records);
+    ColoringScene::s_coloringNo = kPainting;
+    ColoringScene* scene = startReplay(file, kSpeeds[1]);
+    while (ReplayData::parseCommandNo(scene->replayCursor) != ReplayCmdCurrentStatusNew) {
+        stepFrame();
+    }
+    AppCallLog::clear();
+    const ReplayOne* first = scene->replayCursor;
+    while (scene->replayCursor == first) {
+        stepFrame();
+    }
+    EXPECT_EQ(scene->selectedColor, (eng::Color3B{11, 22, 33}));
+    EXPECT_EQ(scene->secondColor, (eng::Color3B{44, 55, 66}));
+    EXPECT_EQ(scene->starLightNo, 7);
+    EXPECT_EQ(scene->fillOpacity, 99);
+    EXPECT_FALSE(scene->gradientCenterAtTouch);
+    TZPen* pen = scene->strokeCanvas->getPen();
+    EXPECT_FLOAT_EQ(pen->getSimulatePencilMinScale(), 0.45f);
+    EXPECT_EQ(pen->isDoSimulatePencilSize(), pen->isSupportSimulatePencilSize());
+    EXPECT_EQ(pen->isDoSimulatePencilOpacity(), pen->isSupportSimulatePencilOpacity());
+    EXPECT_EQ(scene->strokeCanvas->getShakeCorrection(), 4);
+    EXPECT_EQ(scene->strokeCanvas->getCanvasSprite()->getOpacity(), 150);
+    EXPECT_EQ(calls({"setCloseDrawingMode", "setPenNewPenSizeAndOpacity",
+                     "selectCanvasLayerOnReplaying"}),
+              (std::vector<std::string>{"setCloseDrawingMode", "setPenNewPenSizeAndOpacity",
+                                        "selectCanvasLayerOnReplaying"}));
+    ASSERT_TRUE(playToEnd(scene));
+    EXPECT_EQ(scene->starLightNo, 1);
+    EXPECT_EQ(scene->penId, 20);
+    auto* hollow = dynamic_cast<PenExHollow*>(scene->strokeCanvas->getPen());
+    ASSERT_NE(hollow, nullptr);
+    EXPECT_TRUE(hollow->isPreserveEdgeEnabled());
+    EXPECT_FALSE(scene->replayHollowEdgeReset);
+}
+
+TEST_F(ReplayPlayer, AnHdRecordingOnANormalCanvasHalvesStickerPlacesAndScales) {
+    std::vector<std::string> records = nothing(10);
+    records.push_back("14:position=0:sticker=1:x=200:y=100:scale=2:rotation=30:mirrored=1");
+    const std::string file = writeRecords("sticker.data", records);
+    ColoringScene::s_coloringNo = kPainting;
+    ColoringScene* scene = startReplay(file, kSpeeds[1]);
+    scene->replayScale = 0.5f;
+    ASSERT_TRUE(playToEnd(scene));
+    ASSERT_EQ(scene->stickers.size(), 1u);
+    auto* sticker = dynamic_cast<eng::Sprite*>(scene->stickers[0]);
+    ASSERT_NE(sticker, nullptr);
+    EXPECT_EQ(sticker->getPosition(), (eng::Point{100, 50}));
+    EXPECT_FLOAT_EQ(sticker->getScale(), 1.0f);
+    EXPECT_FLOAT_EQ(sticker->getRotation(), 30.0f);
+    EXPECT_TRUE(sticker->isFlipX());
 }
 
 // Bad replays.
