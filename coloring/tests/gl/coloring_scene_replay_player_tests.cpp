@@ -12,6 +12,7 @@
 #include "paint/brushes/pen_ex_hollow.h"
 #include "toolkit/tz_base.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -449,6 +450,28 @@ TEST_F(ReplayPlayer, AnHdRecordingOnANormalCanvasHalvesStickerPlacesAndScales) {
     EXPECT_FLOAT_EQ(sticker->getScale(), 1.0f);
     EXPECT_FLOAT_EQ(sticker->getRotation(), 30.0f);
     EXPECT_TRUE(sticker->isFlipX());
+}
+
+TEST_F(ReplayPlayer, AClearRecordEmptiesTheDefaultLayerAndItsCopy) {
+    std::vector<std::string> records = stroke(30);
+    const std::string file = writeRecords("clear.data", records);
+    ColoringScene::s_coloringNo = kPainting;
+    ColoringScene* scene = startReplay(file, kSpeeds[4]);
+    ASSERT_TRUE(playToEnd(scene));
+    const Bytes painted = readCanvas(scene->defaultCanvas);
+    ASSERT_NE(std::count(painted.begin(), painted.end(), 0), static_cast<long>(painted.size()));
+
+    records.push_back("11");
+    const std::string cleared = writeRecords("cleared.data", records);
+    scene = startReplay(cleared, kSpeeds[4]);
+    ASSERT_TRUE(playToEnd(scene));
+    const Bytes empty = readCanvas(scene->defaultCanvas);
+    EXPECT_EQ(std::count(empty.begin(), empty.end(), 0), static_cast<long>(empty.size()));
+    const eng::Image* copy = scene->defaultCanvasImage.get();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(std::count(copy->getData(), copy->getData() + copy->getDataLen(), 0),
+              static_cast<long>(copy->getDataLen()));
+    EXPECT_FALSE(scene->defaultCanvasImageStale);
 }
 
 // Bad replays.
