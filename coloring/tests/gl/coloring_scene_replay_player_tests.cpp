@@ -5,6 +5,7 @@
 // record with their log lines; and no file written while a replay plays.
 
 #include "app/services/common.h"
+#include "coloring/coloring_filter.h"
 #include "coloring/core/coloring_replay_seams.h"
 #include "coloring/tests/gl/stroke_fixture.h"
 #include "coloring/tests/replay_test_support.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -472,6 +474,96 @@ TEST_F(ReplayPlayer, AClearRecordEmptiesTheDefaultLayerAndItsCopy) {
     EXPECT_EQ(std::count(copy->getData(), copy->getData() + copy->getDataLen(), 0),
               static_cast<long>(copy->getDataLen()));
     EXPECT_FALSE(scene->defaultCanvasImageStale);
+}
+
+// A filter whose resources come when the test says; it notes what the player asked of it.
+class WaitingFilter : public ColoringFilter {
+public:
+    struct Log {
+        int made = 0;
+        int applied = 0;
+        int released = 0;
+        float scale = 0;
+        bool ready = false;
+        std::function<void(bool)> pending;
+    };
+    explicit WaitingFilter(Log& log) : m_log(log) { ++m_log.made; }
+    ~WaitingFilter() override { ++m_log.released; }
+    void beginFilter() override {}
+    void applyFilterAndRelease() override {
+        ++m_log.applied;
+        release();
+    }
+    void cancelFilterAndCloseDialogAndRelease() override { release(); }
+    bool checkFilterResource(const std::function<void(bool)>& ready) override {
+        if (!m_log.ready) {
+            m_log.pending = ready;
+        }
+        return m_log.ready;
+    }
+    RQModalDialog* showFilterDialog(eng::Node*, float) override { return nullptr; }
+    void setOnFilterEnded(Callback) override {}
+    void setOnFilterSaved(Callback) override {}
+    void readParamsFromReplayData(const uint8_t*, eng::Dictionary*, float scale) override {
+        m_log.scale = scale;
+    }
+    void saveParamsToReplayData(uint8_t*, int) override {}
+
+private:
+    Log& m_log;
+};
+
+TEST_F(ReplayPlayer, AFilterWaitsForItsResourcesAndPlaysWhenTheyCome) {
+    WaitingFilter::Log log;
+    ColoringFilter::setFactory([&log](uint8_t number, TZCanvas*) -> ColoringFilter* {
+        return number == 3 ? new WaitingFilter(log) : nullptr;
+    });
+    std::vector<std::string> records = nothing(10);
+    records.insert(records.end(), {"69:layer=0:filter_no=3", "69:layer=0:filter_no=9", "66"});
+    const std::string file = writeRecords("filter.data", records);
+    ColoringScene::s_coloringNo = kPainting;
+    ColoringScene* scene = startReplay(file, kSpeeds[4]);
+    stepFrames(3);
+    EXPECT_EQ(ReplayData::parseCommandNo(scene->replayCursor), ReplayCmdFilterCanvasLayerNew);
+    EXPECT_TRUE(scene->replayWaitingResource);
+    EXPECT_FALSE(scene->replayRunning);
+    EXPECT_NE(scene->replayFilter, nullptr);
+    ASSERT_TRUE(log.pending);
+    log.ready = true;
+    log.pending(true);
+    EXPECT_EQ(scene->replayFilter, nullptr);
+    EXPECT_TRUE(scene->replayRunning);
+    ASSERT_TRUE(playToEnd(scene));
+    // Made again when the record played again; number 9 makes none and is skipped.
+    EXPECT_EQ(log.made, 2);
+    EXPECT_EQ(log.applied, 1);
+    EXPECT_EQ(log.released, 2);
+    EXPECT_FLOAT_EQ(log.scale, 1.0f);
+    ColoringFilter::setFactory(nullptr);
+}
+
+TEST_F(ReplayPlayer, AFilterWhoseResourcesFailAsksWhetherToTryAgain) {
+    WaitingFilter::Log log;
+    ColoringFilter::setFactory(
+        [&log](uint8_t, TZCanvas*) -> ColoringFilter* { return new WaitingFilter(log); });
+    std::vector<std::string> records = nothing(10);
+    records.push_back("69:layer=0:filter_no=3");
+    const std::string file = writeRecords("filterfails.data", records);
+    ColoringScene::s_coloringNo = kPainting;
+    ColoringScene* scene = startReplay(file, kSpeeds[4]);
+    stepFrames(3);
+    ASSERT_TRUE(log.pending);
+    keys.clearRequests();
+    log.pending(false);
+    EXPECT_EQ(scene->replayFilter, nullptr);
+    EXPECT_EQ(log.released, 1);
+    const std::vector<apptest::PlatformRequest> questions =
+        keys.replies(TZUtils::kActionMessageYesNo);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].tag, ColoringScene::kReplayFilterRetryTag);
+    EXPECT_EQ(questions[0].parameter, "Error|Download resource failed. Try again?");
+    EXPECT_EQ(ReplayData::parseCommandNo(scene->replayCursor), ReplayCmdFilterCanvasLayerNew);
+    ColoringFilter::setFactory(nullptr);
 }
 
 // Bad replays.
