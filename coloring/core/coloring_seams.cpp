@@ -63,7 +63,6 @@ void logged(ColoringScene&, const char* what) {
 
 using Scene = ColoringScene&;
 
-
 AppHook<void(Scene, const std::string&)> ColoringSeams::initReplayingScene("initReplayingScene",
                                                                            readReplayFile);
 AppHook<void(Scene, float)> ColoringSeams::doUpdateReplaying("doUpdateReplaying",
@@ -122,18 +121,6 @@ AppHook<void(Scene, const std::string&)>
     });
 AppHook<float(Scene)> ColoringSeams::bottomToolbarSavedY("bottomToolbarSavedY",
                                                          [](Scene) { return 0.0f; });
-AppHook<void(Scene, eng::Node*)>
-    ColoringSeams::onMenuButtonClick("onMenuButtonClick", [](Scene scene, eng::Node* item) {
-        if (item && item->getTag() == ColoringScene::kBackItemTag) {
-            scene.gotoBackScene();
-            return;
-        }
-        logged(scene, "onMenuButtonClick");
-    });
-AppHook<void(Scene, int, const std::string&)> ColoringSeams::onActionCallback(
-    "onActionCallback", [](Scene, int tag, const std::string& reply) {
-        eng::log("onActionCallback(%d, %s): no dispatcher yet", tag, reply.c_str());
-    });
 
 AppHook<void(Scene)> ColoringSeams::savePenHistory("savePenHistory", nothing);
 AppHook<void(Scene)> ColoringSeams::saveHistoryColorsToFile("saveHistoryColorsToFile", nothing);
@@ -195,8 +182,6 @@ void ColoringSeams::resetForTests() {
     showOrHideBottomToolbar.install(nullptr);
     onBottomToolsClick.install(nullptr);
     bottomToolbarSavedY.install(nullptr);
-    onMenuButtonClick.install(nullptr);
-    onActionCallback.install(nullptr);
     savePenHistory.install(nullptr);
     saveHistoryColorsToFile.install(nullptr);
     getImageForCamera.install(nullptr);
