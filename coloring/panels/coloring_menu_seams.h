@@ -22,7 +22,7 @@ struct ColoringMenuSeams {
 
     // Publishing, sharing and the album. Interim: a log line, nothing published or written.
     static AppHook<void(Scene)> beginPublish;
-    static AppHook<void(Scene, bool fullSize)> doBeginPublish;
+    static AppHook<void(Scene, bool compress)> doBeginPublish;
     static AppHook<void(Scene)> share;
     // 1 JPG, 2 PNG, 3 PNG with transparency.
     static AppHook<void(Scene, int type)> cameraAndSaveToAlbum;

@@ -448,6 +448,24 @@ TEST_F(MainMenu, InspiredAsksForTheTermsThenOpensTheGalleryOfThisLineArt) {
     EXPECT_TRUE(scene->leavingFromWebView);
 }
 
+TEST_F(MainMenu, InspiredWithTheTermsAcceptedOpensAtOnceAndWithoutAServerNothing) {
+    store()->setBoolForKey("agreeuts", true);
+    ColoringScene* scene = openReady();
+    openMenu(scene);
+    clickItem(scene, "inspired");
+    // No gallery server is configured: no page and no receiver for it.
+    EXPECT_TRUE(keys.fires(TZUtils::kActionInnerWebView).empty());
+    EXPECT_TRUE(keys.replies(ColoringScene::kGalleryWebViewAction).empty());
+    ColoringMenuSeams::getGalleryUrl.install([](int) { return std::string("http://g/p"); });
+    stepSeconds(1.1);
+    scene = openReady();
+    openMenu(scene);
+    clickItem(scene, "inspired");
+    EXPECT_TRUE(keys.replies(TZUtils::kActionMessage3Buttons).empty());
+    EXPECT_EQ(texts(RequestKind::Fire, TZUtils::kActionInnerWebView),
+              (std::vector<std::string>{"http://g/p|0|0"}));
+}
+
 TEST_F(MainMenu, ColoringFromAPaintingNeedsEnoughStrokes) {
     ColoringScene::s_coloringNo = 100000;
     ColoringScene* scene = openReady();
