@@ -14,7 +14,6 @@ class ColoringScene;
 
 namespace eng {
 class Image;
-class Node;
 } // namespace eng
 
 struct ColoringSeams {

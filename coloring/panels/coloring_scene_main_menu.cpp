@@ -16,8 +16,8 @@
 #include "engine/core/array.h"
 #include "engine/core/dictionary.h"
 #include "engine/core/log.h"
-#include "engine/core/ref.h"
 #include "engine/core/string_object.h"
+#include "engine/core/weak_ref.h"
 #include "engine/io/file_utils.h"
 #include "engine/io/user_default.h"
 
@@ -221,13 +221,14 @@ void ColoringScene::onMenuItemClick(TZSprite* item, const std::string& name) {
         }
     } else if (name == "inspired") {
         closeMenuDialog();
-        // The terms dialog answers 0.5 s after acceptance: the scene stays alive for it and
-        // opens nothing once it has left the screen.
-        const eng::Ref<ColoringScene> self = eng::retained(this);
+        // The terms dialog answers 0.5 s after acceptance: a scene gone or left by then opens
+        // nothing.
+        const eng::WeakRef<ColoringScene> self(this);
         const bool asked =
             Common::checkNeedAgreeUserTermsOfService([self](int, const std::string& reply) {
-                if (!reply.empty() && reply[0] == 'Y' && self->isRunning()) {
-                    self->openInspiredGallery();
+                ColoringScene* scene = self.get();
+                if (scene && scene->isRunning() && !reply.empty() && reply[0] == 'Y') {
+                    scene->openInspiredGallery();
                 }
             });
         if (!asked) {

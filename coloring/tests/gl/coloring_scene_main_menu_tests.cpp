@@ -448,6 +448,23 @@ TEST_F(MainMenu, InspiredAsksForTheTermsThenOpensTheGalleryOfThisLineArt) {
     EXPECT_TRUE(scene->leavingFromWebView);
 }
 
+TEST_F(MainMenu, TermsAcceptedAfterTheSceneHasGoneOpenNothing) {
+    int asked = 0;
+    ColoringMenuSeams::getGalleryUrl.install([&](int) {
+        ++asked;
+        return std::string("http://g/p");
+    });
+    ColoringScene* scene = openReady();
+    openMenu(scene);
+    clickItem(scene, "inspired");
+    director()->replaceScene(eng::Scene::create());
+    stepFrames(2);
+    apptest::ScriptedPlatformHost::queueReply(1870, "1", TZUtils::kActionMessage3Buttons);
+    stepSeconds(0.7);
+    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(keys.fires(TZUtils::kActionInnerWebView).empty());
+}
+
 TEST_F(MainMenu, InspiredWithTheTermsAcceptedOpensAtOnceAndWithoutAServerNothing) {
     store()->setBoolForKey("agreeuts", true);
     ColoringScene* scene = openReady();
@@ -566,12 +583,10 @@ TEST_F(MainMenu, AScreenshotOfTheOpenMenu) {
     ColoringScene* scene = openReady();
     openMenu(scene);
     stepSeconds(1.0);
-    eng::Image* frame = readFrame();
-    const std::string path = saveArtefact(frame, "menu");
+    const std::string path = saveArtefact(readFrame(), "menu");
     // The panel's white background at its centre line, between the items.
     const eng::Color4B edge = pixelAt({384 - 150, 512});
     EXPECT_GT(edge.r, 200) << path;
-    frame->release();
     // The mask darkens the canvas around the panel.
     const eng::Color4B outside = pixelAt({30, 512});
     EXPECT_LT(outside.r, 200);
