@@ -49,11 +49,13 @@ class ColoringFilter;
 class MyFPSLabel;
 class MyPickColor;
 class PenEx;
+class RQModalDialog;
 class RQToolbar;
 class TZButton;
 class TZCanvas;
 class TZCanvasBuffer;
 class TZLayer;
+class TZLayerPList;
 class TZLayerTile;
 class TZMoveEvent;
 class TZSprite;
@@ -78,6 +80,8 @@ class ColoringScene : public eng::Layer {
 #include "coloring/core/coloring_scene_ui_cache.h"
 #include "coloring/core/coloring_scene_undo.h"
 #include "coloring/core/coloring_scene_zoom.h"
+#include "coloring/panels/coloring_scene_action_dispatcher.h"
+#include "coloring/panels/coloring_scene_main_menu.h"
 #include "coloring/panels/coloring_scene_pick_color.h"
 #include "coloring/saving/coloring_scene_recording.h"
 #include "coloring/saving/coloring_scene_replay_player.h"

@@ -360,10 +360,6 @@ void ColoringScene::showReplayCanvasSizeMenu() {
                                     actioncallback_selector(ColoringScene::onActionCallback));
 }
 
-void ColoringScene::onActionCallback(int tag, const char* reply) {
-    ColoringSeams::onActionCallback(*this, tag, reply ? reply : "");
-}
-
 void ColoringScene::initMainMenu() {
     const eng::Rect inset = TZUtils::getSafeAreaInset();
     uiLayer->setPositionY(uiLayer->getPositionY() - inset.origin.y);
@@ -394,16 +390,14 @@ void ColoringScene::initMainMenu() {
         menuButton->setPosition({x, y});
         menuButtonPosition = menuButton->getPosition();
         menuButton->setSavedPosition(menuButtonPosition);
-        menuButton->setOnClick([this](eng::Node* node, eng::Touch*) {
-            ColoringSeams::onMenuButtonClick(*this, node);
-        });
+        menuButton->setOnClick(this, tzhandler_selector(ColoringScene::onMenuButtonClick));
         uiLayer->addChild(menuButton, 999);
     }
 
     if (isReplaying) {
         return;
     }
-    backToolbar = RQToolbar::create(this, tzhandler_selector(ColoringScene::onBackItemClick));
+    backToolbar = RQToolbar::create(this, tzhandler_selector(ColoringScene::onMenuButtonClick));
     if (!backToolbar) {
         return;
     }
@@ -413,8 +407,4 @@ void ColoringScene::initMainMenu() {
     }
     backToolbar->setVisible(false);
     uiRenderLayer->addChild(backToolbar, 0);
-}
-
-void ColoringScene::onBackItemClick(eng::Node* item, void*) {
-    ColoringSeams::onMenuButtonClick(*this, item);
 }

@@ -30,8 +30,6 @@ void onSceneUiInitCompleted();
 // The menu button, the optional frame-rate label, the hidden back item and the top-layer
 // timer.
 void initMainMenu();
-// The answers to the questions the scene asks through the platform dialogs.
-void onActionCallback(int tag, const char* reply);
 // The replay's canvas-size menu "Canvas size|50%|100%", the current size ticked.
 void showReplayCanvasSizeMenu();
 // Replays: the player starts.
@@ -71,5 +69,3 @@ void useNewGalleryPictureAsSkin();
 void startReplayDisplay();
 void showReplayAuthor();
 void showReplayCanvasSizeButton();
-// The hidden back item (the device's back key).
-void onBackItemClick(eng::Node* item, void* touch);

@@ -116,18 +116,6 @@ AppHook<void(Scene, const std::string&)>
     });
 AppHook<float(Scene)> ColoringSeams::bottomToolbarSavedY("bottomToolbarSavedY",
                                                          [](Scene) { return 0.0f; });
-AppHook<void(Scene, eng::Node*)>
-    ColoringSeams::onMenuButtonClick("onMenuButtonClick", [](Scene scene, eng::Node* item) {
-        if (item && item->getTag() == ColoringScene::kBackItemTag) {
-            scene.gotoBackScene();
-            return;
-        }
-        logged(scene, "onMenuButtonClick");
-    });
-AppHook<void(Scene, int, const std::string&)> ColoringSeams::onActionCallback(
-    "onActionCallback", [](Scene, int tag, const std::string& reply) {
-        eng::log("onActionCallback(%d, %s): no dispatcher yet", tag, reply.c_str());
-    });
 
 AppHook<void(Scene)> ColoringSeams::savePenHistory("savePenHistory", nothing);
 AppHook<void(Scene)> ColoringSeams::saveHistoryColorsToFile("saveHistoryColorsToFile", nothing);
@@ -190,8 +178,6 @@ void ColoringSeams::resetForTests() {
     showOrHideBottomToolbar.install(nullptr);
     onBottomToolsClick.install(nullptr);
     bottomToolbarSavedY.install(nullptr);
-    onMenuButtonClick.install(nullptr);
-    onActionCallback.install(nullptr);
     savePenHistory.install(nullptr);
     saveHistoryColorsToFile.install(nullptr);
     getImageForCamera.install(nullptr);

@@ -7,6 +7,7 @@
 #include "coloring/coloring_scene.h"
 #include "coloring/core/coloring_replay_seams.h"
 #include "coloring/core/coloring_touch_seams.h"
+#include "coloring/panels/coloring_menu_seams.h"
 
 #include "engine/io/user_default.h"
 
@@ -16,6 +17,10 @@ inline void resetSceneStatics() {
     ColoringSeams::resetForTests();
     ColoringTouchSeams::resetForTests();
     ColoringReplaySeams::resetForTests();
+    ColoringMenuSeams::resetForTests();
+    // The guards remember the clock of an earlier test, which starts at the same time.
+    TZUtils::resetCanClick(ColoringScene::kMenuButtonGuard);
+    TZUtils::resetCanClick(ColoringScene::kMenuItemGuard);
     ColoringScene::s_coloringNo = 1;
     ColoringScene::s_isReplaying = false;
     ColoringScene::s_replayingDataFile.clear();

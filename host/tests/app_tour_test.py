@@ -1,7 +1,8 @@
 """The app tried as a new user would, headless with screenshots: the README's demo script shows
 the splash, the home scene, and goes through all 16 scenes with the loading screen between,
 clicking on the stand-ins; the colouring scene (3) opens empty, two taps fill two petals of the
-line art and its back key returns to the library; a second run opens the same picture through
+line art, its back key opens the main menu and the menu's save and exit saves the picture and
+returns to the library; a second run opens the same picture through
 the stand-ins and shows the petals filled; with --lang ja the loading screen's label is drawn in Japanese glyphs, not in
 boxes."""
 
@@ -114,13 +115,18 @@ class AppTour(unittest.TestCase):
             self.assert_stand_in(image, shown, number)
             seen.add(image.getpixel((10, 10)))
         self.assertEqual(len(seen), 14)
-        # The colouring scene's back key leads to the library.
+        # The colouring scene's back key opens its menu over the dimmed canvas: the panel's
+        # white background between its items, the mask around it.
+        menu = self.shot("en", "scene03-menu").convert("RGB")
+        self.assertEqual(menu.getpixel((234, 512)), (250, 250, 250))
+        self.assertLess(max(menu.getpixel((30, 512))), 200)
+        # Its "save and exit" leads to the library.
         self.assert_stand_in(self.shot("en", "back02"), 2, "back")
         root, _ = self.runs["en"]
         with open(os.path.join(root, "host", "requests.log")) as log:
             requests = log.read().splitlines()
         self.assertEqual(requests.count('fire 14 ""'), 1)
-        # 15 clicks, the back key in scene 3 and the switch from 2 to 4.
+        # 15 clicks, save and exit in scene 3 and the switch from 2 to 4.
         self.assertEqual(requests.count('fire 1003 ""'), 17)
         self.assertEqual(requests.count('fire 1004 ""'), 17)
 
@@ -132,10 +138,12 @@ class AppTour(unittest.TestCase):
         self.assertEqual(filled.getpixel((384, 380)), (255, 255, 255))
         root, _ = self.runs["en"]
         saved = os.path.join(root, "data", "saved")
-        with open(os.path.join(saved, "temp_001.plist"), "rb") as f:
+        # Saved by the menu's save and exit: the picture's own set, the temporary one gone.
+        self.assertFalse(os.path.exists(os.path.join(saved, "temp_001.plist")))
+        with open(os.path.join(saved, "001.plist"), "rb") as f:
             listed = plistlib.load(f)
         self.assertTrue(all(isinstance(v, (str, list)) for v in listed.values()), listed)
-        with Image.open(os.path.join(saved, "temp_001.png")) as layer:
+        with Image.open(os.path.join(saved, "001.png")) as layer:
             self.assertEqual(layer.mode, "RGBA")
         self.assertEqual(self.reopened.returncode, 0,
                          self.reopened.stdout + self.reopened.stderr)

@@ -21,6 +21,7 @@
 #include "engine/io/file_utils.h"
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
+#include "engine/text/label_ttf.h"
 
 #include <algorithm>
 #include <string>
@@ -88,6 +89,16 @@ protected:
             }
         }
         return found;
+    }
+
+    // The text of the tip in that row (its whole part), empty when none.
+    static std::string tipText(ColoringScene* scene, int row) {
+        eng::Node* tip = scene->getChildByTag(ColoringScene::kTipTagBase + row);
+        if (!tip || tip->getChildren()->count() == 0) {
+            return "";
+        }
+        auto* label = dynamic_cast<eng::LabelTTF*>(tip->getChildren()->objectAtIndex(0));
+        return label ? label->getString() : "";
     }
 
     // Whether the line-art layer shows anything (the line art was put on it).

@@ -12,6 +12,7 @@
 #include "paint/brushes/pen_ex_salix_leaf.h"
 #include "paint/canvas/tz_canvas.h"
 #include "toolkit/my_fps_label.h"
+#include "toolkit/rq_modal_dialog.h"
 #include "toolkit/rq_toolbar.h"
 #include "toolkit/tz_button.h"
 #include "toolkit/tz_sprite.h"
@@ -325,16 +326,17 @@ TEST_F(StartUp, TheMenuButtonAndTheHiddenBackItem) {
     EXPECT_EQ(scene->backToolbar, nullptr);
 }
 
-TEST_F(StartUp, TheBackKeyLeavesForTheLibrary) {
+TEST_F(StartUp, TheBackKeyOpensTheMainMenu) {
     Loading::gotoScene(3);
     stepSeconds(1.0);
     director()->getKeypadDispatcher()->dispatchKeypadMSG(eng::KeypadDispatcher::BACK);
     stepSeconds(1.0);
     eng::Scene* running = director()->getRunningScene();
     ASSERT_NE(running, nullptr);
-    auto* library = dynamic_cast<StandInScene*>(running->getChildren()->objectAtIndex(0));
-    ASSERT_NE(library, nullptr);
-    EXPECT_EQ(library->getNumber(), 2);
+    auto* scene = dynamic_cast<ColoringScene*>(running->getChildren()->objectAtIndex(0));
+    ASSERT_NE(scene, nullptr);
+    ASSERT_NE(scene->getMenuDialog(), nullptr);
+    EXPECT_TRUE(scene->getMenuDialog()->isVisible());
 }
 
 TEST_F(StartUp, TheBannerMovesTheInterfaceDownOnceAndBackWhenItGoes) {

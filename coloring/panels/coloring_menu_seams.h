@@ -1,0 +1,68 @@
+#pragma once
+// The operations of other concerns that the main menu and the action dispatcher call:
+// publishing, sharing and the album, the gallery pages, the layer operations and the layer
+// dialog, the placeholder filling of dialog texts, auto fill, backgrounds, the canvas-size
+// dialog, reference photos, text, the grid warp and the replay player. Each is a hook with a
+// safe interim that its concern replaces once built; every call is noted in AppCallLog, and
+// tests install doubles where they need an answer or a count.
+
+#include "app/shell/app_hooks.h"
+
+#include <string>
+#include <vector>
+
+class ColoringScene;
+
+namespace eng {
+class Node;
+} // namespace eng
+
+struct ColoringMenuSeams {
+    using Scene = ColoringScene&;
+
+    // Publishing, sharing and the album. Interim: a log line, nothing published or written.
+    static AppHook<void(Scene)> beginPublish;
+    static AppHook<void(Scene, bool compress)> doBeginPublish;
+    static AppHook<void(Scene)> share;
+    // 1 JPG, 2 PNG, 3 PNG with transparency.
+    static AppHook<void(Scene, int type)> cameraAndSaveToAlbum;
+    // A saved own painting rendered and handed to the import wizard as a new colouring page.
+    static AppHook<void(Scene)> paintingToColoringPage;
+
+    // The gallery pages and the web-view commands. Interim: no page address (no host
+    // configured), and every reply 99, "not a command".
+    static AppHook<std::string(int lineNo)> getGalleryUrl;
+    static AppHook<std::string()> getColoringHelpUrl;
+    static AppHook<int(int tag, const std::string& reply)> parseGalleryOrLibraryWebViwCallback;
+
+    // Layer operations. Interim: only a custom layer may be deleted, and nothing is deleted,
+    // cleared, merged or hidden (a log line each).
+    static AppHook<bool(Scene, int index)> canDeleteCanvasLayer;
+    static AppHook<bool(Scene)> deleteCanvasLayerSelected;
+    static AppHook<void(Scene, int index)> clearCanvasLayer;
+    static AppHook<bool(Scene, int index, bool remove, bool hide)> mergeCanvasLayer;
+    static AppHook<void(Scene, int index, bool show, bool record)> showHideCanvasLayer;
+    // The layer dialog's rows. Interim: selecting makes the layer current; the eye logs.
+    static AppHook<void(Scene, int index)> refreshCanvasLayerItemEyeStatus;
+    static AppHook<void(Scene, int index)> selectCanvasLayerItem;
+
+    // A dialog text with its placeholders "{0}", "{1}"... filled in one left-to-right pass; a
+    // "|" inside a value becomes "¦", so a stored or typed value never adds a dialog field.
+    static AppHook<std::string(const std::string& text, const std::vector<std::string>& values)>
+        fillDialogText;
+
+    // Later concerns. Interim: a log line, nothing happens.
+    static AppHook<void(Scene)> startAutoFill;
+    static AppHook<void(Scene, bool variant)> copyCurrentBgToNewLayer;
+    static AppHook<void(Scene, int width, int height)> setResizeDialogCanvasSize;
+    static AppHook<void(Scene, int width, int height)> doResizePadSize;
+    static AppHook<void(Scene, bool closeOnOutsideClick)> showRefPhotoDialog;
+    static AppHook<void(Scene)> enterText;
+    static AppHook<void(Scene, int rows, int columns)> enterGridWarpMode;
+    static AppHook<void(Scene, eng::Node* panel, eng::Node* button)>
+        setEditCanvasLayerTransformBtnSelected;
+    static AppHook<void(Scene, bool wait)> pauseReplayingWaitResource;
+
+    // Every seam back to its interim.
+    static void resetForTests();
+};
