@@ -63,7 +63,6 @@ void logged(ColoringScene&, const char* what) {
 
 using Scene = ColoringScene&;
 
-
 AppHook<void(Scene, const std::string&)> ColoringSeams::initReplayingScene("initReplayingScene",
                                                                            readReplayFile);
 AppHook<void(Scene, float)> ColoringSeams::doUpdateReplaying("doUpdateReplaying",
@@ -73,6 +72,17 @@ AppHook<void(Scene, bool)> ColoringSeams::showReplayingHand("showReplayingHand",
 AppHook<void(Scene, bool, bool)> ColoringSeams::showReplayingToolbar("showReplayingToolbar",
                                                                      [](Scene, bool, bool) {});
 AppHook<void(Scene, bool)> ColoringSeams::stopScreenRecord("stopScreenRecord", [](Scene, bool) {});
+AppHook<void(Scene)>
+    ColoringSeams::onDoReplayingCompleted("onDoReplayingCompleted", [](Scene scene) {
+        showReplayingHand(scene, false);
+        showReplayingToolbar(scene, true, true);
+    });
+AppHook<void(Scene, bool)>
+    ColoringSeams::pauseReplayingWaitResource("pauseReplayingWaitResource",
+                                              [](Scene scene, bool wait) {
+                                                  scene.replayWaitingResource = wait;
+                                                  scene.replayRunning = !wait;
+                                              });
 
 AppHook<void(Scene, int)> ColoringSeams::enterPenMode("enterPenMode", enterPen);
 AppHook<void(Scene, int, int, bool)> ColoringSeams::enterFillMode("enterFillMode",
@@ -182,6 +192,8 @@ void ColoringSeams::resetForTests() {
     doUpdateReplaying.install(nullptr);
     showReplayingHand.install(nullptr);
     showReplayingToolbar.install(nullptr);
+    onDoReplayingCompleted.install(nullptr);
+    pauseReplayingWaitResource.install(nullptr);
     stopScreenRecord.install(nullptr);
     enterPenMode.install(nullptr);
     enterFillMode.install(nullptr);
