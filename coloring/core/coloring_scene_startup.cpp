@@ -120,6 +120,7 @@ void ColoringScene::initBuffersAndVersion() {
         isPaintCopy = false;
         isPaintCopy2 = false;
         ColoringSeams::initReplayingScene(*this, s_replayingDataFile);
+        initReplayingToolbar();
         s_isReplaying = false;
         s_replayingDataFile.clear();
     } else {
@@ -263,16 +264,18 @@ void ColoringScene::onSceneUiInitCompleted() {
 }
 
 void ColoringScene::startReplayDisplay() {
-    ColoringSeams::showReplayingHand(*this, settings()->getBoolForKey("replayHand", false));
+    showReplayingHand(settings()->getBoolForKey("replayHand", false));
     if (replayIsHd == s_isRetinaCanvas) {
         replayScale = 1;
     } else {
         replayScale = s_isRetinaCanvas ? 2.0f : 0.5f;
     }
-    ColoringSeams::showReplayingToolbar(*this, true, true);
+    showReplayingToolbar(true, true);
+    setReplayingToolbarEnabled(true);
     showReplayAuthor();
     showReplayCanvasSizeButton();
     replaySpeed = kStartReplaySpeed;
+    replayInterval = kStartReplaySpeed;
     if (strokeCanvas) {
         strokeCanvas->setOneTouchDrawOnce(false);
     }

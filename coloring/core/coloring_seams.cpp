@@ -67,22 +67,6 @@ AppHook<void(Scene, const std::string&)> ColoringSeams::initReplayingScene("init
                                                                            readReplayFile);
 AppHook<void(Scene, float)> ColoringSeams::doUpdateReplaying("doUpdateReplaying",
                                                              [](Scene, float) {});
-AppHook<void(Scene, bool)> ColoringSeams::showReplayingHand("showReplayingHand",
-                                                            [](Scene, bool) {});
-AppHook<void(Scene, bool, bool)> ColoringSeams::showReplayingToolbar("showReplayingToolbar",
-                                                                     [](Scene, bool, bool) {});
-AppHook<void(Scene, bool)> ColoringSeams::stopScreenRecord("stopScreenRecord", [](Scene, bool) {});
-AppHook<void(Scene)>
-    ColoringSeams::onDoReplayingCompleted("onDoReplayingCompleted", [](Scene scene) {
-        showReplayingHand(scene, false);
-        showReplayingToolbar(scene, true, true);
-    });
-AppHook<void(Scene, bool)>
-    ColoringSeams::pauseReplayingWaitResource("pauseReplayingWaitResource",
-                                              [](Scene scene, bool wait) {
-                                                  scene.replayWaitingResource = wait;
-                                                  scene.replayRunning = !wait;
-                                              });
 
 AppHook<void(Scene, int)> ColoringSeams::enterPenMode("enterPenMode", enterPen);
 AppHook<void(Scene, int, int, bool)> ColoringSeams::enterFillMode("enterFillMode",
@@ -190,11 +174,6 @@ AppHook<void(Scene, bool)> ColoringSeams::showResizePadDialog("showResizePadDial
 void ColoringSeams::resetForTests() {
     initReplayingScene.install(nullptr);
     doUpdateReplaying.install(nullptr);
-    showReplayingHand.install(nullptr);
-    showReplayingToolbar.install(nullptr);
-    onDoReplayingCompleted.install(nullptr);
-    pauseReplayingWaitResource.install(nullptr);
-    stopScreenRecord.install(nullptr);
     enterPenMode.install(nullptr);
     enterFillMode.install(nullptr);
     deleteCanvasLayer.install(nullptr);

@@ -24,15 +24,6 @@ struct ColoringSeams {
     // takes dataVersion from its head; nothing else is shown and the canvas keeps its scale.
     static AppHook<void(Scene, const std::string& file)> initReplayingScene;
     static AppHook<void(Scene, float dt)> doUpdateReplaying;
-    static AppHook<void(Scene, bool show)> showReplayingHand;
-    static AppHook<void(Scene, bool show, bool animate)> showReplayingToolbar;
-    static AppHook<void(Scene, bool save)> stopScreenRecord;
-    // The last record was played. Interim: the hand removed and the toolbar shown, so the user
-    // can leave.
-    static AppHook<void(Scene)> onDoReplayingCompleted;
-    // A filter record waits for its resources (wait true) or may play again (false). Interim:
-    // the player stops and runs again.
-    static AppHook<void(Scene, bool wait)> pauseReplayingWaitResource;
 
     // Tools and layers. Interim: the tool mode is set (1 pen, 2 fill) and the pen mode makes
     // the chosen pen on the stroke canvas; the layer operations log.

@@ -316,7 +316,8 @@ TEST_F(Frame, LeavingADownloadedReplayOpensTheHomeScreenWithItsStartTag) {
         scene->gotoBackScene();
         EXPECT_EQ(Loading::s_nextSceneNo, c.scene);
         EXPECT_EQ(s_firstSceneInitTag, c.scene == 1 ? 2354 : 0);
-        EXPECT_EQ(calls({"stopScreenRecord"}).size(), c.replaying ? 1u : 0u);
+        // No screen recording runs, so none is stopped.
+        EXPECT_TRUE(keys.fires(TZUtils::kActionStopScreenRecord).empty());
         stepSeconds(1);
     }
 }
