@@ -83,6 +83,7 @@ class ColoringScene : public eng::Layer {
 #include "coloring/panels/coloring_scene_pick_color.h"
 #include "coloring/saving/coloring_scene_recording.h"
 #include "coloring/saving/coloring_scene_replay_player.h"
+#include "coloring/saving/coloring_scene_replay_rows.h"
 #include "coloring/saving/coloring_scene_replay_toolbar.h"
 #include "coloring/saving/coloring_scene_restoring.h"
 #include "coloring/saving/coloring_scene_saving.h"

@@ -119,8 +119,7 @@ void ColoringScene::initBuffersAndVersion() {
     if (isReplaying) {
         isPaintCopy = false;
         isPaintCopy2 = false;
-        ColoringSeams::initReplayingScene(*this, s_replayingDataFile);
-        initReplayingToolbar();
+        initReplayingScene(s_replayingDataFile);
         s_isReplaying = false;
         s_replayingDataFile.clear();
     } else {

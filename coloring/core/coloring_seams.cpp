@@ -16,20 +16,6 @@ namespace {
 
 void nothing(ColoringScene&) {}
 
-// The interim of the replay player: the file's records (the picture's own replay when none is
-// given) and the version of its head.
-void readReplayFile(ColoringScene& scene, const std::string& given) {
-    scene.replayingDataFile = given;
-    const std::string file = given.empty() ? ColoringScene::getSavedReplayFileName(false) : given;
-    if (!scene.replayingData.readFromFile(file)) {
-        eng::log("initReplayingScene: no replay data in %s", file.c_str());
-        return;
-    }
-    if (scene.replayingData.haveHead()) {
-        scene.dataVersion = getBytesInt16Value(scene.replayingData.getHead() + 4);
-    }
-}
-
 void enterPen(ColoringScene& scene, int penId) {
     scene.toolMode = 1;
     if (!scene.strokeCanvas) {
@@ -37,11 +23,13 @@ void enterPen(ColoringScene& scene, int penId) {
     }
     auto* current = dynamic_cast<PenEx*>(scene.strokeCanvas->getPen());
     if (current && current->getBrushId() == penId) {
+        scene.penId = penId;
         return;
     }
     if (PenEx* pen = PenEx::createPen(penId)) {
         pen->setPenColor(scene.selectedColor);
         scene.strokeCanvas->setPen(pen);
+        scene.penId = penId;
     }
 }
 
@@ -63,16 +51,10 @@ void logged(ColoringScene&, const char* what) {
 
 using Scene = ColoringScene&;
 
-AppHook<void(Scene, const std::string&)> ColoringSeams::initReplayingScene("initReplayingScene",
-                                                                           readReplayFile);
-AppHook<void(Scene, float)> ColoringSeams::doUpdateReplaying("doUpdateReplaying",
-                                                             [](Scene, float) {});
-
 AppHook<void(Scene, int)> ColoringSeams::enterPenMode("enterPenMode", enterPen);
-AppHook<void(Scene, int, int, bool)> ColoringSeams::enterFillMode("enterFillMode",
-                                                                  [](Scene scene, int, int, bool) {
-                                                                      scene.toolMode = 2;
-                                                                  });
+AppHook<void(Scene, int, float, bool)>
+    ColoringSeams::enterFillMode("enterFillMode",
+                                 [](Scene scene, int, float, bool) { scene.toolMode = 2; });
 AppHook<void(Scene, int)> ColoringSeams::deleteCanvasLayer("deleteCanvasLayer",
                                                            [](Scene scene, int) {
                                                                logged(scene, "deleteCanvasLayer");
@@ -172,8 +154,6 @@ AppHook<void(Scene, bool)> ColoringSeams::showResizePadDialog("showResizePadDial
                                                               [](Scene, bool) {});
 
 void ColoringSeams::resetForTests() {
-    initReplayingScene.install(nullptr);
-    doUpdateReplaying.install(nullptr);
     enterPenMode.install(nullptr);
     enterFillMode.install(nullptr);
     deleteCanvasLayer.install(nullptr);

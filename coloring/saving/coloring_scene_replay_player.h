@@ -12,8 +12,8 @@ static constexpr int kReplayFastBudget = 2000;
 static constexpr int64_t kReplayFrameWallClockMs = 200;
 // Inside a replayed stroke records come six times as fast.
 static constexpr float kReplayStrokeSpeedUp = 6.0f;
-// Milliseconds one replayed touch record advances its synthetic touch's time stamp.
-static constexpr int64_t kReplayTouchStepMs = 1000 / 60;
+// The question after a filter's resources failed to come: yes plays the record again.
+static constexpr int kReplayFilterRetryTag = 65874;
 
 // Loads the replay (an archive's "publish_replay.data" and "publish.plist" when `file` is not
 // empty, else the picture's own saved replay), takes its data version and picture flags from
@@ -54,6 +54,8 @@ eng::Ref<eng::Dictionary> replayPictureInfo;
 // The filter of a filter record, kept while the player waits for its resources; released
 // when the wait ends.
 ColoringFilter* replayFilter = nullptr;
+// Auto fill ran when the records were made (its own fills are records of their own).
+bool autoFillRunning = false;
 // The hand sprite of the toolbar's "Show hand icon", made and removed by showReplayingHand;
 // null while hidden.
 eng::Node* replayHand = nullptr;

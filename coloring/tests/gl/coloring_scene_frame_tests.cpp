@@ -30,8 +30,8 @@ using coloringtest::ColoringSceneGLTest;
 using coloringtest::kSaveCommitted;
 using replaytest::commands;
 
-const std::vector<std::string> kFrameSeams = {"doUpdateReplaying", "doUpdateAutoFill",
-                                              coloringtest::kSaveCommitted};
+// The player runs on an empty replay, so it completes (and stops).
+const std::vector<std::string> kFrameSeams = {"doUpdateAutoFill", coloringtest::kSaveCommitted};
 
 // Where the magnifier waits before the frame, so that a refresh shows by its move.
 const eng::Point kMagnifierAway(-1000, -1000);
@@ -93,17 +93,8 @@ TEST_F(Frame, TheCallsOfEachFrameSituation) {
          true,
          '-'},
         {"drawing paused", 1, true, true, false, true, 0.05f, {}, false, '-'},
-        {"replaying at speed 1.0",
-         1,
-         true,
-         false,
-         true,
-         true,
-         1.0f,
-         {"doUpdateReplaying"},
-         false,
-         '-'},
-        {"replaying", 1, true, false, true, true, 0.05f, {"doUpdateReplaying"}, true, '-'},
+        {"replaying at speed 1.0", 1, true, false, true, true, 1.0f, {}, false, '-'},
+        {"replaying", 1, true, false, true, true, 0.05f, {}, true, '-'},
         {"fill tool drawing", 2, true, false, false, true, 0.05f, {}, false, '-'},
         {"pen not drawing",
          1,
@@ -135,6 +126,8 @@ TEST_F(Frame, TheCallsOfEachFrameSituation) {
         scene->isReplaying = c.replaying;
         scene->replayRunning = c.replaying;
         scene->replaySpeed = c.speed;
+        scene->replayInterval = c.speed;
+        scene->replayElapsed = c.speed;
         scene->magnifierEnabled = c.magnifier;
         scene->secondsSinceSave = 1e6f;
         stroke->setIsTouchDrawing(c.drawing);
@@ -153,6 +146,7 @@ TEST_F(Frame, TheCallsOfEachFrameSituation) {
             observed.push_back("doUpdateFillAni");
         }
         EXPECT_EQ(observed, c.expected);
+        EXPECT_FALSE(scene->replayRunning);
         EXPECT_EQ(scene->strokeComposited, c.composites);
         const char seen = !scene->magnifier->isVisible()                      ? 'H'
                           : scene->magnifier->getPosition() != kMagnifierAway ? 'R'
