@@ -5,6 +5,7 @@
 // module, plistlib and Pillow).
 
 #include "coloring/tests/gl/coloring_scene_gl_fixture.h"
+#include "coloring/tests/gl/stroke_fixture.h"
 #include "coloring/tests/replay_test_support.h"
 
 #include "app/shell/app_hooks.h"
@@ -671,6 +672,60 @@ TEST_F(ReplayToolbar, WritesAScreenshotOfTheToolbar) {
     eng::Ref<eng::Image> frame = eng::adopted(readFrame());
     const std::string path = saveArtefact(frame.get(), "toolbar");
     EXPECT_TRUE(std::filesystem::exists(path));
+}
+
+// Watched as a new user would: a picture painted by touches and saved, then its replay at the
+// starting speed 2 with the hand on, a frame kept every 2 s. The kept frames are looked at by a
+// person: the picture builds up stroke by stroke, the hand follows, the slider moves on.
+class ReplayWatched : public coloringtest::StrokeGLTest {};
+
+TEST_F(ReplayWatched, APaintedPictureBuildsUpStrokeByStrokeWithTheHandAndTheProgress) {
+    ColoringScene* scene = openPen();
+    const eng::Color3B colours[] = {{220, 60, 60},  {240, 170, 40}, {60, 160, 90},
+                                    {50, 110, 210}, {150, 70, 190}, {30, 30, 30}};
+    constexpr int kStrokes = 12;
+    constexpr int kMoves = 80;
+    for (int i = 0; i < kStrokes; ++i) {
+        scene->selectedColor = colours[i % 6];
+        const float y0 = 150 + 60.0f * static_cast<float>(i);
+        const eng::Point start = scene->coloringLayer->convertToWorldSpace({120, y0});
+        touchBegin(0, start.x, start.y);
+        stepFrame();
+        for (int m = 1; m <= kMoves; ++m) {
+            const float t = static_cast<float>(m) / kMoves;
+            const eng::Point at = scene->coloringLayer->convertToWorldSpace(
+                {120 + 520 * t, y0 + 40 * std::sin(t * 6.28f)});
+            touchMove(0, at.x, at.y);
+            if (m % 4 == 0) {
+                stepFrame();
+            }
+        }
+        const eng::Point last = scene->coloringLayer->convertToWorldSpace({640, y0});
+        touchEnd(0, last.x, last.y);
+        stepFrame();
+    }
+    ASSERT_TRUE(scene->saveColoring());
+    director()->replaceScene(eng::Scene::create());
+    stepFrame();
+
+    store()->setBoolForKey("replayHand", true);
+    ColoringScene::s_isReplaying = true;
+    scene = open();
+    ASSERT_TRUE(scene->isReplaying);
+    int kept = 0;
+    for (int second = 2; second <= 30 && scene->replayCursor; second += 2) {
+        stepSeconds(2);
+        eng::Ref<eng::Image> frame = eng::adopted(readFrame());
+        saveArtefact(frame.get(), "at" + std::to_string(second) + "s");
+        ++kept;
+    }
+    stepSeconds(1);
+    EXPECT_EQ(scene->replayCursor, nullptr);
+    EXPECT_GE(kept, 2);
+    EXPECT_EQ(scene->replayProgressSlider->getValue(), 100);
+    EXPECT_EQ(scene->replayHand, nullptr);
+    eng::Ref<eng::Image> frame = eng::adopted(readFrame());
+    saveArtefact(frame.get(), "completed");
 }
 
 } // namespace
