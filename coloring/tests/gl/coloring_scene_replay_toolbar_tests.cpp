@@ -632,6 +632,21 @@ TEST_F(ReplaySaving, YesSavesTheRecordsUpToTheCursorAsAFullSaveOfACopy) {
     EXPECT_NE(read.output.find("True"), std::string::npos) << read.output;
 }
 
+// An area selection still open at the cursor is left out from the record that began it.
+TEST_F(ReplaySaving, AnOpenSelectionSessionIsCutAtItsBeginning) {
+    installCopyingClone();
+    writeOwnReplay({"59", "68", "59", "41", "59", "68", "59", "68"});
+    ColoringScene* scene = play();
+    holdPlayer(scene);
+    ColoringSeams::isLayerEditing.install([](ColoringScene&) { return true; });
+    scene->replayCursor = scene->replayingData.getCmdByIndex(6);
+    ASSERT_TRUE(scene->saveReplayingStatusToNewFile());
+    const std::vector<std::string> all = dump(ownReplay());
+    ASSERT_EQ(all.size(), 9u);
+    EXPECT_EQ(dump(m_dir.file("saved/5000_replay.data")),
+              std::vector<std::string>(all.begin(), all.begin() + 4));
+}
+
 TEST_F(ReplaySaving, AFailedCloneOrSaveReportsTheErrorAndLeavesNoFileOfTheCopy) {
     ColoringScene* scene = playTen();
     chooseSave(scene, 4);
