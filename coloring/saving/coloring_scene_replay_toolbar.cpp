@@ -245,7 +245,7 @@ void ColoringScene::pauseReplayingWaitResource(bool wait) {
         return;
     }
     if (!replayWaitSpinner) {
-        replayWaitSpinner = TZSprite::create("imgs/coloring/loading.png");
+        replayWaitSpinner = eng::Sprite::create("imgs/coloring/loading.png");
         if (replayWaitSpinner) {
             replayWaitSpinner->setTag(kReplayWaitSpinnerTag);
             replayWaitSpinner->setScale(kSpinnerScale);

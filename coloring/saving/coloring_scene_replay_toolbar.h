@@ -79,7 +79,7 @@ void updateReplayingProgress();
 
 TZLayer* replayToolbar = nullptr;
 MySlider* replayProgressSlider = nullptr;
-TZSprite* replayWaitSpinner = nullptr;
+eng::Sprite* replayWaitSpinner = nullptr;
 
 private:
 // A toolbar item, or null.

@@ -684,8 +684,8 @@ TEST_F(ReplayToolbar, WritesAScreenshotOfTheToolbar) {
     scene->replayPlayedCount = 4;
     scene->showReplayingHand(true);
     stepSeconds(0.55);
-    eng::Ref<eng::Image> frame = eng::adopted(readFrame());
-    const std::string path = saveArtefact(frame.get(), "toolbar");
+    eng::Image* frame = readFrame();
+    const std::string path = saveArtefact(frame, "toolbar");
     EXPECT_TRUE(std::filesystem::exists(path));
 }
 
@@ -730,8 +730,8 @@ TEST_F(ReplayWatched, APaintedPictureBuildsUpStrokeByStrokeWithTheHandAndTheProg
     int kept = 0;
     for (int second = 2; second <= 30 && scene->replayCursor; second += 2) {
         stepSeconds(2);
-        eng::Ref<eng::Image> frame = eng::adopted(readFrame());
-        saveArtefact(frame.get(), "at" + std::to_string(second) + "s");
+        eng::Image* frame = readFrame();
+        saveArtefact(frame, "at" + std::to_string(second) + "s");
         ++kept;
     }
     stepSeconds(1);
@@ -739,8 +739,8 @@ TEST_F(ReplayWatched, APaintedPictureBuildsUpStrokeByStrokeWithTheHandAndTheProg
     EXPECT_GE(kept, 2);
     EXPECT_EQ(scene->replayProgressSlider->getValue(), 100);
     EXPECT_EQ(scene->replayHand, nullptr);
-    eng::Ref<eng::Image> frame = eng::adopted(readFrame());
-    saveArtefact(frame.get(), "completed");
+    eng::Image* frame = readFrame();
+    saveArtefact(frame, "completed");
 }
 
 } // namespace
