@@ -415,8 +415,9 @@ TEST_F(ReplayToolbar, ShowHandIconTogglesTheSettingAndTheHand) {
     EXPECT_EQ(scene->replayHand, nullptr);
     chooseMore(scene, "1");
     EXPECT_TRUE(store()->getBoolForKey("replayHand", false));
-    eng::Node* hand = scene->replayHand;
-    ASSERT_NE(hand, nullptr);
+    ASSERT_NE(scene->replayHand, nullptr);
+    // Held here, to see it leave the canvas.
+    const eng::Ref<eng::Node> hand = eng::retained(scene->replayHand);
     EXPECT_EQ(hand->getParent(), scene->coloringLayer);
     EXPECT_EQ(hand->getZOrder(), 999);
     EXPECT_EQ(hand->getAnchorPoint(), eng::Point(0, 1));
