@@ -381,11 +381,17 @@ ColoringScene::ReplayStep ColoringScene::playReplayClearDefaultLayer(ReplayOne*,
     }
     finishRunningFillAnimation();
     defaultCanvas->clear(0, 0, 0, 0);
+    for (CanvasLayerInfo& layer : layers) {
+        if (layer.canvas == defaultCanvas) {
+            setCanvasDirty(layer);
+        }
+    }
+    // After the marks, which make the copy stale: it is zeroed to match.
     if (eng::Image* copy = defaultCanvasImage.get()) {
         std::memset(copy->getData(), 0, copy->getDataLen());
         defaultCanvasImageStale = false;
     }
-    setCanvasDirty(0);
+    setAllCanvasRenderCacheDirty(false);
     return ReplayStep::Played;
 }
 

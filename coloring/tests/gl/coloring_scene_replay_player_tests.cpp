@@ -5,15 +5,19 @@
 // record with their log lines; and no file written while a replay plays.
 
 #include "app/services/common.h"
+#include "coloring/coloring_filter.h"
 #include "coloring/core/coloring_replay_seams.h"
 #include "coloring/tests/gl/stroke_fixture.h"
 #include "coloring/tests/replay_test_support.h"
 #include "paint/brushes/pen_ex.h"
+#include "paint/brushes/pen_ex_hollow.h"
 #include "toolkit/my_slider.h"
 #include "toolkit/tz_base.h"
 #include "toolkit/tz_layer.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -388,6 +392,180 @@ TEST_F(ReplayPlayer, DrawOnceStrokeMovesDoNotCountAgainstTheBudget) {
             EXPECT_LT(scene->replayPlayedCount, 100);
         }
     }
+}
+
+// Rows.
+
+TEST_F(ReplayPlayer, AToolStateAppliesItsFieldsAndArmsTheHollowPensEdgeOnce) {
+    std::vector<std::string> records = nothing(10);
+    records.insert(records.end(),
+                   {"57:tool_mode=1:layer=0:red=11:green=22:blue=33:red2=44:green2=55:blue2=66:"
+                    "pattern=7:fill_opacity=99:pen_id=2:pen_size=6:pen_opacity=150:inside_lines=1:"
+                    "gradient_centre=0:pencil_min_scale=45:pencil_size=1:pencil_opacity=1:shake=4",
+                    "57:tool_mode=1:pattern=150:pen_id=2:pen_size=6:pen_opacity=150:inside_lines=1",
+                    "68", "57:tool_mode=1:pattern=150:pen_id=20:pen_size=6:preserve_edge=1"});
+    const std::string file = writeRecords("status.data", records);
+    ColoringScene::s_coloringNo = kPainting;
+    ColoringScene* scene = startReplay(file, kSpeeds[1]);
+    while (ReplayData::parseCommandNo(scene->replayCursor) != ReplayCmdCurrentStatusNew) {
+        stepFrame();
+    }
+    AppCallLog::clear();
+    const ReplayOne* first = scene->replayCursor;
+    while (scene->replayCursor == first) {
+        stepFrame();
+    }
+    EXPECT_EQ(scene->selectedColor, (eng::Color3B{11, 22, 33}));
+    EXPECT_EQ(scene->secondColor, (eng::Color3B{44, 55, 66}));
+    EXPECT_EQ(scene->starLightNo, 7);
+    EXPECT_EQ(scene->fillOpacity, 99);
+    EXPECT_FALSE(scene->gradientCenterAtTouch);
+    TZPen* pen = scene->strokeCanvas->getPen();
+    EXPECT_FLOAT_EQ(pen->getSimulatePencilMinScale(), 0.45f);
+    EXPECT_EQ(pen->isDoSimulatePencilSize(), pen->isSupportSimulatePencilSize());
+    EXPECT_EQ(pen->isDoSimulatePencilOpacity(), pen->isSupportSimulatePencilOpacity());
+    EXPECT_EQ(scene->strokeCanvas->getShakeCorrection(), 4);
+    EXPECT_EQ(scene->strokeCanvas->getCanvasSprite()->getOpacity(), 150);
+    EXPECT_EQ(calls({"setCloseDrawingMode", "setPenNewPenSizeAndOpacity",
+                     "selectCanvasLayerOnReplaying"}),
+              (std::vector<std::string>{"setCloseDrawingMode", "setPenNewPenSizeAndOpacity",
+                                        "selectCanvasLayerOnReplaying"}));
+    ASSERT_TRUE(playToEnd(scene));
+    EXPECT_EQ(scene->starLightNo, 1);
+    EXPECT_EQ(scene->penId, 20);
+    auto* hollow = dynamic_cast<PenExHollow*>(scene->strokeCanvas->getPen());
+    ASSERT_NE(hollow, nullptr);
+    EXPECT_TRUE(hollow->isPreserveEdgeEnabled());
+    EXPECT_FALSE(scene->replayHollowEdgeReset);
+}
+
+TEST_F(ReplayPlayer, AnHdRecordingOnANormalCanvasHalvesStickerPlacesAndScales) {
+    std::vector<std::string> records = nothing(10);
+    records.push_back("14:position=0:sticker=1:x=200:y=100:scale=2:rotation=30:mirrored=1");
+    const std::string file = writeRecords("sticker.data", records);
+    ColoringScene::s_coloringNo = kPainting;
+    ColoringScene* scene = startReplay(file, kSpeeds[1]);
+    scene->replayScale = 0.5f;
+    ASSERT_TRUE(playToEnd(scene));
+    ASSERT_EQ(scene->stickers.size(), 1u);
+    auto* sticker = dynamic_cast<eng::Sprite*>(scene->stickers[0]);
+    ASSERT_NE(sticker, nullptr);
+    EXPECT_EQ(sticker->getPosition(), (eng::Point{100, 50}));
+    EXPECT_FLOAT_EQ(sticker->getScale(), 1.0f);
+    EXPECT_FLOAT_EQ(sticker->getRotation(), 30.0f);
+    EXPECT_TRUE(sticker->isFlipX());
+}
+
+TEST_F(ReplayPlayer, AClearRecordEmptiesTheDefaultLayerAndItsCopy) {
+    std::vector<std::string> records = stroke(30);
+    const std::string file = writeRecords("clear.data", records);
+    ColoringScene::s_coloringNo = kPainting;
+    ColoringScene* scene = startReplay(file, kSpeeds[4]);
+    ASSERT_TRUE(playToEnd(scene));
+    const Bytes painted = readCanvas(scene->defaultCanvas);
+    ASSERT_NE(std::count(painted.begin(), painted.end(), 0), static_cast<long>(painted.size()));
+
+    records.push_back("11");
+    const std::string cleared = writeRecords("cleared.data", records);
+    scene = startReplay(cleared, kSpeeds[4]);
+    ASSERT_TRUE(playToEnd(scene));
+    const Bytes empty = readCanvas(scene->defaultCanvas);
+    EXPECT_EQ(std::count(empty.begin(), empty.end(), 0), static_cast<long>(empty.size()));
+    const eng::Image* copy = scene->defaultCanvasImage.get();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(std::count(copy->getData(), copy->getData() + copy->getDataLen(), 0),
+              static_cast<long>(copy->getDataLen()));
+    EXPECT_FALSE(scene->defaultCanvasImageStale);
+}
+
+// A filter whose resources come when the test says; it notes what the player asked of it.
+class WaitingFilter : public ColoringFilter {
+public:
+    struct Log {
+        int made = 0;
+        int applied = 0;
+        int released = 0;
+        float scale = 0;
+        bool ready = false;
+        std::function<void(bool)> pending;
+    };
+    explicit WaitingFilter(Log& log) : m_log(log) { ++m_log.made; }
+    ~WaitingFilter() override { ++m_log.released; }
+    void beginFilter() override {}
+    void applyFilterAndRelease() override {
+        ++m_log.applied;
+        release();
+    }
+    void cancelFilterAndCloseDialogAndRelease() override { release(); }
+    bool checkFilterResource(const std::function<void(bool)>& ready) override {
+        if (!m_log.ready) {
+            m_log.pending = ready;
+        }
+        return m_log.ready;
+    }
+    RQModalDialog* showFilterDialog(eng::Node*, float) override { return nullptr; }
+    void setOnFilterEnded(Callback) override {}
+    void setOnFilterSaved(Callback) override {}
+    void readParamsFromReplayData(const uint8_t*, eng::Dictionary*, float scale) override {
+        m_log.scale = scale;
+    }
+    void saveParamsToReplayData(uint8_t*, int) override {}
+
+private:
+    Log& m_log;
+};
+
+TEST_F(ReplayPlayer, AFilterWaitsForItsResourcesAndPlaysWhenTheyCome) {
+    WaitingFilter::Log log;
+    ColoringFilter::setFactory([&log](uint8_t number, TZCanvas*) -> ColoringFilter* {
+        return number == 3 ? new WaitingFilter(log) : nullptr;
+    });
+    std::vector<std::string> records = nothing(10);
+    records.insert(records.end(), {"69:layer=0:filter_no=3", "69:layer=0:filter_no=9", "66"});
+    const std::string file = writeRecords("filter.data", records);
+    ColoringScene::s_coloringNo = kPainting;
+    ColoringScene* scene = startReplay(file, kSpeeds[4]);
+    stepFrames(3);
+    EXPECT_EQ(ReplayData::parseCommandNo(scene->replayCursor), ReplayCmdFilterCanvasLayerNew);
+    EXPECT_TRUE(scene->replayWaitingResource);
+    EXPECT_FALSE(scene->replayRunning);
+    EXPECT_NE(scene->replayFilter, nullptr);
+    ASSERT_TRUE(log.pending);
+    log.ready = true;
+    log.pending(true);
+    EXPECT_EQ(scene->replayFilter, nullptr);
+    EXPECT_TRUE(scene->replayRunning);
+    ASSERT_TRUE(playToEnd(scene));
+    // Made again when the record played again; number 9 makes none and is skipped.
+    EXPECT_EQ(log.made, 2);
+    EXPECT_EQ(log.applied, 1);
+    EXPECT_EQ(log.released, 2);
+    EXPECT_FLOAT_EQ(log.scale, 1.0f);
+    ColoringFilter::setFactory(nullptr);
+}
+
+TEST_F(ReplayPlayer, AFilterWhoseResourcesFailAsksWhetherToTryAgain) {
+    WaitingFilter::Log log;
+    ColoringFilter::setFactory(
+        [&log](uint8_t, TZCanvas*) -> ColoringFilter* { return new WaitingFilter(log); });
+    std::vector<std::string> records = nothing(10);
+    records.push_back("69:layer=0:filter_no=3");
+    const std::string file = writeRecords("filterfails.data", records);
+    ColoringScene::s_coloringNo = kPainting;
+    ColoringScene* scene = startReplay(file, kSpeeds[4]);
+    stepFrames(3);
+    ASSERT_TRUE(log.pending);
+    keys.clearRequests();
+    log.pending(false);
+    EXPECT_EQ(scene->replayFilter, nullptr);
+    EXPECT_EQ(log.released, 1);
+    const std::vector<apptest::PlatformRequest> questions =
+        keys.replies(TZUtils::kActionMessageYesNo);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].tag, ColoringScene::kReplayFilterRetryTag);
+    EXPECT_EQ(questions[0].parameter, "Error|Download resource failed. Try again?");
+    EXPECT_EQ(ReplayData::parseCommandNo(scene->replayCursor), ReplayCmdFilterCanvasLayerNew);
+    ColoringFilter::setFactory(nullptr);
 }
 
 // Bad replays.
