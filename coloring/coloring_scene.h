@@ -30,6 +30,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace eng {
@@ -48,6 +49,7 @@ class ColoringCanvasLayersRenderSprite;
 class ColoringFilter;
 class MyFPSLabel;
 class MyPickColor;
+class MySlider;
 class PenEx;
 class RQModalDialog;
 class RQToolbar;
@@ -86,6 +88,7 @@ class ColoringScene : public eng::Layer {
 #include "coloring/saving/coloring_scene_recording.h"
 #include "coloring/saving/coloring_scene_replay_player.h"
 #include "coloring/saving/coloring_scene_replay_rows.h"
+#include "coloring/saving/coloring_scene_replay_toolbar.h"
 #include "coloring/saving/coloring_scene_restoring.h"
 #include "coloring/saving/coloring_scene_saving.h"
 };

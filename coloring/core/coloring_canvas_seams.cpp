@@ -41,9 +41,6 @@ AppHook<void(Scene, const std::string&, bool, bool)>
 AppHook<void(Scene)> ColoringCanvasSeams::initHistoryColorsFromFile("initHistoryColorsFromFile",
                                                                     [](Scene) {});
 
-AppHook<void(Scene, eng::Touch*)>
-    ColoringCanvasSeams::onReplayingLayerClick("onReplayingLayerClick", [](Scene, eng::Touch*) {});
-
 void ColoringCanvasSeams::resetForTests() {
     onColoringLayerMoveEnded.install(nullptr);
     setBtnsScaleAsNormal.install(nullptr);
@@ -54,5 +51,4 @@ void ColoringCanvasSeams::resetForTests() {
     getDefRefPhotoFileName.install(nullptr);
     onRefPhotoCallback.install(nullptr);
     initHistoryColorsFromFile.install(nullptr);
-    onReplayingLayerClick.install(nullptr);
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The operations of later concerns that canvas set-up calls at its place in the order: the
-// zoom and pan parts of the canvas gestures, the reference photo, the recent colours and the
-// replay overlay's gestures. Each is a hook with a safe interim that its concern replaces once
-// built; every call is noted in AppCallLog, and tests install doubles where they need an answer.
+// zoom and pan parts of the canvas gestures, the reference photo and the recent colours. Each
+// is a hook with a safe interim that its concern replaces once built; every call is noted in
+// AppCallLog, and tests install doubles where they need an answer.
 
 #include "app/shell/app_hooks.h"
 #include "engine/core/color.h"
@@ -15,7 +15,6 @@ class ColoringScene;
 
 namespace eng {
 class Node;
-class Touch;
 } // namespace eng
 
 class TZMoveEvent;
@@ -46,9 +45,6 @@ struct ColoringCanvasSeams {
     static AppHook<void(Scene, const std::string& file, bool record, bool show)> onRefPhotoCallback;
     // Recent colours. Interim: none.
     static AppHook<void(Scene)> initHistoryColorsFromFile;
-
-    // The replay overlay's click. Interim: nothing.
-    static AppHook<void(Scene, eng::Touch* touch)> onReplayingLayerClick;
 
     // Every seam back to its interim.
     static void resetForTests();

@@ -706,9 +706,8 @@ void ColoringScene::createReplayOverlay() {
     replayOverlayLayer->zoomScaleMax = coloringLayer->zoomScaleMax;
     replayOverlayLayer->setContentSize(canvasSize);
     replayOverlayLayer->setCustomizeTouchRect(eng::Rect(eng::Point(), winSize), false);
-    replayOverlayLayer->setOnClick([this](eng::Node*, eng::Touch* touch) {
-        ColoringCanvasSeams::onReplayingLayerClick(*this, touch);
-    });
+    replayOverlayLayer->setOnClick(
+        [this](eng::Node*, eng::Touch* touch) { onReplayingLayerClick(touch); });
     replayOverlayLayer->setOnWillMoveTo([this](eng::Node*, TZMoveEvent* event) {
         if (event && event->touch) {
             const eng::Point now = event->touch->getLocation();

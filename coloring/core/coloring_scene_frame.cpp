@@ -27,7 +27,6 @@
 
 namespace {
 
-constexpr int kReplayToolbarBarTag = 2569;
 constexpr int kMaxCustomLayerDeletes = 253;
 
 } // namespace
@@ -261,7 +260,7 @@ bool ColoringScene::resetSceneAsDefaultStatus() {
 
 void ColoringScene::gotoBackScene() {
     if (isReplaying) {
-        ColoringSeams::stopScreenRecord(*this, true);
+        stopScreenRecord(true);
         if (!replayingDataFile.empty()) {
             s_firstSceneInitTag = kReopenWebViewInitTag;
             Loading::gotoScene(kHomeSceneNo);

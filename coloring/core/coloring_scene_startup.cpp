@@ -263,13 +263,14 @@ void ColoringScene::onSceneUiInitCompleted() {
 }
 
 void ColoringScene::startReplayDisplay() {
-    ColoringSeams::showReplayingHand(*this, settings()->getBoolForKey("replayHand", false));
+    showReplayingHand(settings()->getBoolForKey("replayHand", false));
     if (replayIsHd == s_isRetinaCanvas) {
         replayScale = 1;
     } else {
         replayScale = s_isRetinaCanvas ? 2.0f : 0.5f;
     }
-    ColoringSeams::showReplayingToolbar(*this, true, true);
+    showReplayingToolbar(true, true);
+    setReplayingToolbarEnabled(true);
     showReplayAuthor();
     showReplayCanvasSizeButton();
     replaySpeed = kStartReplaySpeed;

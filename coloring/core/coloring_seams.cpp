@@ -51,24 +51,6 @@ void logged(ColoringScene&, const char* what) {
 
 using Scene = ColoringScene&;
 
-AppHook<void(Scene)> ColoringSeams::initReplayingToolbar("initReplayingToolbar", nothing);
-AppHook<void(Scene, bool)> ColoringSeams::showReplayingHand("showReplayingHand",
-                                                            [](Scene, bool) {});
-AppHook<void(Scene, bool, bool)> ColoringSeams::showReplayingToolbar("showReplayingToolbar",
-                                                                     [](Scene, bool, bool) {});
-AppHook<void(Scene, bool)> ColoringSeams::stopScreenRecord("stopScreenRecord", [](Scene, bool) {});
-AppHook<void(Scene)>
-    ColoringSeams::onDoReplayingCompleted("onDoReplayingCompleted", [](Scene scene) {
-        showReplayingHand(scene, false);
-        showReplayingToolbar(scene, true, true);
-    });
-AppHook<void(Scene, bool)>
-    ColoringSeams::pauseReplayingWaitResource("pauseReplayingWaitResource",
-                                              [](Scene scene, bool wait) {
-                                                  scene.replayWaitingResource = wait;
-                                                  scene.replayRunning = !wait;
-                                              });
-
 AppHook<void(Scene, int)> ColoringSeams::enterPenMode("enterPenMode", enterPen);
 AppHook<void(Scene, int, float, bool)>
     ColoringSeams::enterFillMode("enterFillMode",
@@ -160,12 +142,6 @@ AppHook<void(Scene, bool)> ColoringSeams::showResizePadDialog("showResizePadDial
                                                               [](Scene, bool) {});
 
 void ColoringSeams::resetForTests() {
-    initReplayingToolbar.install(nullptr);
-    showReplayingHand.install(nullptr);
-    showReplayingToolbar.install(nullptr);
-    onDoReplayingCompleted.install(nullptr);
-    pauseReplayingWaitResource.install(nullptr);
-    stopScreenRecord.install(nullptr);
     enterPenMode.install(nullptr);
     enterFillMode.install(nullptr);
     deleteCanvasLayer.install(nullptr);

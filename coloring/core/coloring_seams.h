@@ -19,19 +19,6 @@ class Image;
 struct ColoringSeams {
     using Scene = ColoringScene&;
 
-    // The replay toolbar, its hand and the screen recording. Interim: nothing is shown.
-    // initReplayingToolbar builds the toolbar hidden at the end of the player's set-up.
-    static AppHook<void(Scene)> initReplayingToolbar;
-    static AppHook<void(Scene, bool show)> showReplayingHand;
-    static AppHook<void(Scene, bool show, bool animate)> showReplayingToolbar;
-    static AppHook<void(Scene, bool save)> stopScreenRecord;
-    // The last record was played. Interim: the hand removed and the toolbar shown, so the user
-    // can leave.
-    static AppHook<void(Scene)> onDoReplayingCompleted;
-    // A filter record waits for its resources (wait true) or may play again (false). Interim:
-    // the player stops and runs again.
-    static AppHook<void(Scene, bool wait)> pauseReplayingWaitResource;
-
     // Tools and layers. Interim: the tool mode is set (1 pen, 2 fill) and the pen mode makes
     // the chosen pen on the stroke canvas (a pen id without a preset keeps the pen) and makes
     // it penId; the layer operations log.

@@ -46,7 +46,7 @@ void ColoringScene::initReplayingScene(const std::string& file) {
         // Nothing to play: the empty canvas at the running version, completed once it runs.
         eng::log("initReplayingScene: no replay data in %s, nothing to play", records.c_str());
         replayingData.clearAll();
-        ColoringSeams::initReplayingToolbar(*this);
+        initReplayingToolbar();
         return;
     }
     const unsigned char* head = replayingData.getHead();
@@ -64,7 +64,7 @@ void ColoringScene::initReplayingScene(const std::string& file) {
     applyReplayHeadFlags(head);
     replayCursor = replayingData.first()->next;
     replayPlayedCount = 1;
-    ColoringSeams::initReplayingToolbar(*this);
+    initReplayingToolbar();
 }
 
 std::string ColoringScene::loadReplayPictureInfo(const std::string& file) {
@@ -135,7 +135,7 @@ void ColoringScene::playDueReplayRecords(int budget) {
         if (!replayCursor) {
             replayRunning = false;
             TZCanvas::s_globalPausedPushUndo = false;
-            ColoringSeams::onDoReplayingCompleted(*this);
+            onDoReplayingCompleted();
             return;
         }
         ReplayOne* node = replayCursor;

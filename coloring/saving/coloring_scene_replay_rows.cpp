@@ -608,7 +608,7 @@ ColoringScene::ReplayStep ColoringScene::applyReplayFilter(ColoringFilter* filte
             replayFilter = nullptr;
         }
         if (came) {
-            ColoringSeams::pauseReplayingWaitResource(*this, false);
+            pauseReplayingWaitResource(false);
             return;
         }
         const char* question = s_isChina ? "错误|下载资源失败，是否重试？"
@@ -620,7 +620,7 @@ ColoringScene::ReplayStep ColoringScene::applyReplayFilter(ColoringFilter* filte
     });
     if (!ready) {
         replayFilter = filter;
-        ColoringSeams::pauseReplayingWaitResource(*this, true);
+        pauseReplayingWaitResource(true);
         return ReplayStep::Wait;
     }
     filter->beginFilter();

@@ -30,9 +30,8 @@ using coloringtest::ColoringSceneGLTest;
 using coloringtest::kSaveCommitted;
 using replaytest::commands;
 
-// The player runs on an empty replay, so it completes.
-const std::vector<std::string> kFrameSeams = {"onDoReplayingCompleted", "doUpdateAutoFill",
-                                              coloringtest::kSaveCommitted};
+// The player runs on an empty replay, so it completes (and stops).
+const std::vector<std::string> kFrameSeams = {"doUpdateAutoFill", coloringtest::kSaveCommitted};
 
 // Where the magnifier waits before the frame, so that a refresh shows by its move.
 const eng::Point kMagnifierAway(-1000, -1000);
@@ -94,17 +93,8 @@ TEST_F(Frame, TheCallsOfEachFrameSituation) {
          true,
          '-'},
         {"drawing paused", 1, true, true, false, true, 0.05f, {}, false, '-'},
-        {"replaying at speed 1.0",
-         1,
-         true,
-         false,
-         true,
-         true,
-         1.0f,
-         {"onDoReplayingCompleted"},
-         false,
-         '-'},
-        {"replaying", 1, true, false, true, true, 0.05f, {"onDoReplayingCompleted"}, true, '-'},
+        {"replaying at speed 1.0", 1, true, false, true, true, 1.0f, {}, false, '-'},
+        {"replaying", 1, true, false, true, true, 0.05f, {}, true, '-'},
         {"fill tool drawing", 2, true, false, false, true, 0.05f, {}, false, '-'},
         {"pen not drawing",
          1,
@@ -156,6 +146,7 @@ TEST_F(Frame, TheCallsOfEachFrameSituation) {
             observed.push_back("doUpdateFillAni");
         }
         EXPECT_EQ(observed, c.expected);
+        EXPECT_FALSE(scene->replayRunning);
         EXPECT_EQ(scene->strokeComposited, c.composites);
         const char seen = !scene->magnifier->isVisible()                      ? 'H'
                           : scene->magnifier->getPosition() != kMagnifierAway ? 'R'
@@ -319,7 +310,8 @@ TEST_F(Frame, LeavingADownloadedReplayOpensTheHomeScreenWithItsStartTag) {
         scene->gotoBackScene();
         EXPECT_EQ(Loading::s_nextSceneNo, c.scene);
         EXPECT_EQ(s_firstSceneInitTag, c.scene == 1 ? 2354 : 0);
-        EXPECT_EQ(calls({"stopScreenRecord"}).size(), c.replaying ? 1u : 0u);
+        // No screen recording runs, so none is stopped.
+        EXPECT_TRUE(keys.fires(TZUtils::kActionStopScreenRecord).empty());
         stepSeconds(1);
     }
 }

@@ -11,7 +11,9 @@
 #include "coloring/tests/replay_test_support.h"
 #include "paint/brushes/pen_ex.h"
 #include "paint/brushes/pen_ex_hollow.h"
+#include "toolkit/my_slider.h"
 #include "toolkit/tz_base.h"
+#include "toolkit/tz_layer.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -634,8 +636,11 @@ TEST_F(ReplayPlayer, AReplayWithoutAHeadOpensTheEmptyCanvasAndCompletesAtOnce) {
     EXPECT_TRUE(log.containsFragment("nothing to play"));
     EXPECT_EQ(scene->dataVersion, Common::getAppVersionNameAsNumber());
     EXPECT_FALSE(scene->replayRunning);
-    EXPECT_EQ(calls({"onDoReplayingCompleted"}).size(), 1u);
-    EXPECT_EQ(calls({"initReplayingToolbar"}).size(), 1u);
+    // Completed: the toolbar is there, shown, its progress full, so the user can leave.
+    ASSERT_NE(scene->replayToolbar, nullptr);
+    EXPECT_TRUE(scene->replayToolbar->isVisible());
+    stepSeconds(0.5);
+    EXPECT_EQ(scene->replayProgressSlider->getValue(), 100);
 }
 
 } // namespace

@@ -383,8 +383,11 @@ TEST_F(ReplayStart, OwnReplayStartsOneSecondAfterTheInterfaceAtItsScale) {
     ColoringScene* scene = play("");
     EXPECT_EQ(scene->replayScale, 1);
     EXPECT_FLOAT_EQ(scene->replaySpeed, 0.025f);
-    EXPECT_EQ(calls({"showReplayingHand", "showReplayingToolbar"}),
-              (std::vector<std::string>{"showReplayingHand", "showReplayingToolbar"}));
+    // "replayHand" is off by default; the toolbar slides in, enabled.
+    EXPECT_EQ(scene->replayHand, nullptr);
+    ASSERT_NE(scene->replayToolbar, nullptr);
+    EXPECT_TRUE(scene->replayToolbar->isVisible());
+    EXPECT_TRUE(scene->isReplayingToolbarEnabled());
     ASSERT_NE(titleOf(scene), nullptr);
     EXPECT_EQ(titleOf(scene)->getString(), "768x1024 (100%)");
     EXPECT_EQ(titleOf(scene)->getColor(), (eng::Color3B{166, 166, 166}));
