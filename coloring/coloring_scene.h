@@ -26,7 +26,9 @@
 #include "paint/gpu/tz_visit_texture.h"
 #include "paint/raster/tz_point.h"
 #include "paint/raster/tz_stack.h"
+#include "toolkit/rq_modal_dialog.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +47,7 @@ class ColoringCanvasDrawing;
 class ColoringMagnifier;
 class ColoringCanvasLayersRenderSprite;
 class ColoringFilter;
+class MyColorPad;
 class MyFPSLabel;
 class MyPickColor;
 class PenEx;
@@ -52,9 +55,12 @@ class RQToolbar;
 class TZButton;
 class TZCanvas;
 class TZCanvasBuffer;
+class TZHScrollLayer;
 class TZLayer;
+class TZLayerPList;
 class TZLayerTile;
 class TZMoveEvent;
+class TZScrollLayer;
 class TZSprite;
 class TZSpriteShader;
 
@@ -77,7 +83,12 @@ class ColoringScene : public eng::Layer {
 #include "coloring/core/coloring_scene_ui_cache.h"
 #include "coloring/core/coloring_scene_undo.h"
 #include "coloring/core/coloring_scene_zoom.h"
+#include "coloring/panels/coloring_scene_color_pad_big.h"
+#include "coloring/panels/coloring_scene_gradient_pad.h"
+#include "coloring/panels/coloring_scene_pad_dialogs.h"
+#include "coloring/panels/coloring_scene_palettes.h"
 #include "coloring/panels/coloring_scene_pick_color.h"
+#include "coloring/panels/coloring_scene_star_light_pad.h"
 #include "coloring/saving/coloring_scene_recording.h"
 #include "coloring/saving/coloring_scene_restoring.h"
 #include "coloring/saving/coloring_scene_saving.h"
