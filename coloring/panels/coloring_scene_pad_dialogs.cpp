@@ -103,9 +103,10 @@ TZHScrollLayer* ColoringScene::createColorPadList(const std::vector<TZSprite*>& 
         cells->addObject(TZScrollItem::create(items[i], cellWidth, rect.size.height));
     }
     TZHScrollLayer* list = TZHScrollLayer::create();
+    // Before the items are laid out: they take their touches just above the list's priority.
+    list->setTouchPriorityInfo(kPadButtonTouchPriority, false, false, true, false, false);
     list->initWithItems(cells, rect, nullptr, false, nullptr, nullptr, kPadItemPressedOpacity,
                         eng::Color3B{166, 166, 166}, true, false, true, 0, false, nullptr);
-    list->setTouchPriorityInfo(kPadButtonTouchPriority, false, false, true, false, false);
     list->moveAbleY = false;
     list->pageMode = false;
     list->setOnClick(click);
