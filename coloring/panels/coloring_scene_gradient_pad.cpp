@@ -396,7 +396,8 @@ void ColoringScene::onColorPadGradientPaletteScrollMoveEnded(eng::Node* node, TZ
 }
 
 void ColoringScene::onColorPadGradientOutsideClick(RQModalDialog* dialog, eng::Touch*) {
-    if (!dialog) {
+    // The back key and an outside touch may both close it; the first one applies.
+    if (!dialog || dialog != colorPadGradientDialog) {
         return;
     }
     gradientPreviewMask = nullptr;

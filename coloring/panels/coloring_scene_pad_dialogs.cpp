@@ -10,6 +10,7 @@
 
 #include "engine/core/array.h"
 #include "engine/core/log.h"
+#include "engine/core/weak_ref.h"
 #include "engine/io/notification_center.h"
 
 TZLayerPList* ColoringScene::loadColorPadLayout(const char* file) {
@@ -43,12 +44,24 @@ RQModalDialog* ColoringScene::showColorPadDialog(TZLayerPList* pad,
     eng::Node* parent = uiRenderLayer ? static_cast<eng::Node*>(uiRenderLayer) : this;
     parent->addChild(dialog, kPadZ);
     dialog->show(kPadShowType);
+    // The dialog may go with the scene while still registered: the handlers then do nothing.
+    const eng::WeakRef<RQModalDialog> weak(dialog);
     eng::NotificationCenter* center = eng::NotificationCenter::getInstance();
     center->addObserver(
-        dialog, [this](eng::Object* object) { onColorPadNotifiPickColorStart(object); },
+        dialog,
+        [this, weak](eng::Object*) {
+            if (RQModalDialog* open = weak.get()) {
+                onColorPadNotifiPickColorStart(open);
+            }
+        },
         MyPickColor::kNotifiPickColorStart, dialog);
     center->addObserver(
-        dialog, [this](eng::Object* object) { onColorPadNotifiPickColorEnd(object); },
+        dialog,
+        [this, weak](eng::Object*) {
+            if (RQModalDialog* open = weak.get()) {
+                onColorPadNotifiPickColorEnd(open);
+            }
+        },
         MyPickColor::kNotifiPickColorEnd, dialog);
     return dialog;
 }

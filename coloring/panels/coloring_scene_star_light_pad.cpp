@@ -170,7 +170,8 @@ void ColoringScene::onColorPadStarLightScrollItemClick(eng::Node* node, eng::Tou
 }
 
 void ColoringScene::onColorPadStarLightOutsideClick(RQModalDialog* dialog, eng::Touch*) {
-    if (!dialog) {
+    // The back key and an outside touch may both close it; the first one applies.
+    if (!dialog || dialog != colorPadStarLightDialog) {
         return;
     }
     setColorPadBigColorChangedCallback(nullptr);

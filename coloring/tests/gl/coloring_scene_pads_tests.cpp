@@ -508,7 +508,10 @@ TEST_F(Pads, ClosingTheGradientPadAppliesItsColoursAndEntersGradientFillUnlessTh
     openGradientPad(scene);
     tapNode(scene->colorPadGradient->getSubSpriteByKey("switch"));
     AppCallLog::clear();
+    RQModalDialog* dialog = scene->colorPadGradientDialog;
     tapOutside();
+    // A second close (the back key on the closing dialog) changes nothing more.
+    scene->onColorPadGradientOutsideClick(dialog, nullptr);
     EXPECT_EQ(scene->secondColor, kEnd);
     EXPECT_EQ(scene->selectedColor, kStart);
     EXPECT_EQ(enteredFills, std::vector<int>{base + 2});
