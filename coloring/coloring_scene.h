@@ -27,7 +27,9 @@
 #include "paint/gpu/tz_visit_texture.h"
 #include "paint/raster/tz_point.h"
 #include "paint/raster/tz_stack.h"
+#include "toolkit/rq_modal_dialog.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -47,6 +49,7 @@ class ColoringCanvasDrawing;
 class ColoringMagnifier;
 class ColoringCanvasLayersRenderSprite;
 class ColoringFilter;
+class MyColorPad;
 class MyFPSLabel;
 class MyPickColor;
 class MySlider;
@@ -56,10 +59,12 @@ class RQToolbar;
 class TZButton;
 class TZCanvas;
 class TZCanvasBuffer;
+class TZHScrollLayer;
 class TZLayer;
 class TZLayerPList;
 class TZLayerTile;
 class TZMoveEvent;
+class TZScrollLayer;
 class TZSprite;
 class TZSpriteShader;
 
@@ -83,8 +88,13 @@ class ColoringScene : public eng::Layer {
 #include "coloring/core/coloring_scene_undo.h"
 #include "coloring/core/coloring_scene_zoom.h"
 #include "coloring/panels/coloring_scene_action_dispatcher.h"
+#include "coloring/panels/coloring_scene_color_pad_big.h"
+#include "coloring/panels/coloring_scene_gradient_pad.h"
 #include "coloring/panels/coloring_scene_main_menu.h"
+#include "coloring/panels/coloring_scene_pad_dialogs.h"
+#include "coloring/panels/coloring_scene_palettes.h"
 #include "coloring/panels/coloring_scene_pick_color.h"
+#include "coloring/panels/coloring_scene_star_light_pad.h"
 #include "coloring/saving/coloring_scene_recording.h"
 #include "coloring/saving/coloring_scene_replay_player.h"
 #include "coloring/saving/coloring_scene_replay_rows.h"

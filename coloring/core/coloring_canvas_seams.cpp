@@ -25,6 +25,10 @@ AppHook<TZSprite*(Scene, const std::string&)> ColoringCanvasSeams::getBottomTool
     "getBottomToolSpriteByName", [](Scene, const std::string&) -> TZSprite* { return nullptr; });
 AppHook<void(Scene, const eng::Color3B&, bool)> ColoringCanvasSeams::changeSelectedColor(
     "changeSelectedColor", [](Scene scene, const eng::Color3B& colour, bool) {
+        if (scene.colorPadBigColorChangedCallback &&
+            !scene.colorPadBigColorChangedCallback(colour)) {
+            return;
+        }
         scene.selectedColor = colour;
         if (scene.strokeCanvas && scene.strokeCanvas->getPen()) {
             scene.strokeCanvas->getPen()->setPenColor(colour);

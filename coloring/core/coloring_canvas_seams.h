@@ -36,8 +36,9 @@ struct ColoringCanvasSeams {
         setCanvasDrawingTouchDrawBezierOffsetByCanvasScale;
     // A bottom toolbar item by name, for the zoom button's image. Interim: none is there.
     static AppHook<TZSprite*(Scene, const std::string& name)> getBottomToolSpriteByName;
-    // The eyedropper's colour becomes the selected colour. Interim: selectedColor and the
-    // stroke pen's colour.
+    // The eyedropper's or the big colour pad's colour becomes the selected colour. Interim: a
+    // borrowing panel's colour-changed callback first (false: the colour is its own), then
+    // selectedColor and the stroke pen's colour.
     static AppHook<void(Scene, const eng::Color3B& colour, bool record)> changeSelectedColor;
 
     // Reference photos. Interim: none is known.

@@ -83,16 +83,6 @@ eng::Ref<eng::Image> asRgba(eng::Ref<eng::Image> image) {
     return rgba;
 }
 
-// The picture file decoded as RGBA, or null with a log line.
-eng::Ref<eng::Image> loadRgbaImage(const std::string& file, const char* what) {
-    eng::Ref<eng::Image> image = eng::adopted(new eng::Image());
-    if (!image->initWithImageFile(eng::FileUtils::getInstance()->fullPathForFilename(file))) {
-        eng::log("%s: %s could not be loaded", what, file.c_str());
-        return {};
-    }
-    return asRgba(image);
-}
-
 void fillRect(eng::Image* image, int left, int top, int right, int bottom,
               const eng::Color4B& color) {
     for (int y = top; y < bottom; ++y) {
@@ -405,4 +395,13 @@ void ColoringScene::initCollPaintCanvas() {
     if (!isReplaying) {
         newRecordReplayCmd(31);
     }
+}
+
+eng::Ref<eng::Image> ColoringScene::loadRgbaImage(const std::string& file, const char* what) {
+    eng::Ref<eng::Image> image = eng::adopted(new eng::Image());
+    if (!image->initWithImageFile(eng::FileUtils::getInstance()->fullPathForFilename(file))) {
+        eng::log("%s: %s could not be loaded", what, file.c_str());
+        return {};
+    }
+    return asRgba(image);
 }

@@ -45,6 +45,9 @@ void initCollPaintCanvas();
 // by its bounding rectangle alone, so the work follows the regions' area.
 static void closeThinLineArtHoles(eng::Image* lineArt, eng::Image* mask, TZStack<TZPoint>& stack,
                                   std::vector<unsigned char>& visited);
+// A resource or saved image decoded as RGBA (an RGB one gets opaque alpha), or null with a
+// log line that names `what`.
+static eng::Ref<eng::Image> loadRgbaImage(const std::string& file, const char* what);
 
 private:
 // Steps 1-3 of getColoringImageSmall: the picture drawn upside down into the stroke canvas,

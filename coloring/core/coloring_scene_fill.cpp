@@ -159,10 +159,10 @@ void ColoringScene::doFillCanvas(const eng::Point& tapped) {
 void ColoringScene::pickRandomFill() {
     const int base = historyColorCount;
     if (TZUtils::randomInt(2) == 0) {
-        const int palettes = ColoringTouchSeams::getGradientColorPlistPaletteCount(*this);
+        const int palettes = getGradientColorPlistPaletteCount();
         if (palettes > 0) {
-            ColoringTouchSeams::getGradientColorPlistColor(*this, TZUtils::randomInt(palettes), -1,
-                                                           &secondColor, &selectedColor);
+            getGradientColorPlistColor(TZUtils::randomInt(palettes), -1, &secondColor,
+                                       &selectedColor);
         }
         ColoringSeams::enterFillMode(*this, base + 2, 0, false);
         return;

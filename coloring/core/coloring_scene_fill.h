@@ -40,6 +40,9 @@ eng::Rect filledRect;
 // The prepared star-light or pattern tile and whether it has transparency.
 eng::Ref<eng::Image> fillTextureImage;
 bool fillTextureHasAlpha = false;
+// What fillTextureImage was made for: the pattern's fill type (-1 star light) and hue.
+int fillTextureImageType = 0;
+float fillTextureImageHue = 0;
 
 private:
 // Step 4 of a fill: a random gradient or pattern in random-colour mode.

@@ -14,13 +14,6 @@ AppHook<bool(Scene)> ColoringTouchSeams::checkCurrentCanvasLayerIsLockedOrInvisi
 AppHook<int(Scene)>
     ColoringTouchSeams::getBucketSourceCanvasLayerIndex("getBucketSourceCanvasLayerIndex",
                                                         [](Scene) { return -1; });
-AppHook<int(Scene)>
-    ColoringTouchSeams::getGradientColorPlistPaletteCount("getGradientColorPlistPaletteCount",
-                                                          [](Scene) { return 0; });
-AppHook<void(Scene, int, int, eng::Color3B*, eng::Color3B*)>
-    ColoringTouchSeams::getGradientColorPlistColor("getGradientColorPlistColor",
-                                                   [](Scene, int, int, eng::Color3B*,
-                                                      eng::Color3B*) {});
 
 AppHook<bool(Scene)> ColoringTouchSeams::checkCanAddTopper("checkCanAddTopper",
                                                            [](Scene) { return true; });
@@ -47,8 +40,6 @@ AppHook<void(Scene, eng::Node*)> ColoringTouchSeams::onTouchEndEffect("onTouchEn
 void ColoringTouchSeams::resetForTests() {
     checkCurrentCanvasLayerIsLockedOrInvisible.install(nullptr);
     getBucketSourceCanvasLayerIndex.install(nullptr);
-    getGradientColorPlistPaletteCount.install(nullptr);
-    getGradientColorPlistColor.install(nullptr);
     checkCanAddTopper.install(nullptr);
     removeTopperIfOutside.install(nullptr);
     removeTopper.install(nullptr);

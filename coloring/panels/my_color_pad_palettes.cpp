@@ -32,21 +32,30 @@ int MyColorPadPalettes::getColorPlistPaletteCount() {
     return static_cast<int>(solid->count());
 }
 
-eng::Array* MyColorPadPalettes::paletteArray(int palette) {
-    auto* solid = dynamic_cast<eng::Array*>(getNormalColorPlist()->objectForKey(kSolidKey));
-    if (!solid || palette < 0 || palette >= static_cast<int>(solid->count())) {
+eng::Array* MyColorPadPalettes::paletteArray(eng::Dictionary* palettes, const char* key,
+                                             int palette) {
+    auto* list = palettes ? dynamic_cast<eng::Array*>(palettes->objectForKey(key)) : nullptr;
+    if (!list || palette < 0 || palette >= static_cast<int>(list->count())) {
         return nullptr;
     }
-    return dynamic_cast<eng::Array*>(solid->objectAtIndex(static_cast<unsigned>(palette)));
+    return dynamic_cast<eng::Array*>(list->objectAtIndex(static_cast<unsigned>(palette)));
+}
+
+eng::Color3B MyColorPadPalettes::paletteColor(eng::Array* palette, int color) {
+    if (!palette || color < 0 || color >= static_cast<int>(palette->count())) {
+        return {0, 0, 0};
+    }
+    return TZUtils::parseColorString(
+        dynamic_cast<eng::String*>(palette->objectAtIndex(static_cast<unsigned>(color))));
 }
 
 int MyColorPadPalettes::getColorPlistPaletteColorCount(int palette) {
-    eng::Array* colors = paletteArray(palette);
+    eng::Array* colors = paletteArray(getNormalColorPlist(), kSolidKey, palette);
     return colors ? static_cast<int>(colors->count()) : 0;
 }
 
 eng::Color3B MyColorPadPalettes::getColorPlistColor(int palette, int color) {
-    eng::Array* colors = paletteArray(palette);
+    eng::Array* colors = paletteArray(getNormalColorPlist(), kSolidKey, palette);
     const int count = colors ? static_cast<int>(colors->count()) : 0;
     if (count == 0) {
         return {0, 0, 0};
@@ -54,8 +63,7 @@ eng::Color3B MyColorPadPalettes::getColorPlistColor(int palette, int color) {
     if (color < 0 || color >= count) {
         color = TZUtils::randomInt(count);
     }
-    return TZUtils::parseColorString(
-        dynamic_cast<eng::String*>(colors->objectAtIndex(static_cast<unsigned>(color))));
+    return paletteColor(colors, color);
 }
 
 std::vector<std::vector<eng::Color3B>> MyColorPadPalettes::getColorPlistPalettes() {

@@ -36,8 +36,12 @@ public:
     // Every palette's colours in order, for the block layout.
     std::vector<std::vector<eng::Color3B>> getColorPlistPalettes();
 
-private:
-    eng::Array* paletteArray(int palette);
+    // Palette i of the array under `key` of a palette dictionary; null for an index outside,
+    // a missing array or an entry that is not an array.
+    static eng::Array* paletteArray(eng::Dictionary* palettes, const char* key, int palette);
+    // Entry j of a palette as a colour; black for an index outside.
+    static eng::Color3B paletteColor(eng::Array* palette, int color);
 
+private:
     eng::Dictionary* m_palettes = nullptr;
 };

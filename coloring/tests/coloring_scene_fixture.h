@@ -8,6 +8,7 @@
 #include "coloring/core/coloring_replay_seams.h"
 #include "coloring/core/coloring_touch_seams.h"
 #include "coloring/panels/coloring_menu_seams.h"
+#include "coloring/panels/coloring_pad_seams.h"
 
 #include "engine/io/user_default.h"
 
@@ -21,6 +22,7 @@ inline void resetSceneStatics() {
     // The guards remember the clock of an earlier test, which starts at the same time.
     TZUtils::resetCanClick(ColoringScene::kMenuButtonGuard);
     TZUtils::resetCanClick(ColoringScene::kMenuItemGuard);
+    ColoringPadSeams::resetForTests();
     ColoringScene::s_coloringNo = 1;
     ColoringScene::s_isReplaying = false;
     ColoringScene::s_replayingDataFile.clear();

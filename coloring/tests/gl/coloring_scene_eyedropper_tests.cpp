@@ -24,24 +24,7 @@ using coloringtest::StrokeGLTest;
 
 constexpr eng::Color3B kPatch{40, 170, 90};
 
-class Eyedropper : public StrokeGLTest {
-protected:
-    // The whole default layer one colour and no line art over it.
-    static void paintCanvas(ColoringScene* scene, const eng::Color3B& colour) {
-        const int w = width(scene);
-        const int h = height(scene);
-        Bytes pixels(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-        for (size_t i = 0; i < pixels.size(); i += 4) {
-            pixels[i] = colour.r;
-            pixels[i + 1] = colour.g;
-            pixels[i + 2] = colour.b;
-            pixels[i + 3] = 255;
-        }
-        scene->defaultCanvas->replaceWithImage(pixels.data(), w, h);
-        scene->lineArtLayerCanvas->clear(0, 0, 0, 0);
-        scene->layersRenderSprite->setCanvasLayersCacheIsDirty(true);
-    }
-};
+using Eyedropper = StrokeGLTest;
 
 TEST_F(Eyedropper, APickHidesTheRegisteredPadAndReportsTheColourOnce) {
     ColoringScene* scene = openPen();

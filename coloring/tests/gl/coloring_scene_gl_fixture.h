@@ -10,6 +10,7 @@
 #include "app/tests/key_value_host.h"
 #include "coloring/coloring_scene.h"
 #include "coloring/tests/coloring_scene_fixture.h"
+#include "layers/coloring_canvas_layers_render_sprite.h"
 #include "paint/canvas/tz_canvas.h"
 #include "tests/gl_harness/gl_harness.h"
 #include "toolkit/tz_layer.h"
@@ -71,6 +72,22 @@ protected:
         stepFrame();
         auto* scene = dynamic_cast<ColoringScene*>(built->getChildren()->objectAtIndex(0));
         return scene;
+    }
+
+    // The whole default layer one colour and no line art over it.
+    static void paintCanvas(ColoringScene* scene, const eng::Color3B& colour) {
+        const int w = static_cast<int>(scene->canvasSize.width);
+        const int h = static_cast<int>(scene->canvasSize.height);
+        std::vector<unsigned char> pixels(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+        for (size_t i = 0; i < pixels.size(); i += 4) {
+            pixels[i] = colour.r;
+            pixels[i + 1] = colour.g;
+            pixels[i + 2] = colour.b;
+            pixels[i + 3] = 255;
+        }
+        scene->defaultCanvas->replaceWithImage(pixels.data(), w, h);
+        scene->lineArtLayerCanvas->clear(0, 0, 0, 0);
+        scene->layersRenderSprite->setCanvasLayersCacheIsDirty(true);
     }
 
     // Frames without the canvas, for tests that step minutes of them.
