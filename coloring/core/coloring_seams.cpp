@@ -32,6 +32,7 @@ void readReplayFile(ColoringScene& scene, const std::string& given) {
 
 void enterPen(ColoringScene& scene, int penId) {
     scene.toolMode = 1;
+    scene.playBottomToolSelctedParticle("pen");
     if (!scene.strokeCanvas) {
         return;
     }
@@ -63,7 +64,6 @@ void logged(ColoringScene&, const char* what) {
 
 using Scene = ColoringScene&;
 
-
 AppHook<void(Scene, const std::string&)> ColoringSeams::initReplayingScene("initReplayingScene",
                                                                            readReplayFile);
 AppHook<void(Scene, float)> ColoringSeams::doUpdateReplaying("doUpdateReplaying",
@@ -75,10 +75,11 @@ AppHook<void(Scene, bool, bool)> ColoringSeams::showReplayingToolbar("showReplay
 AppHook<void(Scene, bool)> ColoringSeams::stopScreenRecord("stopScreenRecord", [](Scene, bool) {});
 
 AppHook<void(Scene, int)> ColoringSeams::enterPenMode("enterPenMode", enterPen);
-AppHook<void(Scene, int, int, bool)> ColoringSeams::enterFillMode("enterFillMode",
-                                                                  [](Scene scene, int, int, bool) {
-                                                                      scene.toolMode = 2;
-                                                                  });
+AppHook<void(Scene, int, int, bool)>
+    ColoringSeams::enterFillMode("enterFillMode", [](Scene scene, int, int, bool) {
+        scene.toolMode = 2;
+        scene.playBottomToolSelctedParticle("fill");
+    });
 AppHook<void(Scene, int)> ColoringSeams::deleteCanvasLayer("deleteCanvasLayer",
                                                            [](Scene scene, int) {
                                                                logged(scene, "deleteCanvasLayer");
@@ -110,18 +111,6 @@ AppHook<void(Scene, int, int)> ColoringSeams::setCanvasLayerOpacity(
         scene.setAllCanvasRenderCacheDirty(false);
     });
 
-AppHook<void(Scene)> ColoringSeams::initBottomTools("initBottomTools", nothing);
-AppHook<void(Scene)> ColoringSeams::runToolbarEnterAni("runToolbarEnterAni", [](Scene scene) {
-    scene.onSceneUiInitCompleted();
-});
-AppHook<void(Scene, bool, bool)> ColoringSeams::showOrHideBottomToolbar("showOrHideBottomToolbar",
-                                                                        [](Scene, bool, bool) {});
-AppHook<void(Scene, const std::string&)>
-    ColoringSeams::onBottomToolsClick("onBottomToolsClick", [](Scene, const std::string& tool) {
-        eng::log("onBottomToolsClick(%s): the bottom toolbar is not built yet", tool.c_str());
-    });
-AppHook<float(Scene)> ColoringSeams::bottomToolbarSavedY("bottomToolbarSavedY",
-                                                         [](Scene) { return 0.0f; });
 AppHook<void(Scene, eng::Node*)>
     ColoringSeams::onMenuButtonClick("onMenuButtonClick", [](Scene scene, eng::Node* item) {
         if (item && item->getTag() == ColoringScene::kBackItemTag) {
@@ -190,11 +179,6 @@ void ColoringSeams::resetForTests() {
     resetCanvasLayerProperties.install(nullptr);
     showSelectedCanvasLayerNameInfo.install(nullptr);
     setCanvasLayerOpacity.install(nullptr);
-    initBottomTools.install(nullptr);
-    runToolbarEnterAni.install(nullptr);
-    showOrHideBottomToolbar.install(nullptr);
-    onBottomToolsClick.install(nullptr);
-    bottomToolbarSavedY.install(nullptr);
     onMenuButtonClick.install(nullptr);
     onActionCallback.install(nullptr);
     savePenHistory.install(nullptr);

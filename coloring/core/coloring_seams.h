@@ -20,7 +20,6 @@ class Node;
 struct ColoringSeams {
     using Scene = ColoringScene&;
 
-
     // The replay player. Interim: initReplayingScene reads the file into replayingData and
     // takes dataVersion from its head; nothing else is shown and the canvas keeps its scale.
     static AppHook<void(Scene, const std::string& file)> initReplayingScene;
@@ -29,8 +28,9 @@ struct ColoringSeams {
     static AppHook<void(Scene, bool show, bool animate)> showReplayingToolbar;
     static AppHook<void(Scene, bool save)> stopScreenRecord;
 
-    // Tools and layers. Interim: the tool mode is set (1 pen, 2 fill) and the pen mode makes
-    // the chosen pen on the stroke canvas; the layer operations log.
+    // Tools and layers. Interim: the tool mode is set (1 pen, 2 fill), the tool's button is
+    // marked and the pen mode makes the chosen pen on the stroke canvas; the layer operations
+    // log.
     static AppHook<void(Scene, int penId)> enterPenMode;
     static AppHook<void(Scene, int fillType, int opacity, bool switchTool)> enterFillMode;
     static AppHook<void(Scene, int index)> deleteCanvasLayer;
@@ -43,14 +43,8 @@ struct ColoringSeams {
     // the compositor's caches dirty.
     static AppHook<void(Scene, int index, int opacity)> setCanvasLayerOpacity;
 
-    // The bottom toolbar and the main menu. Interim: the entrance calls
-    // onSceneUiInitCompleted at once; the toolbar's saved y is 0; clicks log, except the back
-    // item, which leaves through gotoBackScene.
-    static AppHook<void(Scene)> initBottomTools;
-    static AppHook<void(Scene)> runToolbarEnterAni;
-    static AppHook<void(Scene, bool show, bool animate)> showOrHideBottomToolbar;
-    static AppHook<void(Scene, const std::string& tool)> onBottomToolsClick;
-    static AppHook<float(Scene)> bottomToolbarSavedY;
+    // The main menu. Interim: clicks log, except the back item, which leaves through
+    // gotoBackScene.
     static AppHook<void(Scene, eng::Node* item)> onMenuButtonClick;
     static AppHook<void(Scene, int tag, const std::string& reply)> onActionCallback;
 
