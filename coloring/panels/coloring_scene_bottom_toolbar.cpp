@@ -123,6 +123,8 @@ void ColoringScene::initBottomTools() {
         items->addObject(TZScrollItem::create(button, kBottomToolSpacing, barSize.height));
     }
     bottomToolsList = TZHScrollLayer::create();
+    // Free scrolling: the list stops where it is let go, not a page further.
+    bottomToolsList->pageMode = false;
     bottomToolsList->initWithItems(items, {0, 0, barSize.width, barSize.height}, nullptr, false,
                                    nullptr, nullptr, 255, eng::kWhite3B, false, false, false, 0,
                                    false, nullptr);

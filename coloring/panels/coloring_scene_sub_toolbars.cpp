@@ -185,6 +185,7 @@ void ColoringScene::createAndShowBottomSubToolbar(const std::string& name) {
                                               widths[static_cast<size_t>(number)], size.height));
     }
     TZHScrollLayer* list = TZHScrollLayer::create();
+    list->pageMode = false;
     list->initWithItems(cells, {0, 0, size.width, size.height}, nullptr, false, nullptr, nullptr,
                         255, eng::kWhite3B, false, false, true, 0, false, nullptr);
     list->setTouchPriorityInfo(kSubToolbarListPriority, true, false, true, false, false);

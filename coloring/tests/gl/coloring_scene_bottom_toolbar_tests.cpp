@@ -152,6 +152,25 @@ TEST_F(BottomToolbar, TheEntranceBringsTheBarUpAndCompletesTheInterface) {
     EXPECT_FLOAT_EQ(layer->getPositionY(), layer->getSavedPosition().y);
 }
 
+TEST_F(BottomToolbar, APressSquashesTheButtonAndTheReleaseBouncesItBack) {
+    ColoringScene* scene = openPen();
+    TZSprite* pen = scene->getBottomToolSpriteByName("pen");
+    const float s = pen->getSavedScale();
+    const eng::Point at = centreOf(pen);
+    touchBegin(1, at.x, at.y);
+    stepSeconds(0.15);
+    EXPECT_FLOAT_EQ(pen->getScaleX(), 1.1f * s);
+    EXPECT_FLOAT_EQ(pen->getScaleY(), 0.8f * s);
+    touchEnd(1, at.x, at.y);
+    // 1.2 s after 0.07 s, then s, 1.1 s, s, 1.05 s and s: 0.54 s in all.
+    stepSeconds(0.07);
+    EXPECT_NEAR(pen->getScaleX(), 1.2f * s, 0.02f);
+    stepSeconds(0.6);
+    EXPECT_FLOAT_EQ(pen->getScaleX(), s);
+    EXPECT_FLOAT_EQ(pen->getScaleY(), s);
+    EXPECT_EQ(pen->getNumberOfRunningActions(), 0u);
+}
+
 TEST_F(BottomToolbar, HoldingUndoTurnsItIntoRedoAndATapUndoes) {
     ColoringScene* scene = openPen();
     const Bytes blank = readCanvas(scene->defaultCanvas);

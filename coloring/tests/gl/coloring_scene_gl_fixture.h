@@ -74,12 +74,14 @@ protected:
         for (int frame = 0; scene && frame < kEntranceFrames && !scene->uiReady &&
                             !scene->isReplaying && !scene->pictureUnreadable;
              ++frame) {
-            stepFrame();
+            stepFrame(kEntranceFrameSeconds);
         }
         return scene;
     }
+    // Long frames: every step of the entrance ends where it would at 60 frames a second.
+    static constexpr float kEntranceFrameSeconds = 0.1f;
     // Far more than the toolbar's entry animation takes.
-    static constexpr int kEntranceFrames = 600;
+    static constexpr int kEntranceFrames = 100;
 
     // Frames without the canvas, for tests that step minutes of them.
     static void hideCanvas(ColoringScene* scene) {

@@ -182,7 +182,7 @@ TEST_F(StartUp, ANewPictureIsStartedInTheOrderOfInit) {
     EXPECT_TRUE(scene->bottomToolbar->isVisible());
     EXPECT_FALSE(scene->uiReady);
     for (int frame = 0; frame < kEntranceFrames && !scene->uiReady; ++frame) {
-        stepFrame();
+        stepFrame(kEntranceFrameSeconds);
     }
     EXPECT_EQ(
         calls({"changeColoringBackground", "changeColoringBackgroundFile", kSaveCommitted,
