@@ -316,9 +316,10 @@ TEST_F(BottomToolbar, ASecondClickOnTheOpenToolClosesItsStripWithoutEnteringAgai
 
     // Another tool replaces the strip; the one sliding away is removed at the end of its slide.
     tapTool(scene, "fill");
-    TZLayer* fill = scene->subToolbar;
+    // Held here, so its removal can be seen.
+    const eng::Ref<TZLayer> fill = eng::retained(scene->subToolbar);
     tapTool(scene, "texture");
-    EXPECT_EQ(scene->closingSubToolbar, fill);
+    EXPECT_EQ(scene->closingSubToolbar, fill.get());
     EXPECT_EQ(scene->subToolbarName, "texture");
     EXPECT_EQ(scene->toolMode, 4);
     stepSeconds(0.3);
