@@ -16,18 +16,22 @@ void logged(const char* what) {
 
 } // namespace
 
-AppHook<void(Scene)> ColoringToolbarSeams::enterEraseMode("enterEraseMode",
-                                                          [](Scene scene) { scene.toolMode = 3; });
-AppHook<void(Scene, int)> ColoringToolbarSeams::enterTextureMode("enterTextureMode",
-                                                                 [](Scene scene, int number) {
-                                                                     scene.toolMode = 4;
-                                                                     scene.textureNo = number;
-                                                                 });
-AppHook<void(Scene, int)> ColoringToolbarSeams::enterTopperMode("enterTopperMode",
-                                                                [](Scene scene, int number) {
-                                                                    scene.toolMode = 5;
-                                                                    scene.topperNo = number;
-                                                                });
+AppHook<void(Scene)> ColoringToolbarSeams::enterEraseMode("enterEraseMode", [](Scene scene) {
+    scene.toolMode = 3;
+    scene.playBottomToolSelctedParticle("erase");
+});
+AppHook<void(Scene, int)>
+    ColoringToolbarSeams::enterTextureMode("enterTextureMode", [](Scene scene, int number) {
+        scene.toolMode = 4;
+        scene.textureNo = number;
+        scene.playBottomToolSelctedParticle("texture");
+    });
+AppHook<void(Scene, int)> ColoringToolbarSeams::enterTopperMode("enterTopperMode", [](Scene scene,
+                                                                                      int number) {
+    scene.toolMode = 5;
+    scene.topperNo = number;
+    scene.playBottomToolSelctedParticle("topper");
+});
 AppHook<void(Scene, int)> ColoringToolbarSeams::selectPenTool("selectPenTool",
                                                               [](Scene scene, int tool) {
                                                                   scene.penId = tool;

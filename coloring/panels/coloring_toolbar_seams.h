@@ -39,8 +39,9 @@ enum class PenDrawingModeItem {
 struct ColoringToolbarSeams {
     using Scene = ColoringScene&;
 
-    // Tools. Interim: the tool mode (3 eraser, 4 texture, 5 sticker) and the number; the pen
-    // tool is the pen id of that item; the pen items' marks stay.
+    // Tools. Interim: the tool mode (3 eraser, 4 texture, 5 sticker), the number and the
+    // tool's button marked; the pen tool is the pen id of that item; the pen items' marks
+    // stay.
     static AppHook<void(Scene)> enterEraseMode;
     static AppHook<void(Scene, int number)> enterTextureMode;
     static AppHook<void(Scene, int number)> enterTopperMode;

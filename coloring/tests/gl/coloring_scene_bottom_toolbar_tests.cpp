@@ -339,6 +339,13 @@ TEST_F(BottomToolbar, TheSelectionMarkFollowsTheTool) {
     tapTool(scene, "pen");
     EXPECT_EQ(mark->getParent(), scene->getBottomToolSpriteByName("pen"));
     EXPECT_EQ(fill->getParent()->getUserObject(), mark);
+    for (const char* tool : {"erase", "texture", "topper"}) {
+        tapTool(scene, tool);
+        EXPECT_EQ(mark->getParent(), scene->getBottomToolSpriteByName(tool)) << tool;
+    }
+    // A name no button has leaves the mark where it is.
+    scene->playBottomToolSelctedParticle("bucket");
+    EXPECT_EQ(mark->getParent(), scene->getBottomToolSpriteByName("topper"));
 }
 
 TEST_F(BottomToolbar, FirstOpeningsPopInLaterOnesKeepTheScrollPosition) {
