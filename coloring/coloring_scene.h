@@ -30,6 +30,7 @@
 #include "toolkit/rq_modal_dialog.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -38,6 +39,7 @@
 namespace eng {
 class FiniteTimeAction;
 class LabelTTF;
+class LayerColor;
 class Node;
 class Object;
 class RenderTexture;
@@ -88,6 +90,8 @@ class ColoringScene : public eng::Layer {
 #include "coloring/core/coloring_scene_undo.h"
 #include "coloring/core/coloring_scene_zoom.h"
 #include "coloring/panels/coloring_scene_action_dispatcher.h"
+#include "coloring/panels/coloring_scene_bottom_effects.h"
+#include "coloring/panels/coloring_scene_bottom_toolbar.h"
 #include "coloring/panels/coloring_scene_color_pad_big.h"
 #include "coloring/panels/coloring_scene_gradient_pad.h"
 #include "coloring/panels/coloring_scene_main_menu.h"
@@ -95,6 +99,7 @@ class ColoringScene : public eng::Layer {
 #include "coloring/panels/coloring_scene_palettes.h"
 #include "coloring/panels/coloring_scene_pick_color.h"
 #include "coloring/panels/coloring_scene_star_light_pad.h"
+#include "coloring/panels/coloring_scene_sub_toolbars.h"
 #include "coloring/saving/coloring_scene_recording.h"
 #include "coloring/saving/coloring_scene_replay_player.h"
 #include "coloring/saving/coloring_scene_replay_rows.h"

@@ -34,8 +34,6 @@ struct ColoringCanvasSeams {
     // The curve-point touch offset recomputed for a new canvas scale. Interim: logged.
     static AppHook<void(Scene, bool byCanvasScale)>
         setCanvasDrawingTouchDrawBezierOffsetByCanvasScale;
-    // A bottom toolbar item by name, for the zoom button's image. Interim: none is there.
-    static AppHook<TZSprite*(Scene, const std::string& name)> getBottomToolSpriteByName;
     // The eyedropper's or the big colour pad's colour becomes the selected colour. Interim: a
     // borrowing panel's colour-changed callback first (false: the colour is its own), then
     // selectedColor and the stroke pen's colour.

@@ -11,8 +11,8 @@ static constexpr float kFixUIRowGap = 50;
 void doUpdateFixUI(float dt);
 
 // The rows the layout fix stacks; null until their panels make them.
-eng::Node* subToolbar = nullptr;
-eng::Node* bottomToolbar = nullptr;
+TZLayer* subToolbar = nullptr;
+TZLayer* bottomToolbar = nullptr;
 eng::Node* penSizeSlider = nullptr;
 eng::Node* penOpacitySlider = nullptr;
 eng::Node* mandalaSlider = nullptr;

@@ -18,6 +18,7 @@ void nothing(ColoringScene&) {}
 
 void enterPen(ColoringScene& scene, int penId) {
     scene.toolMode = 1;
+    scene.playBottomToolSelctedParticle("pen");
     if (!scene.strokeCanvas) {
         return;
     }
@@ -53,8 +54,10 @@ using Scene = ColoringScene&;
 
 AppHook<void(Scene, int)> ColoringSeams::enterPenMode("enterPenMode", enterPen);
 AppHook<void(Scene, int, float, bool)>
-    ColoringSeams::enterFillMode("enterFillMode",
-                                 [](Scene scene, int, float, bool) { scene.toolMode = 2; });
+    ColoringSeams::enterFillMode("enterFillMode", [](Scene scene, int, float, bool) {
+        scene.toolMode = 2;
+        scene.playBottomToolSelctedParticle("fill");
+    });
 AppHook<void(Scene, int)> ColoringSeams::deleteCanvasLayer("deleteCanvasLayer",
                                                            [](Scene scene, int) {
                                                                logged(scene, "deleteCanvasLayer");
@@ -86,18 +89,6 @@ AppHook<void(Scene, int, int)> ColoringSeams::setCanvasLayerOpacity(
         scene.setAllCanvasRenderCacheDirty(false);
     });
 
-AppHook<void(Scene)> ColoringSeams::initBottomTools("initBottomTools", nothing);
-AppHook<void(Scene)> ColoringSeams::runToolbarEnterAni("runToolbarEnterAni", [](Scene scene) {
-    scene.onSceneUiInitCompleted();
-});
-AppHook<void(Scene, bool, bool)> ColoringSeams::showOrHideBottomToolbar("showOrHideBottomToolbar",
-                                                                        [](Scene, bool, bool) {});
-AppHook<void(Scene, const std::string&)>
-    ColoringSeams::onBottomToolsClick("onBottomToolsClick", [](Scene, const std::string& tool) {
-        eng::log("onBottomToolsClick(%s): the bottom toolbar is not built yet", tool.c_str());
-    });
-AppHook<float(Scene)> ColoringSeams::bottomToolbarSavedY("bottomToolbarSavedY",
-                                                         [](Scene) { return 0.0f; });
 
 AppHook<void(Scene)> ColoringSeams::savePenHistory("savePenHistory", nothing);
 AppHook<void(Scene)> ColoringSeams::saveHistoryColorsToFile("saveHistoryColorsToFile", nothing);
@@ -149,11 +140,6 @@ void ColoringSeams::resetForTests() {
     resetCanvasLayerProperties.install(nullptr);
     showSelectedCanvasLayerNameInfo.install(nullptr);
     setCanvasLayerOpacity.install(nullptr);
-    initBottomTools.install(nullptr);
-    runToolbarEnterAni.install(nullptr);
-    showOrHideBottomToolbar.install(nullptr);
-    onBottomToolsClick.install(nullptr);
-    bottomToolbarSavedY.install(nullptr);
     savePenHistory.install(nullptr);
     saveHistoryColorsToFile.install(nullptr);
     getImageForCamera.install(nullptr);

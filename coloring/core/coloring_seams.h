@@ -19,9 +19,9 @@ class Image;
 struct ColoringSeams {
     using Scene = ColoringScene&;
 
-    // Tools and layers. Interim: the tool mode is set (1 pen, 2 fill) and the pen mode makes
-    // the chosen pen on the stroke canvas (a pen id without a preset keeps the pen) and makes
-    // it penId; the layer operations log.
+    // Tools and layers. Interim: the tool mode is set (1 pen, 2 fill), the tool's button is
+    // marked and the pen mode makes the chosen pen on the stroke canvas (a pen id without a
+    // preset keeps the pen) and makes it penId; the layer operations log.
     static AppHook<void(Scene, int penId)> enterPenMode;
     static AppHook<void(Scene, int fillType, float textureHue, bool switchTool)> enterFillMode;
     static AppHook<void(Scene, int index)> deleteCanvasLayer;
@@ -34,13 +34,6 @@ struct ColoringSeams {
     // the compositor's caches dirty.
     static AppHook<void(Scene, int index, int opacity)> setCanvasLayerOpacity;
 
-    // The bottom toolbar. Interim: the entrance calls onSceneUiInitCompleted at once; the
-    // toolbar's saved y is 0; clicks log.
-    static AppHook<void(Scene)> initBottomTools;
-    static AppHook<void(Scene)> runToolbarEnterAni;
-    static AppHook<void(Scene, bool show, bool animate)> showOrHideBottomToolbar;
-    static AppHook<void(Scene, const std::string& tool)> onBottomToolsClick;
-    static AppHook<float(Scene)> bottomToolbarSavedY;
 
     // Pen history and the recent colours a full save stores. Interim: nothing.
     static AppHook<void(Scene)> savePenHistory;

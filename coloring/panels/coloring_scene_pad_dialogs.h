@@ -17,6 +17,9 @@ static constexpr uint8_t kPadItemPressedOpacity = 180;
 static constexpr const char* kPadItemFile = "imgs/coloring/color/top.png";
 static constexpr const char* kPadItemSelectedFile = "imgs/coloring/color/top_selected.png";
 
+// The observers gone, the dialog disabled and closed with removal.
+static void closeColorPadDialog(RQModalDialog* dialog);
+
 private:
 // The layout, or null with a log line.
 TZLayerPList* loadColorPadLayout(const char* file);
@@ -24,8 +27,6 @@ TZLayerPList* loadColorPadLayout(const char* file);
 void makeColorPadPanel(TZLayerPList* pad, float width, float height);
 // The dialog round the panel, added, shown, observing the pick notifications.
 RQModalDialog* showColorPadDialog(TZLayerPList* pad, SEL_RQOutsideClickHandler outside);
-// The observers gone, the dialog disabled and closed with removal.
-static void closeColorPadDialog(RQModalDialog* dialog);
 // A named sub-sprite as a swallowing button at -125 without a pressed look.
 static TZSprite* makeColorPadButton(TZLayerPList* pad, const std::string& name,
                                     const TZTouchHandler& click);

@@ -9,6 +9,7 @@
 #include "coloring/core/coloring_touch_seams.h"
 #include "coloring/panels/coloring_menu_seams.h"
 #include "coloring/panels/coloring_pad_seams.h"
+#include "coloring/panels/coloring_toolbar_seams.h"
 
 #include "engine/io/user_default.h"
 
@@ -23,6 +24,7 @@ inline void resetSceneStatics() {
     TZUtils::resetCanClick(ColoringScene::kMenuButtonGuard);
     TZUtils::resetCanClick(ColoringScene::kMenuItemGuard);
     ColoringPadSeams::resetForTests();
+    ColoringToolbarSeams::resetForTests();
     ColoringScene::s_coloringNo = 1;
     ColoringScene::s_isReplaying = false;
     ColoringScene::s_replayingDataFile.clear();

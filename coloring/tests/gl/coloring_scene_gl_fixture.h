@@ -62,8 +62,10 @@ protected:
 
     static eng::UserDefault* store() { return eng::UserDefault::getInstance(); }
 
-    // The scene as the switcher builds it, running, its entrance over (no fade). The scene
-    // before it has left first, as the loading screen between them makes sure.
+    // The scene as the switcher builds it, running, its entrance over (no fade): for a
+    // picture that opens, stepped until the toolbar's entry animation has completed the
+    // interface. The scene before it has left first, as the loading screen between them makes
+    // sure.
     ColoringScene* open() {
         director()->replaceScene(eng::Scene::create());
         stepFrame();
@@ -71,8 +73,17 @@ protected:
         director()->replaceScene(built);
         stepFrame();
         auto* scene = dynamic_cast<ColoringScene*>(built->getChildren()->objectAtIndex(0));
+        for (int frame = 0; scene && frame < kEntranceFrames && !scene->uiReady &&
+                            !scene->isReplaying && !scene->pictureUnreadable;
+             ++frame) {
+            stepFrame(kEntranceFrameSeconds);
+        }
         return scene;
     }
+    // Long frames: every step of the entrance ends where it would at 60 frames a second.
+    static constexpr float kEntranceFrameSeconds = 0.1f;
+    // Far more than the toolbar's entry animation takes.
+    static constexpr int kEntranceFrames = 100;
 
     // The whole default layer one colour and no line art over it.
     static void paintCanvas(ColoringScene* scene, const eng::Color3B& colour) {
