@@ -150,7 +150,7 @@ void ColoringScene::onMenuButtonClick(eng::Node* node, void*) {
             return;
         }
         if (menuButton && menuButton->getPosition() != menuButtonPosition) {
-            ColoringSeams::showOrHideBottomToolbar(*this, true, true);
+            showOrHideBottomToolbar(true, true);
             return;
         }
         showMenuDialog();

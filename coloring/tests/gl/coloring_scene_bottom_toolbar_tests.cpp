@@ -10,6 +10,7 @@
 #include "app/utils/tz_utils.h"
 #include "coloring/core/coloring_canvas_seams.h"
 #include "coloring/panels/coloring_toolbar_seams.h"
+#include "coloring/panels/my_color_pad.h"
 #include "toolkit/tz_h_scroll_layer.h"
 #include "toolkit/tz_layer.h"
 #include "toolkit/tz_layer_tile.h"

@@ -253,13 +253,14 @@ TEST_F(MainMenu, TheMenuButtonAndTheBackKeyShareTheirOwnGuard) {
 
 TEST_F(MainMenu, WithTheBottomToolbarSlidOutTheMenuButtonBringsItBack) {
     ColoringScene* scene = openReady();
-    std::vector<std::pair<bool, bool>> shown;
-    ColoringSeams::showOrHideBottomToolbar.install(
-        [&](ColoringScene&, bool show, bool animate) { shown.emplace_back(show, animate); });
-    scene->menuButton->setPosition(scene->menuButtonPosition + eng::Point(0, 120));
+    scene->showOrHideBottomToolbar(false, true);
+    stepSeconds(1);
+    ASSERT_NE(scene->menuButton->getPosition(), scene->menuButtonPosition);
     clickMenuButton(scene);
-    EXPECT_EQ(shown, (std::vector<std::pair<bool, bool>>{{true, true}}));
+    EXPECT_TRUE(scene->bottomToolbarShown);
     EXPECT_EQ(scene->getMenuDialog(), nullptr);
+    stepSeconds(1);
+    EXPECT_EQ(scene->menuButton->getPosition(), scene->menuButtonPosition);
 }
 
 TEST_F(MainMenu, ExitWithoutSavingAsksKeepingTheMenuAndNoDoesNothing) {
