@@ -27,6 +27,7 @@
 #include "paint/raster/tz_point.h"
 #include "paint/raster/tz_stack.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +46,7 @@ class ColoringCanvasDrawing;
 class ColoringMagnifier;
 class ColoringCanvasLayersRenderSprite;
 class ColoringFilter;
+class ImagePublishNode;
 class MyFPSLabel;
 class MyPickColor;
 class PenEx;
@@ -68,6 +70,7 @@ class ColoringScene : public eng::Layer {
 #include "coloring/core/coloring_scene_layers_setup.h"
 #include "coloring/core/coloring_scene_magnifier.h"
 #include "coloring/core/coloring_scene_readback.h"
+#include "coloring/core/coloring_scene_sharing.h"
 #include "coloring/core/coloring_scene_startup.h"
 #include "coloring/core/coloring_scene_stickers.h"
 #include "coloring/core/coloring_scene_stroke.h"
@@ -78,6 +81,7 @@ class ColoringScene : public eng::Layer {
 #include "coloring/core/coloring_scene_undo.h"
 #include "coloring/core/coloring_scene_zoom.h"
 #include "coloring/panels/coloring_scene_pick_color.h"
+#include "coloring/saving/coloring_scene_publishing.h"
 #include "coloring/saving/coloring_scene_recording.h"
 #include "coloring/saving/coloring_scene_restoring.h"
 #include "coloring/saving/coloring_scene_saving.h"
