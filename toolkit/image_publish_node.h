@@ -15,13 +15,14 @@
 #include "app/utils/tz_utils_bridge.h"
 
 #include "engine/core/object.h"
+#include "engine/net/http_client.h"
 #include "engine/scene/node.h"
 
 #include <functional>
 #include <string>
 
 namespace eng {
-class HttpClient;
+class HttpRequest;
 class HttpResponse;
 } // namespace eng
 
@@ -122,8 +123,9 @@ public:
 private:
     void openPublishPage();
     void onCancelButtonDelay(float elapsed);
-    void sendRequest(const std::string& url, bool post, std::vector<std::string> headers,
-                     const std::vector<std::string>& textParts, int kind);
+    // Sets the Referer and the node's handler, clears the cancelled mark and sends.
+    void send(eng::HttpRequest* request, const std::string& url, bool post,
+              eng::SEL_HttpResponse selector);
     void showRetry(int tag, const char* phase, int index, eng::HttpResponse* response,
                    const std::string& error);
     void uploadDone(const std::string& address);
