@@ -40,34 +40,23 @@ constexpr const char* kSuccessBody = "success.";
 // The gallery id follows "success." and one more character.
 constexpr size_t kGalleryIdOffset = 9;
 
+const char* byLanguage(const char* english, const char* chinese, const char* japanese) {
+    return s_isChina ? chinese : s_isJap ? japanese : english;
+}
+
 const char* abortText() {
-    if (s_isChina) {
-        return "放弃|确定要取消发布吗？|放弃|继续";
-    }
-    if (s_isJap) {
-        return "中止|投稿をキャンセルしますか？|中止|続ける";
-    }
-    return "Abort|Are you sure cancel post?|Abort|Continue";
+    return byLanguage("Abort|Are you sure cancel post?|Abort|Continue",
+                      "放弃|确定要取消发布吗？|放弃|继续",
+                      "中止|投稿をキャンセルしますか？|中止|続ける");
 }
 
 const char* successText() {
-    if (s_isChina) {
-        return "成功|发布成功！";
-    }
-    if (s_isJap) {
-        return "成功|投稿しました！";
-    }
-    return "Success|Successfully posted!";
+    return byLanguage("Success|Successfully posted!", "成功|发布成功！", "成功|投稿しました！");
 }
 
 const char* retryHead() {
-    if (s_isChina) {
-        return "错误|上传失败，是否重试？";
-    }
-    if (s_isJap) {
-        return "エラー|アップロードに失敗しました。再試行しますか？";
-    }
-    return "Error|Upload failed, try again?";
+    return byLanguage("Error|Upload failed, try again?", "错误|上传失败，是否重试？",
+                      "エラー|アップロードに失敗しました。再試行しますか？");
 }
 
 std::string withSlash(std::string folder) {
@@ -535,7 +524,8 @@ void ImagePublishNode::onPublishPicToAliMmdnResponse(eng::HttpClient*,
     }
     const std::string body = response->getResponseDataString();
     const long status = response->getResponseCode();
-    if (response->isSucceed()) {
+    // A 409 is no HTTP success but means the object is there already.
+    if (response->getErrorCode() == 0) {
         if (m_ossRoute && (status == 200 || status == 409)) {
             uploadDone(m_accessUrl + m_objectKey);
             return;

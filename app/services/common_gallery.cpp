@@ -10,6 +10,7 @@
 
 #include "engine/core/log.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -64,19 +65,6 @@ private:
     std::string m_text;
 };
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 // The configured XOR key: 128 hexadecimal digits.
 bool signXorKey(std::vector<unsigned char>& key) {
     const std::string text = AppConfig::getString("signXorKey");
@@ -85,12 +73,12 @@ bool signXorKey(std::vector<unsigned char>& key) {
     }
     key.clear();
     for (size_t i = 0; i < text.size(); i += 2) {
-        const int high = hexValue(text[i]);
-        const int low = hexValue(text[i + 1]);
-        if (high < 0 || low < 0) {
+        if (!std::isxdigit(static_cast<unsigned char>(text[i])) ||
+            !std::isxdigit(static_cast<unsigned char>(text[i + 1]))) {
             return false;
         }
-        key.push_back(static_cast<unsigned char>(high * 16 + low));
+        key.push_back(static_cast<unsigned char>(TZUtils::fromHex(text[i]) * 16 +
+                                                 TZUtils::fromHex(text[i + 1])));
     }
     return true;
 }
