@@ -40,23 +40,20 @@ constexpr const char* kSuccessBody = "success.";
 // The gallery id follows "success." and one more character.
 constexpr size_t kGalleryIdOffset = 9;
 
-const char* byLanguage(const char* english, const char* chinese, const char* japanese) {
-    return s_isChina ? chinese : s_isJap ? japanese : english;
-}
-
 const char* abortText() {
-    return byLanguage("Abort|Are you sure cancel post?|Abort|Continue",
-                      "放弃|确定要取消发布吗？|放弃|继续",
-                      "中止|投稿をキャンセルしますか？|中止|続ける");
+    return TZUtils::byLanguage("Abort|Are you sure cancel post?|Abort|Continue",
+                               "放弃|确定要取消发布吗？|放弃|继续",
+                               "中止|投稿をキャンセルしますか？|中止|続ける");
 }
 
 const char* successText() {
-    return byLanguage("Success|Successfully posted!", "成功|发布成功！", "成功|投稿しました！");
+    return TZUtils::byLanguage("Success|Successfully posted!", "成功|发布成功！",
+                               "成功|投稿しました！");
 }
 
 const char* retryHead() {
-    return byLanguage("Error|Upload failed, try again?", "错误|上传失败，是否重试？",
-                      "エラー|アップロードに失敗しました。再試行しますか？");
+    return TZUtils::byLanguage("Error|Upload failed, try again?", "错误|上传失败，是否重试？",
+                               "エラー|アップロードに失敗しました。再試行しますか？");
 }
 
 std::string withSlash(std::string folder) {

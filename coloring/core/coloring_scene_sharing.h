@@ -26,8 +26,9 @@ void paintingToColoringPage();
 
 private:
 void captureForCamera(const std::function<void(eng::Image*)>& callback, bool transparent);
-// The album folder joined with `name`; empty (with the error shown) when no folder is known.
-std::string albumFilePath(const std::string& name);
+// The album folder the Java side names (action 5); empty, with the error shown, when it names
+// none.
+std::string albumFolder();
 // The album save's failure: the log line and the message.
 void reportAlbumWriteFailed(const std::string& path);
 void onPaintingToColoringPage(eng::Image* image);

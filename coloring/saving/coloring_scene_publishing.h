@@ -27,12 +27,20 @@ void onPublishBegin(bool flag, std::string& picturePath);
 // The node's ended callback: on success the publication time is kept, the picture saved and
 // the home screen opened on the user's own posts.
 void onPublishEnded(bool success);
-// The content rendering and the final rendering; null ends the publication.
-eng::Image* renderPublishPicture(int width, int height, bool* png, bool* customBackgroundShown);
-// Writes "publish_lines" beside the picture; false ends the publication silently. `path` is
-// empty when the picture has no line drawing to publish.
-bool writePublishLines(std::string& path);
-// The merged replay zipped with the picture's "publish" list; empty without a replay.
-std::string writePublishReplay();
+// A line-art picture whose background sprite shows a picture of the user's own (an absolute
+// path).
+bool isCustomBackgroundShown() const;
+// The line-art layer shown or hidden, the compositor's caches refreshed.
+void setLineArtLayerShown(bool shown);
+// The content rendering, the collaborative base taken out, the blank check and the final
+// rendering with the PNG rule. `ended`: the publication ends here (silently or with its
+// message); a null picture without it is a failed final rendering.
+eng::Ref<eng::Image> renderPublishPicture(int width, int height, bool* png, bool* ended);
+// Writes "publish_lines" into `folder`; false ends the publication silently. `path` is empty
+// when the picture has no line drawing to publish.
+bool writePublishLines(const std::string& folder, std::string& path);
+// The merged replay zipped with the picture's "publish" list in `folder`; empty without a
+// replay.
+std::string writePublishReplay(const std::string& folder);
 
 ImagePublishNode* publishNode = nullptr;
