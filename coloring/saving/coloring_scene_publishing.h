@@ -20,13 +20,17 @@ bool allCanvasCanExportAsTransparentPng() const;
 // The number of placed stickers.
 int getTopperTotal() const;
 
-private:
 // The node's begin callback: a PNG picture becomes a JPEG on white unless the flag is set, the
 // picture is an avatar frame or a 432 x 432 collaborative contribution.
 void onPublishBegin(bool flag, std::string& picturePath);
 // The node's ended callback: on success the publication time is kept, the picture saved and
 // the home screen opened on the user's own posts.
 void onPublishEnded(bool success);
+// Made at the first publication, then a child of uiRenderLayer at z 1001 for the life of the
+// scene, visible from the start of a publication to its end.
+ImagePublishNode* publishNode = nullptr;
+
+private:
 // A line-art picture whose background sprite shows a picture of the user's own (an absolute
 // path).
 bool isCustomBackgroundShown() const;
@@ -42,5 +46,3 @@ bool writePublishLines(const std::string& folder, std::string& path);
 // The merged replay zipped with the picture's "publish" list in `folder`; empty without a
 // replay.
 std::string writePublishReplay(const std::string& folder);
-
-ImagePublishNode* publishNode = nullptr;
