@@ -178,9 +178,11 @@ void ColoringScene::showColoringLayerAsGray() {
                                               false);
                 catcher->setCustomizeTouchRect(visibleRect, false);
                 eng::Ref<TZSpriteShaderGray> grayRef = eng::Ref<TZSpriteShaderGray>::retain(gray);
+                // Both go by actions on the next frame: the catcher is not destroyed inside its
+                // own touch handler.
                 catcher->setOnTouchEnded([grayRef](eng::Node* node, TZMoveEvent*) {
-                    grayRef->removeFromParent();
-                    node->removeFromParent();
+                    grayRef->runAction(eng::RemoveSelf::create());
+                    node->runAction(eng::RemoveSelf::create());
                 });
                 uiRenderLayer->addChild(catcher);
             } else {
