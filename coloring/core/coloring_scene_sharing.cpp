@@ -20,6 +20,8 @@
 namespace {
 
 constexpr int kFlashZOrder = 2000;
+constexpr const char* kCameraSound = "camera";
+constexpr const char* kCameraSoundFile = "effect/camera.mp3";
 constexpr float kFlashFadeIn = 0.1f;
 constexpr float kFlashFadeOut = 0.25f;
 constexpr int kAvatarWidth = 128;
@@ -73,7 +75,10 @@ void ColoringScene::getImageForCamera(std::function<void(eng::Image*)> callback,
     // The controls the flash hides, with their visibility before it.
     std::vector<std::pair<eng::Ref<eng::Node>, bool>> hidden;
     if (effect) {
-        TZUtils::playEffect("camera", false);
+        if (TZUtils::getEffectIndexByKey(kCameraSound) < 0) {
+            TZUtils::addEffect(kCameraSound, kCameraSoundFile);
+        }
+        TZUtils::playEffect(kCameraSound, false);
         flash->setScale(eng::Director::getInstance()->getWinSize().height / 2);
         fadeIn = kFlashFadeIn;
         fadeOut = kFlashFadeOut;

@@ -6,6 +6,7 @@
 #include "coloring/tests/gl/coloring_scene_gl_fixture.h"
 
 #include "app/base/app_globals.h"
+#include "app/services/common.h"
 #include "app/shell/loading.h"
 #include "coloring/core/coloring_seams.h"
 #include "toolkit/image_publish_node.h"
@@ -163,6 +164,80 @@ TEST_F(Publishing, CustomBackgroundOfALineArtPicture) {
     keys.values["canPubCusBg"] = "false";
     scene->beginPublish();
     EXPECT_TRUE(showed(kM4));
+    EXPECT_EQ(scene->publishNode, nullptr);
+}
+
+TEST_F(Publishing, TheIntervalHoldsAfterReopeningAndNotAfterClearAll) {
+    ColoringScene* scene = openPicture(kPainting);
+    paintQuarter(scene, 0, {200, 40, 20, 255});
+    scene->paintTimes = 5;
+    scene->lastPublishTime = TZUtils::getSystemSeconds() - 10;
+    ASSERT_TRUE(scene->saveColoringForce(false));
+    scene = openPicture(kPainting);
+    scene->paintTimes = 5;
+    scene->beginPublish();
+    EXPECT_TRUE(showed(kM1));
+    keys.clearRequests();
+    scene->clearAll(true, true);
+    paintQuarter(scene, 0, {200, 40, 20, 255});
+    scene->paintTimes = 5;
+    scene->beginPublish();
+    EXPECT_FALSE(showed(kM1));
+}
+
+TEST_F(Publishing, AWideCanvasAsksOrIsCompressed) {
+    // A painting made from a 1000 x 1333 picture has that canvas.
+    const hltest::CommandResult made =
+        hltest::runPython("import os, sys\nfrom PIL import Image\n"
+                          "os.makedirs(os.path.dirname(sys.argv[1]), exist_ok=True)\n"
+                          "Image.new('RGB', (1000, 1333), (30, 90, 200)).save(sys.argv[1])\n",
+                          {Common::getImportFileName(kPainting)});
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    ColoringScene* scene = openPicture(kPainting);
+    ASSERT_EQ(scene->canvasSize.width, 1000);
+    ASSERT_EQ(scene->canvasSize.height, 1333);
+    paintQuarter(scene, 0, {30, 90, 200, 255});
+    scene->paintTimes = 5;
+    scene->beginPublish();
+    const std::vector<apptest::PlatformRequest> questions =
+        keys.replies(TZUtils::kActionMessage3Buttons);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].tag, ColoringScene::kTagPublishCompress);
+    EXPECT_EQ(questions[0].parameter,
+              "Compressing|Compress the resolution of the picture before post?|Uncompressing|"
+              "Compressing|_Y_");
+    EXPECT_EQ(scene->publishNode, nullptr);
+    keys.values["pubFullSize"] = "false";
+    scene->beginPublish();
+    const hltest::CommandResult size =
+        python("import glob, sys\nfrom PIL import Image\n"
+               "print([Image.open(f).size for f in glob.glob(sys.argv[1] + '/publish.*g')])\n");
+    EXPECT_EQ(size.output, "[(768, 1024)]\n") << size.output;
+}
+
+TEST_F(Publishing, A768WideCanvasPublishesWithoutAQuestion) {
+    ColoringScene* scene = openPicture(kPainting);
+    ASSERT_LE(scene->canvasSize.width, 768);
+    paintQuarter(scene, 0, {200, 40, 20, 255});
+    scene->paintTimes = 5;
+    scene->beginPublish();
+    EXPECT_TRUE(keys.replies(TZUtils::kActionMessage3Buttons).empty());
+    EXPECT_NE(scene->publishNode, nullptr);
+}
+
+TEST_F(Publishing, ACollaborativeContributionThatRepeatsItsBaseIsRefused) {
+    const hltest::CommandResult made =
+        hltest::runPython("import os, sys\nfrom PIL import Image\n"
+                          "os.makedirs(os.path.dirname(sys.argv[1]), exist_ok=True)\n"
+                          "Image.new('RGB', (256, 342), (30, 90, 200)).save(sys.argv[1])\n",
+                          {Common::getImportFileName(kPainting)});
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    store()->setIntegerForKey("serverImageId100001", 77);
+    ColoringScene* scene = openPicture(kPainting);
+    ASSERT_TRUE(scene->isPaintModeCollPaintPartake());
+    scene->paintTimes = 5;
+    scene->doBeginPublish(false);
+    EXPECT_TRUE(showed(kM3));
     EXPECT_EQ(scene->publishNode, nullptr);
 }
 
