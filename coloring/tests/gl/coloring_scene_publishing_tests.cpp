@@ -102,6 +102,17 @@ protected:
         return false;
     }
 
+    // The painting's import picture, a blue width x height RGB image written by Pillow.
+    static void writeImportPicture(int width, int height) {
+        const hltest::CommandResult made = hltest::runPython(
+            "import os, sys\nfrom PIL import Image\n"
+            "os.makedirs(os.path.dirname(sys.argv[1]), exist_ok=True)\n"
+            "Image.new('RGB', (int(sys.argv[2]), int(sys.argv[3])), (30, 90, "
+            "200)).save(sys.argv[1])\n",
+            {Common::getImportFileName(kPainting), std::to_string(width), std::to_string(height)});
+        ASSERT_EQ(made.exitCode, 0) << made.output;
+    }
+
     hltest::CommandResult python(const std::string& script) {
         return hltest::runPython(script, {m_dir.file("tmp"), hltest::sourceDir()});
     }
@@ -187,12 +198,7 @@ TEST_F(Publishing, TheIntervalHoldsAfterReopeningAndNotAfterClearAll) {
 
 TEST_F(Publishing, AWideCanvasAsksOrIsCompressed) {
     // A painting made from a 1000 x 1333 picture has that canvas.
-    const hltest::CommandResult made =
-        hltest::runPython("import os, sys\nfrom PIL import Image\n"
-                          "os.makedirs(os.path.dirname(sys.argv[1]), exist_ok=True)\n"
-                          "Image.new('RGB', (1000, 1333), (30, 90, 200)).save(sys.argv[1])\n",
-                          {Common::getImportFileName(kPainting)});
-    ASSERT_EQ(made.exitCode, 0) << made.output;
+    writeImportPicture(1000, 1333);
     ColoringScene* scene = openPicture(kPainting);
     ASSERT_EQ(scene->canvasSize.width, 1000);
     ASSERT_EQ(scene->canvasSize.height, 1333);
@@ -226,12 +232,7 @@ TEST_F(Publishing, A768WideCanvasPublishesWithoutAQuestion) {
 }
 
 TEST_F(Publishing, ACollaborativeContributionThatRepeatsItsBaseIsRefused) {
-    const hltest::CommandResult made =
-        hltest::runPython("import os, sys\nfrom PIL import Image\n"
-                          "os.makedirs(os.path.dirname(sys.argv[1]), exist_ok=True)\n"
-                          "Image.new('RGB', (256, 342), (30, 90, 200)).save(sys.argv[1])\n",
-                          {Common::getImportFileName(kPainting)});
-    ASSERT_EQ(made.exitCode, 0) << made.output;
+    writeImportPicture(256, 342);
     store()->setIntegerForKey("serverImageId100001", 77);
     ColoringScene* scene = openPicture(kPainting);
     ASSERT_TRUE(scene->isPaintModeCollPaintPartake());
