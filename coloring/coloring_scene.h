@@ -51,6 +51,7 @@ class ColoringCanvasDrawing;
 class ColoringMagnifier;
 class ColoringCanvasLayersRenderSprite;
 class ColoringFilter;
+class ImagePublishNode;
 class MyColorPad;
 class MyFPSLabel;
 class MyPickColor;
@@ -80,6 +81,7 @@ class ColoringScene : public eng::Layer {
 #include "coloring/core/coloring_scene_layers_setup.h"
 #include "coloring/core/coloring_scene_magnifier.h"
 #include "coloring/core/coloring_scene_readback.h"
+#include "coloring/core/coloring_scene_sharing.h"
 #include "coloring/core/coloring_scene_startup.h"
 #include "coloring/core/coloring_scene_stickers.h"
 #include "coloring/core/coloring_scene_stroke.h"
@@ -100,6 +102,7 @@ class ColoringScene : public eng::Layer {
 #include "coloring/panels/coloring_scene_pick_color.h"
 #include "coloring/panels/coloring_scene_star_light_pad.h"
 #include "coloring/panels/coloring_scene_sub_toolbars.h"
+#include "coloring/saving/coloring_scene_publishing.h"
 #include "coloring/saving/coloring_scene_recording.h"
 #include "coloring/saving/coloring_scene_replay_player.h"
 #include "coloring/saving/coloring_scene_replay_rows.h"

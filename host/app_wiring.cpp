@@ -48,6 +48,10 @@ void wireApplication() {
     AppHooks::setDecryptEnabled.install([](bool enabled, const std::string& key) {
         TZDecryptImage::getInstance()->setDecryptEnabled(enabled, key.c_str());
     });
+    AppHooks::requestGalleryDownload.install([](int imageId, int type) {
+        DownloadServerColoring::s_downloadImageId = imageId;
+        DownloadServerColoring::s_downloadType = type;
+    });
 }
 
 std::unique_ptr<eng::Application> createApplication() {

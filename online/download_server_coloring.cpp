@@ -2,6 +2,9 @@
 
 #include "app/shell/stand_in_scene.h"
 
+int DownloadServerColoring::s_downloadImageId = 0;
+int DownloadServerColoring::s_downloadType = 0;
+
 eng::Scene* DownloadServerColoring::scene() {
     return StandInScene::scene(9);
 }

@@ -104,9 +104,49 @@ public:
     // On every store but "Google", "Amazon" and "MyWebSite" until "agreepp" is set.
     static bool isNeedAgreePrivacyPolicy();
     static void setIsAgreedPrivacyPolicy(bool agreed);
-    // "http://" + "serverHost" + the terms page, the platform, the store and a random number
-    // against caches; empty while no host is configured.
+    // "http://" + the gallery host + the terms page, the platform, the store and a random
+    // number against caches; empty while no host is known.
     static std::string getTermsOfServiceUrl();
+
+    // The online gallery (common_gallery.cpp). The host is chosen at every call: the platform
+    // key "CrtServer", else "DefServer", else the configured "serverHostChina" (Chinese
+    // devices) or "serverHost". Every builder answers empty while no host is known.
+    static constexpr int kTagGalleryWebView = 1002;
+    // The device identifier, else the application's own stored one.
+    static std::string getUserUuid();
+    static std::string getDefaultServerHost();
+    static std::string getServerHost();
+    // A relative address becomes the absolute address of that path in the product folder; an
+    // empty one and one beginning with "http" stay as they are.
+    static void convertUrlToServer(std::string& url);
+    // lineNo -1: no picture is meant (no lineNo key).
+    static std::string getGalleryUrl(int lineNo);
+    static std::string getGalleryLibraryUrl();
+    static std::string getPublishUrl(bool isHd, int imgType, int imgFrom, int lineNo,
+                                     int localLineNo, bool importFromPaint, bool paintMandala,
+                                     bool paintMakeCopy, bool paintMakeCopy2, bool paintAvatarFrame,
+                                     int fillTimes, int paintTimes, int topperCount,
+                                     int spendSeconds, bool cusBg, int picW, int picH);
+    static std::string getPublishPostUrl(bool toTessolune, bool toLibrary, bool isHd, int imgType,
+                                         int imgFrom, int lineNo, int localLineNo,
+                                         bool importFromPaint, bool paintMandala,
+                                         bool paintMakeCopy, bool paintMakeCopy2,
+                                         bool paintAvatarFrame, int fillTimes, int paintTimes,
+                                         int topperCount, int spendSeconds, bool cusBg, int picW,
+                                         int picH);
+    static std::string getAliMmdnTokenUrl();
+    // "AliMmdnUpUrl", else the product folder's upload page, then the application keys.
+    static std::string getAlimmdnUploadUrl();
+    static std::string getColoringHelpUrl();
+    // 44 Base64 characters: random bytes at the even positions of 32, the permuted MD5 of the
+    // Base64 of the text XORed with "signXorKey" at the odd ones. Empty, with a log line, when
+    // the configured key or "signPermutation" has the wrong form.
+    static std::string signStrMD5B64(const std::string& text);
+    // A reply of the gallery web view (tag 1002): 98 closed; 0..4 the download started (its id
+    // and type handed on, scene 9 opened); 99 anything else. "replay,ID,hd" or ",sd" switches
+    // s_isRetinaDevice in memory. Defined with the shell (app/shell/common_gallery_commands.cpp),
+    // which owns the scene switch.
+    static int parseGalleryOrLibraryWebViwCallback(int actionCode, const char* message);
 
     // The answers of the three dialogs; only the answer's first character counts.
     void onActionCallback(int tag, const char* answer);

@@ -1,6 +1,5 @@
 // Common's terms-of-service dialog and the privacy consent.
 
-#include "app/base/app_config.h"
 #include "app/base/app_globals.h"
 #include "app/services/common.h"
 #include "app/utils/tz_utils.h"
@@ -81,7 +80,7 @@ void Common::onDelayOpenUserTermsService(float) {
 }
 
 std::string Common::getTermsOfServiceUrl() {
-    const std::string host = AppConfig::getString("serverHost");
+    const std::string host = getServerHost();
     if (host.empty()) {
         return std::string();
     }

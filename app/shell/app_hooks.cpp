@@ -36,6 +36,7 @@ AppHook<void(int)> AppHooks::useImportImageAsHomeBg("useImportImageAsHomeBg", []
     eng::log("useImportImageAsHomeBg(%d): the home screen takes no background yet", number);
 });
 AppHook<int(int)> AppHooks::clonePicture("clonePicture", [](int) { return -1; });
+AppHook<void(int, int)> AppHooks::requestGalleryDownload("requestGalleryDownload", [](int, int) {});
 
 void AppHooks::resetForTests() {
     ensureWorkers.install(nullptr);
@@ -45,5 +46,6 @@ void AppHooks::resetForTests() {
     clearModalDialogs.install(nullptr);
     useImportImageAsHomeBg.install(nullptr);
     clonePicture.install(nullptr);
+    requestGalleryDownload.install(nullptr);
     AppCallLog::clear();
 }

@@ -65,6 +65,10 @@ struct AppHooks {
     // -1, "this picture cannot be cloned".
     static AppHook<void(int number)> useImportImageAsHomeBg;
     static AppHook<int(int number)> clonePicture;
+    // The gallery download's picture id and download type (0 colour, 1 replay, 2 animation,
+    // 3 picture, 4 jigsaw), handed to the download scene before the switch to it. Default:
+    // noted in the call log and nothing else.
+    static AppHook<void(int imageId, int type)> requestGalleryDownload;
 
     // Every hook back to its default, and the call log cleared.
     static void resetForTests();

@@ -408,7 +408,7 @@ TEST_F(CommonTerms, ASecondCheckReplacesTheFirstCallback) {
 TEST_F(CommonTerms, TermsAddressByLanguageAndHost) {
     setStore("Google");
     EXPECT_EQ(Common::getTermsOfServiceUrl(), "") << "no host configured";
-    configure({{"serverHost", "gallery.example"}});
+    configure({{"serverHost", "gallery.example"}, {"serverHostChina", "gallery-cn.example"}});
     const std::string english = Common::getTermsOfServiceUrl();
     EXPECT_EQ(english.rfind("http://gallery.example/vts_termsofservice.html?platform=android&store="
                             "Google&rnd=",
@@ -416,11 +416,11 @@ TEST_F(CommonTerms, TermsAddressByLanguageAndHost) {
               0u)
         << english;
     s_isChina = true;
-    EXPECT_EQ(
-        Common::getTermsOfServiceUrl().rfind(
-            "http://gallery.example/vts_termsofservice_zh.html?platform=android&store=Google&rnd=",
-            0),
-        0u);
+    EXPECT_EQ(Common::getTermsOfServiceUrl().rfind(
+                  "http://gallery-cn.example/"
+                  "vts_termsofservice_zh.html?platform=android&store=Google&rnd=",
+                  0),
+              0u);
 }
 
 TEST_F(CommonTerms, WithoutAHostNothingIsOpened) {

@@ -68,17 +68,16 @@ bool saveImage(const eng::Image* image, const std::string& path, bool jpeg, bool
     return saved;
 }
 
-// `path` itself when nothing is there, else "-1", "-2", ... inserted before its extension.
-std::string freeAlbumPath(const std::string& folder, const std::string& name,
-                          const std::string& extension) {
+} // namespace
+
+std::string TZUtilsServices::freeAlbumPath(const std::string& folder, const std::string& name,
+                                           const std::string& extension) {
     std::string path = folder + "/" + name + extension;
     for (int n = 1; TZUtils::fileExists(path); ++n) {
         path = folder + "/" + name + "-" + std::to_string(n) + extension;
     }
     return path;
 }
-
-} // namespace
 
 eng::Texture2D* TZUtilsServices::keepImage(eng::Image* image, bool cache) {
     last_screenshot_image = image;

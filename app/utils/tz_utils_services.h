@@ -106,6 +106,10 @@ public:
     // ".jpg" or ".png", with "-1", "-2", ... before the extension when that name is taken;
     // then 17 and 34 with the path. False, and no 17 or 34, when nothing was written.
     static bool saveLastScreenShotToSystemAlbum(const char* album, bool jpeg, bool unpremultiply);
+    // folder + "/" + name + extension when nothing is there, else with "-1", "-2", ... before
+    // the extension: the album's names, so that a second save never overwrites the first.
+    static std::string freeAlbumPath(const std::string& folder, const std::string& name,
+                                     const std::string& extension);
 
     // No fetch and no screenshot: the state of a fresh process (tests, between cases).
     static void resetServicesForTests();

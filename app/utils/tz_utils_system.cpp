@@ -2,6 +2,8 @@
 
 #include "app/utils/tz_utils_system.h"
 
+#include "app/base/app_globals.h"
+
 #include "engine/core/processors.h"
 #include "engine/scene/application.h"
 
@@ -22,4 +24,9 @@ std::string TZUtilsSystem::getDeviceLangName(int code) {
     };
     constexpr int kCount = static_cast<int>(sizeof(kNames) / sizeof(kNames[0]));
     return code >= 0 && code < kCount ? kNames[code] : "Unknown";
+}
+
+const char* TZUtilsSystem::byLanguage(const char* english, const char* chinese,
+                                      const char* japanese) {
+    return s_isChina ? chinese : s_isJap ? japanese : english;
 }

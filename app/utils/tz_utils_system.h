@@ -1,5 +1,5 @@
 #pragma once
-// Device facts of TZUtils: the processor count and the language name.
+// Device facts of TZUtils: the processor count, the language name and texts by language.
 
 #include <string>
 
@@ -11,6 +11,9 @@ public:
     static std::string getDeviceLangName();
     // Codes 0..11 ("English", "Chinese", ...), "Unknown" for any other.
     static std::string getDeviceLangName(int code);
+    // The text of the application's language: Chinese with s_isChina, Japanese with s_isJap,
+    // else English.
+    static const char* byLanguage(const char* english, const char* chinese, const char* japanese);
 
 protected:
     TZUtilsSystem() = delete;

@@ -92,22 +92,6 @@ AppHook<void(Scene, int, int)> ColoringSeams::setCanvasLayerOpacity(
 
 AppHook<void(Scene)> ColoringSeams::savePenHistory("savePenHistory", nothing);
 AppHook<void(Scene)> ColoringSeams::saveHistoryColorsToFile("saveHistoryColorsToFile", nothing);
-AppHook<void(Scene, std::function<void(eng::Image*)>, bool, bool, bool)>
-    ColoringSeams::getImageForCamera("getImageForCamera",
-                                     [](Scene scene, std::function<void(eng::Image*)> callback,
-                                        bool, bool transparent, bool) {
-                                         const eng::Ref<eng::Image> image =
-                                             scene.getColoringImageSmall(
-                                                 static_cast<int>(scene.canvasSize.width),
-                                                 static_cast<int>(scene.canvasSize.height), true,
-                                                 transparent, 0);
-                                         // The callback owns one reference.
-                                         if (image) {
-                                             image->retain();
-                                         }
-                                         callback(image.get());
-                                     });
-
 AppHook<bool(Scene)> ColoringSeams::isAutoFillRunning("isAutoFillRunning",
                                                       [](Scene) { return false; });
 AppHook<void(Scene, float)> ColoringSeams::doUpdateAutoFill("doUpdateAutoFill",
@@ -142,7 +126,6 @@ void ColoringSeams::resetForTests() {
     setCanvasLayerOpacity.install(nullptr);
     savePenHistory.install(nullptr);
     saveHistoryColorsToFile.install(nullptr);
-    getImageForCamera.install(nullptr);
     isAutoFillRunning.install(nullptr);
     doUpdateAutoFill.install(nullptr);
     stopAutoFill.install(nullptr);

@@ -7,14 +7,9 @@
 
 #include "app/shell/app_hooks.h"
 
-#include <functional>
 #include <string>
 
 class ColoringScene;
-
-namespace eng {
-class Image;
-} // namespace eng
 
 struct ColoringSeams {
     using Scene = ColoringScene&;
@@ -38,13 +33,6 @@ struct ColoringSeams {
     // Pen history and the recent colours a full save stores. Interim: nothing.
     static AppHook<void(Scene)> savePenHistory;
     static AppHook<void(Scene)> saveHistoryColorsToFile;
-
-    // The whole picture rendered for export, handed to the callback, which owns one reference
-    // and releases the last screenshot. Interim: getColoringImageSmall at the canvas size over
-    // white (transparent: untouched pixels clear), without the camera flash or its animation.
-    static AppHook<void(Scene, std::function<void(eng::Image*)> callback, bool effect,
-                        bool transparent, bool animated)>
-        getImageForCamera;
 
     // Auto fill and the curve and rectangle toolbars. Interim: auto fill never runs.
     static AppHook<bool(Scene)> isAutoFillRunning;

@@ -98,14 +98,18 @@ bool ColoringScene::saveColoringForce(bool temp) {
     return saved;
 }
 
+const char* ColoringScene::saveFailedMessage() {
+    return s_isChina ? "错误|保存失败，请重试。"
+           : s_isJap ? "エラー|保存に失敗しました。もう一度お試しください。"
+                     : "Error|Save failed, Please try again.";
+}
+
 bool ColoringScene::saveColoring() {
     TZUtils::showWaitting("", s_isChina || s_isJap ? "保存中..." : "Saving...", 0.5f);
     const bool saved = saveColoringForce(false);
     TZUtils::hideWaitting();
     if (!saved) {
-        TZUtils::showMessage(s_isChina ? "错误|保存失败，请重试。"
-                             : s_isJap ? "エラー|保存に失敗しました。もう一度お試しください。"
-                                       : "Error|Save failed, Please try again.");
+        TZUtils::showMessage(saveFailedMessage());
     }
     return saved;
 }
@@ -414,8 +418,7 @@ void ColoringScene::stageTemporarySetRemoval(SavedPictureCommit& commit, int num
 }
 
 void ColoringScene::refreshToolSkin(int number) {
-    ColoringSeams::getImageForCamera(
-        *this,
+    getImageForCamera(
         [number](eng::Image* image) {
             if (image) {
                 CommonPaint::useImageAsSkinForTools(image, number);

@@ -20,6 +20,8 @@ bool saveColoringSceneStatusToFile(bool temp);
 bool saveColoringForce(bool temp);
 // The full save with the waiting indicator, and the failure message when it fails.
 bool saveColoring();
+// "Error|Save failed, Please try again." in the application's language.
+static const char* saveFailedMessage();
 // Moves the session counters into the stored ones (the "temp_" twins for a temporary save,
 // folding the twins in for a full one), flushes and zeroes the session counters.
 void saveThisTimeTimes(bool temp);

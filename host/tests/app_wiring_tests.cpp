@@ -1,18 +1,19 @@
 // The wiring of the application the app starts: the 16 scene numbers build the scenes of
 // their folders (the colouring scene for 3, stand-ins for the others), and the launch's hooks
-// reach the worker pool and the image decryptor.
+// reach the worker pool, the image decryptor and the gallery download scene.
 
 #include "host/app_wiring.h"
 
+#include "app/codecs/tz_decrypt_image.h"
 #include "app/shell/app_hooks.h"
 #include "app/shell/app_shell.h"
 #include "app/shell/scene_registry.h"
 #include "app/shell/stand_in_scene.h"
-#include "app/codecs/tz_decrypt_image.h"
 #include "app/utils/tz_utils.h"
 #include "coloring/coloring_scene.h"
 #include "engine/core/array.h"
 #include "engine/scene/scene.h"
+#include "online/download_server_coloring.h"
 #include "paint/pool/tz_multi_task_pool.h"
 #include "tests/scene_harness/scene_harness.h"
 #include "toolkit/rq_modal_dialog.h"
@@ -52,6 +53,13 @@ TEST_F(AppWiring, EveryNumberBuildsItsScene) {
         // 2 and 8 are the one picture library.
         EXPECT_EQ(standInOf(SceneRegistry::build(number)), number == 8 ? 2 : number) << number;
     }
+}
+
+TEST_F(AppWiring, AGalleryDownloadReachesTheDownloadScene) {
+    host::wireApplication();
+    AppHooks::requestGalleryDownload(123, 1);
+    EXPECT_EQ(DownloadServerColoring::s_downloadImageId, 123);
+    EXPECT_EQ(DownloadServerColoring::s_downloadType, 1);
 }
 
 TEST_F(AppWiring, HooksReachThePoolAndTheDecryptor) {

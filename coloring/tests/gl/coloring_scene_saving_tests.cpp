@@ -527,13 +527,11 @@ TEST_F(Saving, AFullSaveOfTheToolSkinsPictureRefreshesTheSkin) {
     Common::setSkinForToolsUsedArchiveNo(kNumber + 1);
     ASSERT_TRUE(scene->saveColoringForce(false));
     EXPECT_FALSE(std::filesystem::exists(Common::getSkinForToolsUsedCustomizeFileName()));
-    EXPECT_TRUE(calls({"getImageForCamera"}).empty());
     ASSERT_TRUE(scene->saveColoringForce(true));
     Common::setSkinForToolsUsedArchiveNo(kNumber);
     ASSERT_TRUE(scene->saveColoringForce(true));
-    EXPECT_TRUE(calls({"getImageForCamera"}).empty());
+    EXPECT_FALSE(std::filesystem::exists(Common::getSkinForToolsUsedCustomizeFileName()));
     ASSERT_TRUE(scene->saveColoringForce(false));
-    EXPECT_EQ(calls({"getImageForCamera"}).size(), 1u);
     EXPECT_TRUE(std::filesystem::exists(Common::getSkinForToolsUsedCustomizeFileName()));
     EXPECT_EQ(Common::getSkinForToolsUsedArchiveNo(), kNumber);
 }

@@ -12,9 +12,11 @@ first; requests beyond --max-requests get 503.
 
 Commands:
   {"op": "respond", "path": P, "status": 200, "body": B, "delay_ms": 0, "chunk_ms": 0,
-   "held": false, "headers": [[NAME, VALUE], ...]}  how path P is answered from now on;
-      delay_ms waits before the status line, chunk_ms between 1 KiB pieces of the body, a held
-      answer waits for "release"
+   "held": false, "headers": [[NAME, VALUE], ...], "any_query": false, "once": false}  how
+      path P is answered from now on; delay_ms waits before the status line, chunk_ms between
+      1 KiB pieces of the body, a held answer waits for "release"; any_query answers P with
+      whatever query follows it (an answer for the whole path wins); a once answer is used by
+      one request only, before the standing one, once answers in the order given
   {"op": "release", "path": P}
   {"op": "wait", "count": N, "timeout_ms": T}       "ok N" once N requests arrived, else
                                                     "timeout M"
@@ -54,6 +56,7 @@ class Script:
     def __init__(self, log_path, max_requests):
         self.lock = threading.Condition()
         self.answers = {}
+        self.once = {}
         self.released = set()
         self.requests = []
         self.max_requests = max_requests
@@ -61,7 +64,13 @@ class Script:
 
     def answer_for(self, path):
         with self.lock:
-            return self.answers.get(path)
+            bare = path.split("?", 1)[0]
+            for key in (path, bare + "?*"):
+                if self.once.get(key):
+                    return self.once[key].pop(0)
+                if key in self.answers:
+                    return self.answers[key]
+            return None
 
     def record(self, entry):
         with self.lock:
@@ -73,8 +82,9 @@ class Script:
             return number
 
     def wait_released(self, path):
+        keys = (path, path.split("?", 1)[0] + "?*")
         with self.lock:
-            self.lock.wait_for(lambda: path in self.released)
+            self.lock.wait_for(lambda: any(key in self.released for key in keys))
 
 
 def parse_parts(content_type, body):
@@ -229,8 +239,13 @@ def run_command(script, command, out):
             ],
         }
         path = unhexed(command["path"]).decode("latin-1")
+        if command.get("any_query", False):
+            path = path.split("?", 1)[0] + "?*"
         with script.lock:
-            script.answers[path] = answer
+            if command.get("once", False):
+                script.once.setdefault(path, []).append(answer)
+            else:
+                script.answers[path] = answer
             script.released.discard(path)
         out.write("ok\n")
     elif op == "release":

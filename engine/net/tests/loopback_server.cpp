@@ -173,7 +173,9 @@ void LoopbackServer::respond(const std::string& path, const ServerAnswer& answer
         ",\"status\":" + std::to_string(answer.status) + ",\"body\":" + quoted(answer.body) +
         ",\"delay_ms\":" + std::to_string(answer.delayMs) +
         ",\"chunk_ms\":" + std::to_string(answer.chunkDelayMs) +
-        ",\"held\":" + (answer.held ? "true" : "false") + ",\"headers\":[" + headers + "]}";
+        ",\"held\":" + (answer.held ? "true" : "false") +
+        ",\"any_query\":" + (answer.anyQuery ? "true" : "false") +
+        ",\"once\":" + (answer.once ? "true" : "false") + ",\"headers\":[" + headers + "]}";
     std::string line;
     EXPECT_TRUE(command(json) && readLine(&line, kStartMs) && line == "ok") << line;
 }

@@ -22,6 +22,10 @@ struct ServerAnswer {
     // Waits for release(path) before answering.
     bool held = false;
     HeaderList headers;
+    // Answers the path whatever query follows it; an answer for the path with its query wins.
+    bool anyQuery = false;
+    // Used by one request only, before the path's standing answer; several in the order given.
+    bool once = false;
 
     static ServerAnswer of(int status, std::string body) {
         ServerAnswer answer;
@@ -71,6 +75,7 @@ public:
 
     // An unscripted path is answered with 404 "not found".
     void respond(const std::string& path, const ServerAnswer& answer);
+    // A held anyQuery answer is released by its path followed by "?*".
     void release(const std::string& path);
     bool waitForRequests(size_t count, int timeoutMs = 20000);
     std::vector<ServedRequest> requests();
