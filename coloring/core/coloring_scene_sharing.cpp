@@ -82,8 +82,9 @@ void ColoringScene::getImageForCamera(std::function<void(eng::Image*)> callback,
         flash->setScale(eng::Director::getInstance()->getWinSize().height / 2);
         fadeIn = kFlashFadeIn;
         fadeOut = kFlashFadeOut;
-        for (eng::Node* control : {static_cast<eng::Node*>(menuButton), bottomToolbar,
-                                   penSizeSlider, penOpacitySlider}) {
+        for (eng::Node* control :
+             {static_cast<eng::Node*>(menuButton), static_cast<eng::Node*>(bottomToolbar),
+              penSizeSlider, penOpacitySlider}) {
             if (control != nullptr) {
                 hidden.emplace_back(eng::Ref<eng::Node>::retain(control), control->isVisible());
                 control->setVisible(false);
