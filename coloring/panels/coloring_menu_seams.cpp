@@ -2,6 +2,8 @@
 
 #include "coloring/coloring_scene.h"
 
+#include "app/services/common.h"
+
 #include "engine/core/log.h"
 
 #include <cctype>
@@ -47,24 +49,26 @@ std::string fillPlaceholders(const std::string& text, const std::vector<std::str
 using Scene = ColoringScene&;
 
 AppHook<void(Scene)> ColoringMenuSeams::beginPublish("beginPublish",
-                                                     [](Scene) { notBuilt("beginPublish"); });
-AppHook<void(Scene, bool)> ColoringMenuSeams::doBeginPublish("doBeginPublish", [](Scene, bool) {
-    notBuilt("doBeginPublish");
-});
-AppHook<void(Scene)> ColoringMenuSeams::share("share", [](Scene) { notBuilt("share"); });
-AppHook<void(Scene, int)>
-    ColoringMenuSeams::cameraAndSaveToAlbum("cameraAndSaveToAlbum",
-                                            [](Scene, int) { notBuilt("cameraAndSaveToAlbum"); });
-AppHook<void(Scene)> ColoringMenuSeams::paintingToColoringPage("paintingToColoringPage", [](Scene) {
-    notBuilt("paintingToColoringPage");
-});
+                                                     [](Scene scene) { scene.beginPublish(); });
+AppHook<void(Scene, bool)> ColoringMenuSeams::doBeginPublish("doBeginPublish",
+                                                             [](Scene scene, bool compress) {
+                                                                 scene.doBeginPublish(compress);
+                                                             });
+AppHook<void(Scene)> ColoringMenuSeams::share("share", [](Scene scene) { scene.share(); });
+AppHook<void(Scene, int)> ColoringMenuSeams::cameraAndSaveToAlbum(
+    "cameraAndSaveToAlbum", [](Scene scene, int type) { scene.cameraAndSaveToAlbum(type); });
+AppHook<void(Scene)> ColoringMenuSeams::paintingToColoringPage("paintingToColoringPage",
+                                                               [](Scene scene) {
+                                                                   scene.paintingToColoringPage();
+                                                               });
 
-AppHook<std::string(int)> ColoringMenuSeams::getGalleryUrl("getGalleryUrl",
-                                                           [](int) { return std::string(); });
+AppHook<std::string(int)> ColoringMenuSeams::getGalleryUrl("getGalleryUrl", Common::getGalleryUrl);
 AppHook<std::string()> ColoringMenuSeams::getColoringHelpUrl("getColoringHelpUrl",
-                                                             [] { return std::string(); });
+                                                             Common::getColoringHelpUrl);
 AppHook<int(int, const std::string&)> ColoringMenuSeams::parseGalleryOrLibraryWebViwCallback(
-    "parseGalleryOrLibraryWebViwCallback", [](int, const std::string&) { return 99; });
+    "parseGalleryOrLibraryWebViwCallback", [](int tag, const std::string& reply) {
+        return Common::parseGalleryOrLibraryWebViwCallback(tag, reply.c_str());
+    });
 
 AppHook<bool(Scene, int)>
     ColoringMenuSeams::canDeleteCanvasLayer("canDeleteCanvasLayer", [](Scene scene, int index) {
@@ -123,7 +127,8 @@ AppHook<void(Scene, eng::Node*, eng::Node*)>
         "setEditCanvasLayerTransformBtnSelected",
         [](Scene, eng::Node*, eng::Node*) { notBuilt("setEditCanvasLayerTransformBtnSelected"); });
 AppHook<void(Scene, bool)> ColoringMenuSeams::pauseReplayingWaitResource(
-    "pauseReplayingWaitResource", [](Scene, bool) { notBuilt("pauseReplayingWaitResource"); });
+    "pauseReplayingWaitResource",
+    [](Scene scene, bool wait) { scene.pauseReplayingWaitResource(wait); });
 
 void ColoringMenuSeams::resetForTests() {
     beginPublish.install(nullptr);

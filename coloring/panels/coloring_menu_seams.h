@@ -2,9 +2,10 @@
 // The operations of other concerns that the main menu and the action dispatcher call:
 // publishing, sharing and the album, the gallery pages, the layer operations and the layer
 // dialog, the placeholder filling of dialog texts, auto fill, backgrounds, the canvas-size
-// dialog, reference photos, text, the grid warp and the replay player. Each is a hook with a
-// safe interim that its concern replaces once built; every call is noted in AppCallLog, and
-// tests install doubles where they need an answer or a count.
+// dialog, reference photos, text, the grid warp and the replay player. Each is a hook whose
+// default is the operation itself where its concern is built, and a safe interim where it is
+// not yet; every call is noted in AppCallLog, so the dispatcher's table tests see which
+// operation a tag reached, and tests install doubles where they need an answer or a count.
 
 #include "app/shell/app_hooks.h"
 
@@ -20,7 +21,7 @@ class Node;
 struct ColoringMenuSeams {
     using Scene = ColoringScene&;
 
-    // Publishing, sharing and the album. Interim: a log line, nothing published or written.
+    // Publishing, sharing and the album.
     static AppHook<void(Scene)> beginPublish;
     static AppHook<void(Scene, bool compress)> doBeginPublish;
     static AppHook<void(Scene)> share;
@@ -29,8 +30,7 @@ struct ColoringMenuSeams {
     // A saved own painting rendered and handed to the import wizard as a new colouring page.
     static AppHook<void(Scene)> paintingToColoringPage;
 
-    // The gallery pages and the web-view commands. Interim: no page address (no host
-    // configured), and every reply 99, "not a command".
+    // The gallery pages and the web-view commands.
     static AppHook<std::string(int lineNo)> getGalleryUrl;
     static AppHook<std::string()> getColoringHelpUrl;
     static AppHook<int(int tag, const std::string& reply)> parseGalleryOrLibraryWebViwCallback;

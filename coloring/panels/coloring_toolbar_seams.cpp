@@ -45,9 +45,8 @@ AppHook<void(Scene)>
 AppHook<void(Scene, bool)>
     ColoringToolbarSeams::flipAllCanvasLayer("flipAllCanvasLayer",
                                              [](Scene, bool) { logged("flipAllCanvasLayer"); });
-AppHook<void(Scene)>
-    ColoringToolbarSeams::showColoringLayerAsGray("showColoringLayerAsGray",
-                                                  [](Scene) { logged("showColoringLayerAsGray"); });
+AppHook<void(Scene)> ColoringToolbarSeams::showColoringLayerAsGray(
+    "showColoringLayerAsGray", [](Scene scene) { scene.showColoringLayerAsGray(); });
 
 AppHook<eng::Color3B(Scene, int)> ColoringToolbarSeams::getHistoryColor("getHistoryColor",
                                                                         [](Scene, int) {

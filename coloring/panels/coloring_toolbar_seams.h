@@ -51,7 +51,7 @@ struct ColoringToolbarSeams {
     // The layer dialog and the flip of every layer. Interim: logged.
     static AppHook<void(Scene)> showCanvasLayerDialog;
     static AppHook<void(Scene, bool record)> flipAllCanvasLayer;
-    // The grey view of the picture. Interim: logged.
+    // The grey view of the picture (the default is the view itself).
     static AppHook<void(Scene)> showColoringLayerAsGray;
 
     // Colour pads and histories. Interim: no pad opens; every recent colour is white and every
