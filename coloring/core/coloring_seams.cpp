@@ -55,6 +55,16 @@ void keepBackgroundName(ColoringScene& scene, const std::string& file, bool, boo
     scene.paperTile->setVisible(file.empty());
 }
 
+// The current layer becomes the first of the kind, with its name shown.
+void drawOnLayerOfType(ColoringScene& scene, CanvasLayerType type) {
+    const int index = scene.getCanvasLayerInfoIndexByType(type);
+    if (auto* canvas = index < 0 ? nullptr : dynamic_cast<TZCanvas*>(scene.layers[index].canvas)) {
+        scene.currentLayerIndex = index;
+        scene.targetCanvas = canvas;
+        scene.showSelectedCanvasLayerNameInfo();
+    }
+}
+
 void logged(ColoringScene&, const char* what) {
     eng::log("%s: not built yet", what);
 }
@@ -62,7 +72,6 @@ void logged(ColoringScene&, const char* what) {
 } // namespace
 
 using Scene = ColoringScene&;
-
 
 AppHook<void(Scene, const std::string&)> ColoringSeams::initReplayingScene("initReplayingScene",
                                                                            readReplayFile);
@@ -79,36 +88,30 @@ AppHook<void(Scene, int, int, bool)> ColoringSeams::enterFillMode("enterFillMode
                                                                   [](Scene scene, int, int, bool) {
                                                                       scene.toolMode = 2;
                                                                   });
-AppHook<void(Scene, int)> ColoringSeams::deleteCanvasLayer("deleteCanvasLayer",
-                                                           [](Scene scene, int) {
-                                                               logged(scene, "deleteCanvasLayer");
-                                                           });
-AppHook<void(Scene, int, bool)> ColoringSeams::moveCanvasLayer("moveCanvasLayer",
-                                                               [](Scene scene, int, bool) {
-                                                                   logged(scene, "moveCanvasLayer");
-                                                               });
-AppHook<void(Scene, int)>
-    ColoringSeams::resetCanvasLayerProperties("resetCanvasLayerProperties", [](Scene scene, int) {
-        logged(scene, "resetCanvasLayerProperties");
-    });
-AppHook<void(Scene)> ColoringSeams::showSelectedCanvasLayerNameInfo(
-    "showSelectedCanvasLayerNameInfo",
-    [](Scene scene) { logged(scene, "showSelectedCanvasLayerNameInfo"); });
+AppHook<void(Scene, int)> ColoringSeams::enterTopperMode("enterTopperMode", [](Scene scene, int) {
+    scene.toolMode = 5;
+});
 
-AppHook<void(Scene, int, int)> ColoringSeams::setCanvasLayerOpacity(
-    "setCanvasLayerOpacity", [](Scene scene, int index, int opacity) {
-        if (index < 0 || index >= static_cast<int>(scene.layers.size())) {
+AppHook<void(Scene)> ColoringSeams::exitCloseDrawingMode("exitCloseDrawingMode", [](Scene scene) {
+    scene.closeDrawingMode = false;
+});
+AppHook<void(Scene)>
+    ColoringSeams::enterLineColorDrawingMode("enterLineColorDrawingMode", [](Scene scene) {
+        scene.lineColorDrawingMode = true;
+        drawOnLayerOfType(scene, CanvasLayerTypeLine);
+    });
+AppHook<void(Scene, bool)> ColoringSeams::exitLineColorDrawingMode(
+    "exitLineColorDrawingMode", [](Scene scene, bool backToDefaultLayer) {
+        if (!scene.lineColorDrawingMode) {
             return;
         }
-        CanvasLayerInfo& layer = scene.layers[static_cast<size_t>(index)];
-        layer.opacity = static_cast<uint8_t>(std::clamp(opacity, 0, 255));
-        if (auto* canvas = dynamic_cast<TZCanvas*>(layer.canvas)) {
-            if (eng::Sprite* sprite = canvas->getCanvasSprite()) {
-                sprite->setOpacity(layer.opacity);
-            }
+        scene.lineColorDrawingMode = false;
+        if (backToDefaultLayer) {
+            drawOnLayerOfType(scene, CanvasLayerTypeDefault);
         }
-        scene.setAllCanvasRenderCacheDirty(false);
     });
+AppHook<void(Scene, int)> ColoringSeams::removeCanvasLayerDialogRow("removeCanvasLayerDialogRow",
+                                                                    [](Scene, int) {});
 
 AppHook<void(Scene)> ColoringSeams::initBottomTools("initBottomTools", nothing);
 AppHook<void(Scene)> ColoringSeams::runToolbarEnterAni("runToolbarEnterAni", [](Scene scene) {
@@ -185,11 +188,11 @@ void ColoringSeams::resetForTests() {
     stopScreenRecord.install(nullptr);
     enterPenMode.install(nullptr);
     enterFillMode.install(nullptr);
-    deleteCanvasLayer.install(nullptr);
-    moveCanvasLayer.install(nullptr);
-    resetCanvasLayerProperties.install(nullptr);
-    showSelectedCanvasLayerNameInfo.install(nullptr);
-    setCanvasLayerOpacity.install(nullptr);
+    enterTopperMode.install(nullptr);
+    exitCloseDrawingMode.install(nullptr);
+    enterLineColorDrawingMode.install(nullptr);
+    exitLineColorDrawingMode.install(nullptr);
+    removeCanvasLayerDialogRow.install(nullptr);
     initBottomTools.install(nullptr);
     runToolbarEnterAni.install(nullptr);
     showOrHideBottomToolbar.install(nullptr);

@@ -20,7 +20,6 @@ class Node;
 struct ColoringSeams {
     using Scene = ColoringScene&;
 
-
     // The replay player. Interim: initReplayingScene reads the file into replayingData and
     // takes dataVersion from its head; nothing else is shown and the canvas keeps its scale.
     static AppHook<void(Scene, const std::string& file)> initReplayingScene;
@@ -29,19 +28,22 @@ struct ColoringSeams {
     static AppHook<void(Scene, bool show, bool animate)> showReplayingToolbar;
     static AppHook<void(Scene, bool save)> stopScreenRecord;
 
-    // Tools and layers. Interim: the tool mode is set (1 pen, 2 fill) and the pen mode makes
-    // the chosen pen on the stroke canvas; the layer operations log.
+    // Tools. Interim: the tool mode is set (1 pen, 2 fill, 5 sticker) and the pen mode makes
+    // the chosen pen on the stroke canvas.
     static AppHook<void(Scene, int penId)> enterPenMode;
     static AppHook<void(Scene, int fillType, int opacity, bool switchTool)> enterFillMode;
-    static AppHook<void(Scene, int index)> deleteCanvasLayer;
-    // One place down (up false) or up.
-    static AppHook<void(Scene, int index, bool up)> moveCanvasLayer;
-    // Visible, opacity 255, unlocked, opacity unlocked, no clipping mask, blend Normal.
-    static AppHook<void(Scene, int index)> resetCanvasLayerProperties;
-    static AppHook<void(Scene)> showSelectedCanvasLayerNameInfo;
-    // The layer's opacity (0..255). Interim: the record's and its canvas sprite's opacity,
-    // the compositor's caches dirty.
-    static AppHook<void(Scene, int index, int opacity)> setCanvasLayerOpacity;
+    static AppHook<void(Scene, int stickerNo)> enterTopperMode;
+
+    // The drawing modes choosing a layer leaves or enters. Interim: the mode's flag alone; the
+    // line-colouring mode also moves drawing to the line-art layer, and leaving it with
+    // `backToDefaultLayer` back to the default layer.
+    static AppHook<void(Scene)> exitCloseDrawingMode;
+    static AppHook<void(Scene)> enterLineColorDrawingMode;
+    static AppHook<void(Scene, bool backToDefaultLayer)> exitLineColorDrawingMode;
+
+    // The layer dialog drops the row of a deleted layer, lays out the rest and selects the
+    // current layer's row. Interim: nothing (no dialog).
+    static AppHook<void(Scene, int deletedIndex)> removeCanvasLayerDialogRow;
 
     // The bottom toolbar and the main menu. Interim: the entrance calls
     // onSceneUiInitCompleted at once; the toolbar's saved y is 0; clicks log, except the back

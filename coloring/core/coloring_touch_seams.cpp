@@ -9,11 +9,6 @@
 
 using Scene = ColoringTouchSeams::Scene;
 
-AppHook<bool(Scene)> ColoringTouchSeams::checkCurrentCanvasLayerIsLockedOrInvisible(
-    "checkCurrentCanvasLayerIsLockedOrInvisible", [](Scene) { return false; });
-AppHook<int(Scene)>
-    ColoringTouchSeams::getBucketSourceCanvasLayerIndex("getBucketSourceCanvasLayerIndex",
-                                                        [](Scene) { return -1; });
 AppHook<int(Scene)>
     ColoringTouchSeams::getGradientColorPlistPaletteCount("getGradientColorPlistPaletteCount",
                                                           [](Scene) { return 0; });
@@ -45,8 +40,6 @@ AppHook<void(Scene, eng::Node*)> ColoringTouchSeams::onTouchEndEffect("onTouchEn
                                                                       [](Scene, eng::Node*) {});
 
 void ColoringTouchSeams::resetForTests() {
-    checkCurrentCanvasLayerIsLockedOrInvisible.install(nullptr);
-    getBucketSourceCanvasLayerIndex.install(nullptr);
     getGradientColorPlistPaletteCount.install(nullptr);
     getGradientColorPlistColor.install(nullptr);
     checkCanAddTopper.install(nullptr);

@@ -1,6 +1,6 @@
 #pragma once
 // The operations of later concerns that the canvas touches and the stroke life cycle call: the
-// layer checks, the gradient palettes of random-colour fills, stickers, the curve toolbar and
+// gradient palettes of random-colour fills, stickers, the curve toolbar and
 // the press effects of toolbar items. Each is a hook with a safe interim that its concern
 // replaces once built; every call is noted in AppCallLog, and tests install doubles where they
 // need an answer.
@@ -19,10 +19,6 @@ class Touch;
 
 struct ColoringTouchSeams {
     using Scene = ColoringScene&;
-
-    // Layers. Interim: every layer may be drawn on; no layer is the bucket's source.
-    static AppHook<bool(Scene)> checkCurrentCanvasLayerIsLockedOrInvisible;
-    static AppHook<int(Scene)> getBucketSourceCanvasLayerIndex;
 
     // The gradient palettes random-colour fills draw from: how many there are, and the start
     // and end colour of pair `pair` of palette `palette` (a pair outside the palette: a random

@@ -171,10 +171,8 @@ protected:
 
     // The Python reader of the replay format finds exactly these records (JSON, head first).
     void expectRecords(ColoringScene* scene, const std::string& json) {
-        const std::string file = m_dir.file("recorded.data");
-        ASSERT_TRUE(scene->recordReplayData->writeToFile(file, false));
-        const hltest::CommandResult result = replaytest::runFormat({"expect", file, json});
-        EXPECT_EQ(result.exitCode, 0) << result.output;
+        replaytest::expectDecodedRecords(*scene->recordReplayData, m_dir.file("recorded.data"),
+                                         json);
     }
 
     static int undoEntries(ColoringScene* scene) {
@@ -547,12 +545,11 @@ TEST_F(LayerBucketFill, TheSourceLayerAndTheCompositeGiveTheBorders) {
                 source = static_cast<int>(i);
             }
         }
-        ColoringTouchSeams::getBucketSourceCanvasLayerIndex.install(
-            [source](ColoringScene&) { return source; });
+        scene->layers[static_cast<size_t>(source)].bucketSource = true;
         const Bytes want = expected(scene, 300, 500, 60, false);
         eng::Rect rect;
         scene->doLayerBucketFill(300, 500, &rect);
-        ColoringTouchSeams::getBucketSourceCanvasLayerIndex.install(nullptr);
+        scene->layers[static_cast<size_t>(source)].bucketSource = false;
         EXPECT_TRUE(near(readCanvas(custom), want, width(scene), 0));
         EXPECT_EQ(readCanvas(scene->defaultCanvas), layer);
         EXPECT_EQ(scene->recordReplayData->last()->cmd[6], mode);

@@ -15,6 +15,7 @@
 #include "engine/core/ref.h"
 #include "engine/image/image.h"
 #include "engine/io/notification_center.h"
+#include "engine/text/label_ttf.h"
 
 #include <gtest/gtest.h>
 
@@ -311,7 +312,9 @@ TEST_F(Restore, AHiddenDefaultLayerHandsTheCurrentLayerToTheFirstVisibleCustomOn
     ColoringScene* scene = open();
     EXPECT_EQ(scene->currentLayerIndex, 2);
     EXPECT_EQ(scene->targetCanvas, scene->layers[2].canvas);
-    EXPECT_EQ(calls({"showSelectedCanvasLayerNameInfo"}).size(), 1u);
+    // Its name is shown.
+    ASSERT_NE(scene->layerNameLabel, nullptr);
+    EXPECT_EQ(scene->layerNameLabel->getString(), "Layer 2");
 }
 
 // Each damaged picture opens with the result the bad-input rules give, a log line, and no file
