@@ -55,6 +55,7 @@ class TZCanvasBuffer;
 class TZLayer;
 class TZLayerTile;
 class TZMoveEvent;
+class TZPen;
 class TZSprite;
 class TZSpriteShader;
 
@@ -73,6 +74,7 @@ class ColoringScene : public eng::Layer {
 #include "coloring/core/coloring_scene_stroke.h"
 #include "coloring/core/coloring_scene_stroke_compositing.h"
 #include "coloring/core/coloring_scene_tips.h"
+#include "coloring/core/coloring_scene_tool_modes.h"
 #include "coloring/core/coloring_scene_touch.h"
 #include "coloring/core/coloring_scene_ui_cache.h"
 #include "coloring/core/coloring_scene_undo.h"

@@ -2,8 +2,6 @@
 
 #include "coloring/coloring_scene.h"
 #include "coloring/saving/replay_fields.h"
-#include "layers/coloring_canvas_drawing.h"
-#include "paint/brushes/pen_ex.h"
 #include "paint/canvas/tz_canvas.h"
 #include "toolkit/tz_layer_tile.h"
 #include "toolkit/tz_sprite.h"
@@ -30,21 +28,6 @@ void readReplayFile(ColoringScene& scene, const std::string& given) {
     }
 }
 
-void enterPen(ColoringScene& scene, int penId) {
-    scene.toolMode = 1;
-    if (!scene.strokeCanvas) {
-        return;
-    }
-    auto* current = dynamic_cast<PenEx*>(scene.strokeCanvas->getPen());
-    if (current && current->getBrushId() == penId) {
-        return;
-    }
-    if (PenEx* pen = PenEx::createPen(penId)) {
-        pen->setPenColor(scene.selectedColor);
-        scene.strokeCanvas->setPen(pen);
-    }
-}
-
 // The interim of the background picture: its name and visibilities, no picture.
 void keepBackgroundName(ColoringScene& scene, const std::string& file, bool, bool) {
     if (!scene.backgroundSprite || !scene.paperTile) {
@@ -63,7 +46,6 @@ void logged(ColoringScene&, const char* what) {
 
 using Scene = ColoringScene&;
 
-
 AppHook<void(Scene, const std::string&)> ColoringSeams::initReplayingScene("initReplayingScene",
                                                                            readReplayFile);
 AppHook<void(Scene, float)> ColoringSeams::doUpdateReplaying("doUpdateReplaying",
@@ -74,11 +56,6 @@ AppHook<void(Scene, bool, bool)> ColoringSeams::showReplayingToolbar("showReplay
                                                                      [](Scene, bool, bool) {});
 AppHook<void(Scene, bool)> ColoringSeams::stopScreenRecord("stopScreenRecord", [](Scene, bool) {});
 
-AppHook<void(Scene, int)> ColoringSeams::enterPenMode("enterPenMode", enterPen);
-AppHook<void(Scene, int, int, bool)> ColoringSeams::enterFillMode("enterFillMode",
-                                                                  [](Scene scene, int, int, bool) {
-                                                                      scene.toolMode = 2;
-                                                                  });
 AppHook<void(Scene, int)> ColoringSeams::deleteCanvasLayer("deleteCanvasLayer",
                                                            [](Scene scene, int) {
                                                                logged(scene, "deleteCanvasLayer");
@@ -183,8 +160,6 @@ void ColoringSeams::resetForTests() {
     showReplayingHand.install(nullptr);
     showReplayingToolbar.install(nullptr);
     stopScreenRecord.install(nullptr);
-    enterPenMode.install(nullptr);
-    enterFillMode.install(nullptr);
     deleteCanvasLayer.install(nullptr);
     moveCanvasLayer.install(nullptr);
     resetCanvasLayerProperties.install(nullptr);

@@ -20,7 +20,6 @@ class Node;
 struct ColoringSeams {
     using Scene = ColoringScene&;
 
-
     // The replay player. Interim: initReplayingScene reads the file into replayingData and
     // takes dataVersion from its head; nothing else is shown and the canvas keeps its scale.
     static AppHook<void(Scene, const std::string& file)> initReplayingScene;
@@ -29,10 +28,7 @@ struct ColoringSeams {
     static AppHook<void(Scene, bool show, bool animate)> showReplayingToolbar;
     static AppHook<void(Scene, bool save)> stopScreenRecord;
 
-    // Tools and layers. Interim: the tool mode is set (1 pen, 2 fill) and the pen mode makes
-    // the chosen pen on the stroke canvas; the layer operations log.
-    static AppHook<void(Scene, int penId)> enterPenMode;
-    static AppHook<void(Scene, int fillType, int opacity, bool switchTool)> enterFillMode;
+    // Layer operations. Interim: they log.
     static AppHook<void(Scene, int index)> deleteCanvasLayer;
     // One place down (up false) or up.
     static AppHook<void(Scene, int index, bool up)> moveCanvasLayer;
