@@ -42,6 +42,7 @@ class UserDefault;
 } // namespace eng
 
 class ColoringCanvasDrawing;
+class ColoringCanvasLayerEditing;
 class ColoringMagnifier;
 class ColoringCanvasLayersRenderSprite;
 class ColoringFilter;
@@ -55,6 +56,7 @@ class TZCanvasBuffer;
 class TZLayer;
 class TZLayerTile;
 class TZMoveEvent;
+class TZPen;
 class TZSprite;
 class TZSpriteShader;
 
@@ -76,6 +78,7 @@ class ColoringScene : public eng::Layer {
 #include "coloring/core/coloring_scene_stroke.h"
 #include "coloring/core/coloring_scene_stroke_compositing.h"
 #include "coloring/core/coloring_scene_tips.h"
+#include "coloring/core/coloring_scene_tool_modes.h"
 #include "coloring/core/coloring_scene_touch.h"
 #include "coloring/core/coloring_scene_ui_cache.h"
 #include "coloring/core/coloring_scene_undo.h"

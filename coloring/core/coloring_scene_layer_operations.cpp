@@ -3,13 +3,16 @@
 #include "app/utils/tz_utils.h"
 #include "coloring/core/coloring_seams.h"
 #include "coloring/core/coloring_texts.h"
+#include "coloring/core/coloring_tool_seams.h"
 #include "coloring/saving/saved_picture_files.h"
+#include "layers/coloring_canvas_layer_editing.h"
 #include "layers/coloring_canvas_layer_merge.h"
 #include "layers/coloring_canvas_layers_render_sprite.h"
 #include "paint/canvas/tz_canvas.h"
 #include "toolkit/tz_layer.h"
 
 #include "engine/core/log.h"
+#include "engine/render/render_texture.h"
 #include "engine/text/label_ttf.h"
 
 #include <algorithm>
@@ -275,6 +278,7 @@ int ColoringScene::addCanvasLayer(CanvasLayerType kind, eng::Node* node, int num
     if (kind != CanvasLayerTypeCustom && !node) {
         return -1;
     }
+    finishRunningFillAnimation();
     CanvasLayerInfo record;
     record.type = kind;
     if (kind == CanvasLayerTypeCustom) {
@@ -555,6 +559,34 @@ int ColoringScene::copyCurrentCanvasLayerToNewLayer() {
     return added;
 }
 
+bool ColoringScene::setEditCanvasLayerToNewLayer(bool toNew) {
+    if (!layerEditing || !isCanvasLayerIndex(layerEditing->sourceLayerIndex)) {
+        return false;
+    }
+    const int source = layerEditing->sourceLayerIndex;
+    if (toNew && layerEditing->targetLayerIndex == source) {
+        const int added = addNewCustomCanvasLayerOnCurrentTop(false);
+        if (added < 0) {
+            return false;
+        }
+        layerEditing->targetLayerIndex = added;
+    } else if (!toNew && layerEditing->targetLayerIndex != source) {
+        // The new layer lies above the source, whose index stays.
+        deleteCanvasLayer(layerEditing->targetLayerIndex);
+        layerEditing->targetLayerIndex = source;
+        selectCanvasLayerOnReplaying(source);
+    }
+    showSelectedCanvasLayerNameInfo();
+    if (!isReplaying && isCanvasLayerIndex(layerEditing->targetLayerIndex)) {
+        eng::RenderTexture* preview = layerEditing->getPreviewRender();
+        layers[source].attachmentTexture = nullptr;
+        layers[layerEditing->targetLayerIndex].attachmentTexture =
+            preview ? preview->getTexture() : nullptr;
+        setAllCanvasRenderDirty();
+    }
+    return true;
+}
+
 void ColoringScene::selectAndEnterCanvasLayerByIndex(int index) {
     if (!isCanvasLayerIndex(index)) {
         return;
@@ -590,9 +622,10 @@ void ColoringScene::selectAndEnterCanvasLayerByIndex(int index) {
     adaptToolsToCurrentCanvasLayer(decorations);
     // The layer bucket and the hollow pen need layers of their own above the photo.
     if (isPhotoPaint && targetCanvas == defaultCanvas && (penId == 19 || penId == 20)) {
-        penId = 1;
-        if (toolMode == 1) {
-            ColoringSeams::enterPenMode(*this, penId);
+        if (toolMode == kToolPen) {
+            selectPenTool(kBlurPenId);
+        } else {
+            penId = kBlurPenId;
         }
     }
     showSelectedCanvasLayerNameInfo();
@@ -605,26 +638,27 @@ void ColoringScene::adaptToolsToCurrentCanvasLayer(bool decorationsChosen) {
         ColoringSeams::enterLineColorDrawingMode(*this);
         return;
     }
-    ColoringSeams::exitLineColorDrawingMode(*this, false);
-    const bool drawingTool = toolMode == 1 || toolMode == 3 || toolMode == 4;
-    const bool sticker = toolMode == 5;
+    ColoringToolSeams::exitLineColorDrawingMode(*this, false);
+    const bool drawingTool =
+        toolMode == kToolPen || toolMode == kToolErase || toolMode == kToolTexture;
+    const bool sticker = toolMode == kToolTopper;
     if (type == CanvasLayerTypeDefault) {
         if (decorationsChosen) {
             if (!sticker) {
-                ColoringSeams::enterTopperMode(*this, topperNo);
+                enterTopperMode(topperNo);
             }
         } else if (sticker) {
             if (isPainting || isPhotoPaint) {
-                ColoringSeams::enterPenMode(*this, penId);
+                enterPenMode(penId);
             } else {
-                ColoringSeams::enterFillMode(*this, fillType, 0, true);
+                enterFillMode(fillType, fillPatternScale, true);
             }
         }
     } else if (type == CanvasLayerTypeCustom) {
         if (!drawingTool) {
-            ColoringSeams::enterPenMode(*this, penId);
+            enterPenMode(penId);
         } else if (decorationsChosen) {
-            ColoringSeams::enterTopperMode(*this, topperNo);
+            enterTopperMode(topperNo);
         }
     }
 }

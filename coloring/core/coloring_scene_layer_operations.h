@@ -84,6 +84,11 @@ int addNewCustomCanvasLayerOnCurrentTop(bool record);
 // blend mode (recorded) and its lock (unrecorded). The new index, -1 when refused.
 int copyCurrentCanvasLayerToNewLayer();
 
+// During a layer transform: toNew sends the result to a new layer above the source (false when
+// none can be added), otherwise back to the source, the new layer deleted. Not while replaying,
+// the editor's preview moves to the layer the result goes to. False without a transform.
+bool setEditCanvasLayerToNewLayer(bool toNew);
+
 // Makes a layer current when the layer dialog closes: a hidden layer or the decorations
 // layer falls back to a paint layer (the default layer shown when no paint layer is), the
 // tools follow the layer's kind, and the name is shown.
@@ -102,6 +107,10 @@ void setAllCanvasRenderCacheDirty(bool forgetCurrent);
 // The default layer, or the line-art layer when there is one, changed for both saves.
 void setDefaultCanvasDirty();
 void setCanvasLineDirty();
+
+// The layer transform's editor while an area selection or transform runs, else null; the
+// transform makes and removes it.
+ColoringCanvasLayerEditing* layerEditing = nullptr;
 
 private:
 bool isCanvasLayerIndex(int index) const;

@@ -2,8 +2,6 @@
 
 #include "coloring/coloring_scene.h"
 #include "coloring/saving/replay_fields.h"
-#include "layers/coloring_canvas_drawing.h"
-#include "paint/brushes/pen_ex.h"
 #include "paint/canvas/tz_canvas.h"
 #include "toolkit/tz_layer_tile.h"
 #include "toolkit/tz_sprite.h"
@@ -30,21 +28,6 @@ void readReplayFile(ColoringScene& scene, const std::string& given) {
     }
 }
 
-void enterPen(ColoringScene& scene, int penId) {
-    scene.toolMode = 1;
-    if (!scene.strokeCanvas) {
-        return;
-    }
-    auto* current = dynamic_cast<PenEx*>(scene.strokeCanvas->getPen());
-    if (current && current->getBrushId() == penId) {
-        return;
-    }
-    if (PenEx* pen = PenEx::createPen(penId)) {
-        pen->setPenColor(scene.selectedColor);
-        scene.strokeCanvas->setPen(pen);
-    }
-}
-
 // The interim of the background picture: its name and visibilities, no picture.
 void keepBackgroundName(ColoringScene& scene, const std::string& file, bool, bool) {
     if (!scene.backgroundSprite || !scene.paperTile) {
@@ -53,16 +36,6 @@ void keepBackgroundName(ColoringScene& scene, const std::string& file, bool, boo
     scene.backgroundSprite->setSpriteFileName(file.empty() ? "nil.png" : file);
     scene.backgroundSprite->setVisible(!file.empty());
     scene.paperTile->setVisible(file.empty());
-}
-
-// The current layer becomes the first of the kind, with its name shown.
-void drawOnLayerOfType(ColoringScene& scene, CanvasLayerType type) {
-    const int index = scene.getCanvasLayerInfoIndexByType(type);
-    if (auto* canvas = index < 0 ? nullptr : dynamic_cast<TZCanvas*>(scene.layers[index].canvas)) {
-        scene.currentLayerIndex = index;
-        scene.targetCanvas = canvas;
-        scene.showSelectedCanvasLayerNameInfo();
-    }
 }
 
 void logged(ColoringScene&, const char* what) {
@@ -83,31 +56,19 @@ AppHook<void(Scene, bool, bool)> ColoringSeams::showReplayingToolbar("showReplay
                                                                      [](Scene, bool, bool) {});
 AppHook<void(Scene, bool)> ColoringSeams::stopScreenRecord("stopScreenRecord", [](Scene, bool) {});
 
-AppHook<void(Scene, int)> ColoringSeams::enterPenMode("enterPenMode", enterPen);
-AppHook<void(Scene, int, int, bool)> ColoringSeams::enterFillMode("enterFillMode",
-                                                                  [](Scene scene, int, int, bool) {
-                                                                      scene.toolMode = 2;
-                                                                  });
-AppHook<void(Scene, int)> ColoringSeams::enterTopperMode("enterTopperMode", [](Scene scene, int) {
-    scene.toolMode = 5;
-});
-
 AppHook<void(Scene)> ColoringSeams::exitCloseDrawingMode("exitCloseDrawingMode", [](Scene scene) {
     scene.closeDrawingMode = false;
 });
+// The current layer becomes the line-art layer, with its name shown.
 AppHook<void(Scene)>
     ColoringSeams::enterLineColorDrawingMode("enterLineColorDrawingMode", [](Scene scene) {
         scene.lineColorDrawingMode = true;
-        drawOnLayerOfType(scene, CanvasLayerTypeLine);
-    });
-AppHook<void(Scene, bool)> ColoringSeams::exitLineColorDrawingMode(
-    "exitLineColorDrawingMode", [](Scene scene, bool backToDefaultLayer) {
-        if (!scene.lineColorDrawingMode) {
-            return;
-        }
-        scene.lineColorDrawingMode = false;
-        if (backToDefaultLayer) {
-            drawOnLayerOfType(scene, CanvasLayerTypeDefault);
+        const int index = scene.getCanvasLayerInfoIndexByType(CanvasLayerTypeLine);
+        if (auto* canvas =
+                index < 0 ? nullptr : dynamic_cast<TZCanvas*>(scene.layers[index].canvas)) {
+            scene.currentLayerIndex = index;
+            scene.targetCanvas = canvas;
+            scene.showSelectedCanvasLayerNameInfo();
         }
     });
 AppHook<void(Scene, int)> ColoringSeams::removeCanvasLayerDialogRow("removeCanvasLayerDialogRow",
@@ -186,12 +147,8 @@ void ColoringSeams::resetForTests() {
     showReplayingHand.install(nullptr);
     showReplayingToolbar.install(nullptr);
     stopScreenRecord.install(nullptr);
-    enterPenMode.install(nullptr);
-    enterFillMode.install(nullptr);
-    enterTopperMode.install(nullptr);
     exitCloseDrawingMode.install(nullptr);
     enterLineColorDrawingMode.install(nullptr);
-    exitLineColorDrawingMode.install(nullptr);
     removeCanvasLayerDialogRow.install(nullptr);
     initBottomTools.install(nullptr);
     runToolbarEnterAni.install(nullptr);

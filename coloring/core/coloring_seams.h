@@ -28,18 +28,10 @@ struct ColoringSeams {
     static AppHook<void(Scene, bool show, bool animate)> showReplayingToolbar;
     static AppHook<void(Scene, bool save)> stopScreenRecord;
 
-    // Tools. Interim: the tool mode is set (1 pen, 2 fill, 5 sticker) and the pen mode makes
-    // the chosen pen on the stroke canvas.
-    static AppHook<void(Scene, int penId)> enterPenMode;
-    static AppHook<void(Scene, int fillType, int opacity, bool switchTool)> enterFillMode;
-    static AppHook<void(Scene, int stickerNo)> enterTopperMode;
-
     // The drawing modes choosing a layer leaves or enters. Interim: the mode's flag alone; the
-    // line-colouring mode also moves drawing to the line-art layer, and leaving it with
-    // `backToDefaultLayer` back to the default layer.
+    // line-colouring mode also moves drawing to the line-art layer.
     static AppHook<void(Scene)> exitCloseDrawingMode;
     static AppHook<void(Scene)> enterLineColorDrawingMode;
-    static AppHook<void(Scene, bool backToDefaultLayer)> exitLineColorDrawingMode;
 
     // The layer dialog drops the row of a deleted layer, lays out the rest and selects the
     // current layer's row. Interim: nothing (no dialog).

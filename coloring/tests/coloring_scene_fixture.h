@@ -5,6 +5,7 @@
 
 #include "app/tests/app_shell_fixture.h"
 #include "coloring/coloring_scene.h"
+#include "coloring/core/coloring_tool_seams.h"
 #include "coloring/core/coloring_touch_seams.h"
 
 #include "engine/io/user_default.h"
@@ -14,6 +15,7 @@ namespace coloringtest {
 inline void resetSceneStatics() {
     ColoringSeams::resetForTests();
     ColoringTouchSeams::resetForTests();
+    ColoringToolSeams::resetForTests();
     ColoringScene::s_coloringNo = 1;
     ColoringScene::s_isReplaying = false;
     ColoringScene::s_replayingDataFile.clear();

@@ -421,17 +421,13 @@ TEST_F(Fill, RandomColourModeNeverPicksTheThreeLeftOutPatterns) {
     scene->isReplaying = true;
     scene->randomColorFill = true;
     std::vector<int> picked;
-    ColoringSeams::enterFillMode.install([&picked](ColoringScene& s, int type, int, bool) {
-        picked.push_back(type);
-        s.fillType = type;
-    });
     TZUtils::seedRandomInt(12345);
     const int base = scene->historyColorCount;
     for (int i = 0; i < 600; ++i) {
         scene->fillType = base + 6;
         scene->doFillCanvas(canvasPoint(scene, 500, 400));
+        picked.push_back(scene->fillType);
     }
-    ColoringSeams::enterFillMode.install(nullptr);
     ASSERT_EQ(picked.size(), 600u);
     int gradients = 0;
     for (int type : picked) {
@@ -470,7 +466,7 @@ protected:
     // colours that step by 40 per block, so tolerance decides how many join.
     ColoringScene* openBucket(float size) {
         ColoringScene* scene = openFill();
-        ColoringSeams::enterPenMode(*scene, ColoringScene::kLayerBucketPenId);
+        scene->enterPenMode(ColoringScene::kLayerBucketPenId);
         scene->strokeCanvas->getPen()->setPenSize(size);
         scene->strokeCanvas->getCanvasSprite()->setOpacity(255);
         const int w = width(scene);

@@ -6,6 +6,7 @@
 #include "coloring/tests/gl/layer_fixture.h"
 
 #include "coloring/saving/replay_commands.h"
+#include "layers/coloring_canvas_layer_editing.h"
 
 #include <gtest/gtest.h>
 
@@ -323,6 +324,43 @@ TEST_F(LayerOperations, TheCopyTakesOverTheSourcesState) {
     expectRecords(scene, R"([{"cmd": 0}, {"cmd": 23}, {"cmd": 74, "first": 2, "second": 3},
         {"cmd": 71, "layer": 3, "on": 1}, {"cmd": 70, "layer": 3, "on": 1},
         {"cmd": 75, "layer": 3, "blend_mode": 2}])");
+}
+
+// A transform's result goes to a new layer over its source, with the preview, and back; without
+// room for a layer it stays.
+TEST_F(LayerOperations, ATransformsResultGoesToANewLayerAndBack) {
+    ColoringScene* scene = openPicture(100001);
+    const int source = addPaintedLayer(scene, {200, 0, 0, 255});
+    scene->selectCanvasLayerOnReplaying(source);
+    eng::Ref<ColoringCanvasLayerEditing> editor =
+        eng::retained(ColoringCanvasLayerEditing::create());
+    editor->setCanvasSize(width(scene), height(scene));
+    editor->setPreviewMode(true);
+    editor->sourceLayerIndex = source;
+    editor->targetLayerIndex = source;
+    EXPECT_FALSE(scene->setEditCanvasLayerToNewLayer(true));
+    scene->layerEditing = editor.get();
+    const size_t count = scene->layers.size();
+    ASSERT_TRUE(scene->setEditCanvasLayerToNewLayer(true));
+    const int target = editor->targetLayerIndex;
+    EXPECT_EQ(target, source + 1);
+    EXPECT_EQ(scene->layers.size(), count + 1);
+    EXPECT_EQ(scene->currentLayerIndex, target);
+    eng::Texture2D* preview = editor->getPreviewRender()->getTexture();
+    EXPECT_EQ(scene->layers[static_cast<size_t>(target)].attachmentTexture, preview);
+    EXPECT_EQ(scene->layers[static_cast<size_t>(source)].attachmentTexture, nullptr);
+    ASSERT_TRUE(scene->setEditCanvasLayerToNewLayer(false));
+    EXPECT_EQ(editor->targetLayerIndex, source);
+    EXPECT_EQ(scene->layers.size(), count);
+    EXPECT_EQ(scene->currentLayerIndex, source);
+    EXPECT_EQ(scene->targetCanvas, canvasAt(scene, source));
+    EXPECT_EQ(scene->layers[static_cast<size_t>(source)].attachmentTexture, preview);
+    EXPECT_TRUE(recorded(scene).empty());
+    scene->maxCustomLayers = scene->getMyCanvasLayerCount();
+    EXPECT_FALSE(scene->setEditCanvasLayerToNewLayer(true));
+    EXPECT_EQ(editor->targetLayerIndex, source);
+    scene->layers[static_cast<size_t>(source)].attachmentTexture = nullptr;
+    scene->layerEditing = nullptr;
 }
 
 TEST_F(LayerOperations, ChoosingAHiddenLayerWithEveryPaintLayerHiddenShowsTheDefaultLayer) {

@@ -209,7 +209,7 @@ TEST_F(Refusals, TheLayerBucketTipsBySourceLayer) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ColoringScene* scene = openPen();
-        ColoringSeams::enterPenMode(*scene, ColoringScene::kLayerBucketPenId);
+        scene->enterPenMode(ColoringScene::kLayerBucketPenId);
         ASSERT_EQ(scene->strokePenId(), ColoringScene::kLayerBucketPenId);
         scene->currentLayerIndex = c.source == 0 && c.starts ? 1 : 0;
         for (CanvasLayerInfo& layer : scene->layers) {
