@@ -23,6 +23,7 @@
 #include "engine/render/sprite.h"
 #include "engine/scene/scene.h"
 #include "layers/canvas_layer_info.h"
+#include "paint/canvas/tz_canvas_cc_touch.h"
 #include "paint/gpu/tz_visit_texture.h"
 #include "paint/raster/tz_point.h"
 #include "paint/raster/tz_stack.h"
@@ -85,6 +86,8 @@ class ColoringScene : public eng::Layer {
 #include "coloring/core/coloring_scene_zoom.h"
 #include "coloring/panels/coloring_scene_pick_color.h"
 #include "coloring/saving/coloring_scene_recording.h"
+#include "coloring/saving/coloring_scene_replay_player.h"
+#include "coloring/saving/coloring_scene_replay_rows.h"
 #include "coloring/saving/coloring_scene_restoring.h"
 #include "coloring/saving/coloring_scene_saving.h"
 };

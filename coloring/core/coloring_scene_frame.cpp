@@ -45,7 +45,7 @@ void ColoringScene::update(float dt) {
         spentSeconds += dt;
     }
     if (replayRunning) {
-        ColoringSeams::doUpdateReplaying(*this, dt);
+        doUpdateReplaying(dt);
     }
     const bool drawing = strokeCanvas && strokeCanvas->isTouchDrawing();
     if (toolMode == 1 || toolMode == 3 || toolMode == 4) {

@@ -119,7 +119,7 @@ void ColoringScene::initBuffersAndVersion() {
     if (isReplaying) {
         isPaintCopy = false;
         isPaintCopy2 = false;
-        ColoringSeams::initReplayingScene(*this, s_replayingDataFile);
+        initReplayingScene(s_replayingDataFile);
         s_isReplaying = false;
         s_replayingDataFile.clear();
     } else {
@@ -273,6 +273,7 @@ void ColoringScene::startReplayDisplay() {
     showReplayAuthor();
     showReplayCanvasSizeButton();
     replaySpeed = kStartReplaySpeed;
+    replayInterval = kStartReplaySpeed;
     if (strokeCanvas) {
         strokeCanvas->setOneTouchDrawOnce(false);
     }

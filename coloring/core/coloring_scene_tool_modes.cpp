@@ -34,7 +34,6 @@ constexpr float kTextureEdgeStepMax = 35;
 constexpr float kTextureStepGap = 2;
 constexpr float kTextureSizeOffset = 20;
 constexpr int kRandomRotateRange = 180;
-constexpr float kPenTipSeconds = 1.5f;
 
 std::string threeDigits(int number) {
     char text[16];
@@ -134,7 +133,7 @@ void ColoringScene::selectPenTool(int pen) {
     }
     refreshPenSelectedStatus();
     if (const char* tip = penTip(pen)) {
-        showTipInfo(tip, 2, eng::kBlack3B, eng::kWhite3B, -1, kPenTipSeconds, true);
+        showTipInfo(tip, 2);
     }
     TZUtils::umengEvent1("PenType", ("Pen-" + std::to_string(pen)).c_str());
 }

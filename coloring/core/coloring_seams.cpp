@@ -1,7 +1,6 @@
 #include "coloring/core/coloring_seams.h"
 
 #include "coloring/coloring_scene.h"
-#include "coloring/saving/replay_fields.h"
 #include "paint/canvas/tz_canvas.h"
 #include "toolkit/tz_layer_tile.h"
 #include "toolkit/tz_sprite.h"
@@ -13,20 +12,6 @@
 namespace {
 
 void nothing(ColoringScene&) {}
-
-// The interim of the replay player: the file's records (the picture's own replay when none is
-// given) and the version of its head.
-void readReplayFile(ColoringScene& scene, const std::string& given) {
-    scene.replayingDataFile = given;
-    const std::string file = given.empty() ? ColoringScene::getSavedReplayFileName(false) : given;
-    if (!scene.replayingData.readFromFile(file)) {
-        eng::log("initReplayingScene: no replay data in %s", file.c_str());
-        return;
-    }
-    if (scene.replayingData.haveHead()) {
-        scene.dataVersion = getBytesInt16Value(scene.replayingData.getHead() + 4);
-    }
-}
 
 // The interim of the background picture: its name and visibilities, no picture.
 void keepBackgroundName(ColoringScene& scene, const std::string& file, bool, bool) {
@@ -46,15 +31,23 @@ void logged(ColoringScene&, const char* what) {
 
 using Scene = ColoringScene&;
 
-AppHook<void(Scene, const std::string&)> ColoringSeams::initReplayingScene("initReplayingScene",
-                                                                           readReplayFile);
-AppHook<void(Scene, float)> ColoringSeams::doUpdateReplaying("doUpdateReplaying",
-                                                             [](Scene, float) {});
+AppHook<void(Scene)> ColoringSeams::initReplayingToolbar("initReplayingToolbar", nothing);
 AppHook<void(Scene, bool)> ColoringSeams::showReplayingHand("showReplayingHand",
                                                             [](Scene, bool) {});
 AppHook<void(Scene, bool, bool)> ColoringSeams::showReplayingToolbar("showReplayingToolbar",
                                                                      [](Scene, bool, bool) {});
 AppHook<void(Scene, bool)> ColoringSeams::stopScreenRecord("stopScreenRecord", [](Scene, bool) {});
+AppHook<void(Scene)>
+    ColoringSeams::onDoReplayingCompleted("onDoReplayingCompleted", [](Scene scene) {
+        showReplayingHand(scene, false);
+        showReplayingToolbar(scene, true, true);
+    });
+AppHook<void(Scene, bool)>
+    ColoringSeams::pauseReplayingWaitResource("pauseReplayingWaitResource",
+                                              [](Scene scene, bool wait) {
+                                                  scene.replayWaitingResource = wait;
+                                                  scene.replayRunning = !wait;
+                                              });
 
 AppHook<void(Scene)> ColoringSeams::exitCloseDrawingMode("exitCloseDrawingMode", [](Scene scene) {
     scene.closeDrawingMode = false;
@@ -142,10 +135,11 @@ AppHook<void(Scene, bool)> ColoringSeams::showResizePadDialog("showResizePadDial
                                                               [](Scene, bool) {});
 
 void ColoringSeams::resetForTests() {
-    initReplayingScene.install(nullptr);
-    doUpdateReplaying.install(nullptr);
+    initReplayingToolbar.install(nullptr);
     showReplayingHand.install(nullptr);
     showReplayingToolbar.install(nullptr);
+    onDoReplayingCompleted.install(nullptr);
+    pauseReplayingWaitResource.install(nullptr);
     stopScreenRecord.install(nullptr);
     exitCloseDrawingMode.install(nullptr);
     enterLineColorDrawingMode.install(nullptr);

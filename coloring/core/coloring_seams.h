@@ -20,13 +20,18 @@ class Node;
 struct ColoringSeams {
     using Scene = ColoringScene&;
 
-    // The replay player. Interim: initReplayingScene reads the file into replayingData and
-    // takes dataVersion from its head; nothing else is shown and the canvas keeps its scale.
-    static AppHook<void(Scene, const std::string& file)> initReplayingScene;
-    static AppHook<void(Scene, float dt)> doUpdateReplaying;
+    // The replay toolbar, its hand and the screen recording. Interim: nothing is shown.
+    // initReplayingToolbar builds the toolbar hidden at the end of the player's set-up.
+    static AppHook<void(Scene)> initReplayingToolbar;
     static AppHook<void(Scene, bool show)> showReplayingHand;
     static AppHook<void(Scene, bool show, bool animate)> showReplayingToolbar;
     static AppHook<void(Scene, bool save)> stopScreenRecord;
+    // The last record was played. Interim: the hand removed and the toolbar shown, so the user
+    // can leave.
+    static AppHook<void(Scene)> onDoReplayingCompleted;
+    // A filter record waits for its resources (wait true) or may play again (false). Interim:
+    // the player stops and runs again.
+    static AppHook<void(Scene, bool wait)> pauseReplayingWaitResource;
 
     // The drawing modes choosing a layer leaves or enters. Interim: the mode's flag alone; the
     // line-colouring mode also moves drawing to the line-art layer.

@@ -5,6 +5,7 @@
 
 #include "app/tests/app_shell_fixture.h"
 #include "coloring/coloring_scene.h"
+#include "coloring/core/coloring_replay_seams.h"
 #include "coloring/core/coloring_tool_seams.h"
 #include "coloring/core/coloring_touch_seams.h"
 
@@ -15,6 +16,7 @@ namespace coloringtest {
 inline void resetSceneStatics() {
     ColoringSeams::resetForTests();
     ColoringTouchSeams::resetForTests();
+    ColoringReplaySeams::resetForTests();
     ColoringToolSeams::resetForTests();
     ColoringScene::s_coloringNo = 1;
     ColoringScene::s_isReplaying = false;

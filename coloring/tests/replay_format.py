@@ -16,6 +16,9 @@ As a program (one command a run):
                                 when nothing is written
   write-bad KIND FILE           short | magic | command84 | truncated
   write-zip DATA ZIP            ZIP holds DATA as its entry "publish_replay.data"
+  write-archive DATA PLIST ZIP  a gallery archive: DATA as "publish_replay.data", PLIST as
+                                "publish.plist"
+  cut FILE N                    FILE without its last N bytes
   write-canvas FILE NAME=VALUE...  a head and a canvas-size record (54) with the given facts:
                                 version, hd, head_undo (head bytes 4, 8, 9); width, height,
                                 undo, layers (record 54); size=none leaves record 54 out
@@ -431,6 +434,15 @@ def main(argv):
     elif command == "write-zip":
         with zipfile.ZipFile(args[1], "w", zipfile.ZIP_DEFLATED) as archive:
             archive.write(args[0], ZIP_ENTRY)
+    elif command == "write-archive":
+        with zipfile.ZipFile(args[2], "w", zipfile.ZIP_DEFLATED) as archive:
+            archive.write(args[0], ZIP_ENTRY)
+            archive.write(args[1], "publish.plist")
+    elif command == "cut":
+        with open(args[0], "rb") as f:
+            data = f.read()
+        with open(args[0], "wb") as f:
+            f.write(data[:len(data) - int(args[1])])
     elif command == "write-canvas":
         facts = dict(arg.split("=", 1) for arg in args[1:])
         records = [head(data_version=int(facts.get("version", 216)), hd=int(facts.get("hd", 0)),

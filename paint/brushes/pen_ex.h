@@ -48,6 +48,8 @@ public:
     // The configured brush of the id (autoreleased) with the id stored in brushId; null for an
     // id outside the table and for a preset that cannot be made (its tip does not load).
     static PenEx* createPen(int id);
+    // The table has a preset of the id (whether its tip loads is createPen's to find out).
+    static bool hasPreset(int id);
 
     // The creators of the table's plain presets; null when a tip does not load.
     static PenEx* createPenCrayon();

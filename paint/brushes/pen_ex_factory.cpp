@@ -76,15 +76,24 @@ constexpr bool sortedById() {
 }
 static_assert(sortedById(), "kPenMakers must be sorted by id, each id once");
 
-PenEx* createById(int id) {
+const PenMaker* findMaker(int id) {
     const PenMaker* end = std::end(kPenMakers);
     const PenMaker* found =
         std::lower_bound(std::begin(kPenMakers), end, id,
                          [](const PenMaker& maker, int key) { return maker.id < key; });
-    return found != end && found->id == id ? found->make() : nullptr;
+    return found != end && found->id == id ? found : nullptr;
+}
+
+PenEx* createById(int id) {
+    const PenMaker* maker = findMaker(id);
+    return maker ? maker->make() : nullptr;
 }
 
 } // namespace
+
+bool PenEx::hasPreset(int id) {
+    return findMaker(id) != nullptr;
+}
 
 PenEx* PenEx::createPen(int id) {
     PenEx* pen = createById(id);

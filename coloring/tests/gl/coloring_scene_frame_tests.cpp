@@ -30,7 +30,8 @@ using coloringtest::ColoringSceneGLTest;
 using coloringtest::kSaveCommitted;
 using replaytest::commands;
 
-const std::vector<std::string> kFrameSeams = {"doUpdateReplaying", "doUpdateAutoFill",
+// The player runs on an empty replay, so it completes.
+const std::vector<std::string> kFrameSeams = {"onDoReplayingCompleted", "doUpdateAutoFill",
                                               coloringtest::kSaveCommitted};
 
 // Where the magnifier waits before the frame, so that a refresh shows by its move.
@@ -100,10 +101,10 @@ TEST_F(Frame, TheCallsOfEachFrameSituation) {
          true,
          true,
          1.0f,
-         {"doUpdateReplaying"},
+         {"onDoReplayingCompleted"},
          false,
          '-'},
-        {"replaying", 1, true, false, true, true, 0.05f, {"doUpdateReplaying"}, true, '-'},
+        {"replaying", 1, true, false, true, true, 0.05f, {"onDoReplayingCompleted"}, true, '-'},
         {"fill tool drawing", 2, true, false, false, true, 0.05f, {}, false, '-'},
         {"pen not drawing",
          1,
@@ -135,6 +136,8 @@ TEST_F(Frame, TheCallsOfEachFrameSituation) {
         scene->isReplaying = c.replaying;
         scene->replayRunning = c.replaying;
         scene->replaySpeed = c.speed;
+        scene->replayInterval = c.speed;
+        scene->replayElapsed = c.speed;
         scene->magnifierEnabled = c.magnifier;
         scene->secondsSinceSave = 1e6f;
         stroke->setIsTouchDrawing(c.drawing);

@@ -106,7 +106,8 @@ protected:
         return false;
     }
 
-    // Writes a replay file holding a head of that data version alone.
+    // Writes a replay file holding a head of that data version alone, of a built-in line-art
+    // picture to colour.
     static void writeReplayHead(const std::string& path, int version, bool hd = false) {
         std::string head(16, '\0');
         head[1] = 'Z';
@@ -115,6 +116,8 @@ protected:
         head[4] = static_cast<char>(version & 0xff);
         head[5] = static_cast<char>((version >> 8) & 0xff);
         head[8] = hd ? 1 : 0;
+        head[10] = 1;
+        head[11] = 1;
         hltest::writeFile(path, head);
     }
 

@@ -190,6 +190,43 @@ TEST_F(ToolModes, TheCurrentPenKeepsItsObjectAndStillReadsItsSettings) {
     EXPECT_EQ(settingsRead, (std::vector<std::string>{"pen3", "pen3", "erase3", "pen3", "pen4"}));
 }
 
+// Pens 8 and 17 to 19 leave the shape modes, the others restart an open curve; solid shapes
+// go back to outlines; the special pens name themselves in tip row 2.
+TEST_F(ToolModes, PickingAPenSettlesTheShapeModesAndNamesTheSpecialPens) {
+    ColoringScene* scene = openPen();
+    struct Case {
+        int pen;
+        bool rectangle, solid;
+        const char* leaveOrRestart;
+        bool outlines;
+        const char* tip;
+    } cases[] = {
+        {2, true, true, "restartCanvasBezierModeIfOn", true, ""},
+        {5, false, true, "restartCanvasBezierModeIfOn", false, ""},
+        {8, true, false, "exitCanvasAllSpecialMode", false, ""},
+        {17, false, false, "exitCanvasAllSpecialMode", false, "Drawing and Filling"},
+        {18, true, true, "exitCanvasAllSpecialMode", true, "Blur Tool"},
+        {19, false, false, "exitCanvasAllSpecialMode", false, "Paint Bucket"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pen);
+        if (eng::Node* tip = scene->getChildByTag(ColoringScene::kTipTagBase + 2)) {
+            tip->removeFromParent();
+        }
+        scene->strokeCanvas->setTouchDrawRectMode(c.rectangle);
+        scene->strokeCanvas->setDrawRectCircleAsSolid(c.solid);
+        AppCallLog::clear();
+        scene->selectPenTool(c.pen);
+        EXPECT_EQ(calls({"restartCanvasBezierModeIfOn", "exitCanvasAllSpecialMode"}),
+                  (std::vector<std::string>{c.leaveOrRestart}));
+        EXPECT_EQ(calls({"setCanvasDrawingRectCircleSolid", "refreshRectCircleToolbar"}).size(),
+                  c.outlines ? 2u : 0u);
+        EXPECT_EQ(scene->strokeCanvas->getDrawRectCircleAsSolid(), c.solid && !c.outlines);
+        EXPECT_EQ(tipText(scene, 2), c.tip);
+    }
+    scene->strokeCanvas->setTouchDrawDefault();
+}
+
 TEST_F(ToolModes, PenIdsWithoutAPresetKeepThePresetOrTakePenTwo) {
     ColoringScene* scene = openPen();
     scene->enterPenMode(5);

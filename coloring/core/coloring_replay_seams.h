@@ -1,0 +1,48 @@
+#pragma once
+// The operations of later concerns that the replay player's rows call: the layer operations
+// and properties, the tool modes, the pen's size and opacity, the drawing modes, the area
+// selection and transform of a layer, and the backgrounds. The player checks a record's values
+// before it calls one. Each is a hook with a safe interim that its concern replaces once
+// built; every call is noted in AppCallLog, and tests install doubles where they need an
+// answer.
+
+#include "app/shell/app_hooks.h"
+
+#include <vector>
+
+class ColoringScene;
+
+struct ColoringReplaySeams {
+    using Scene = ColoringScene&;
+
+    // The layer operations and properties (23-27, 30, 40, 55, 56, 63, 70-73, 75-77, 81), the
+    // whole record handed over; false when it was not played. Interim: logged and skipped.
+    static AppHook<bool(Scene, const unsigned char* record)> playLayerRecord;
+
+    // The layer a replayed record works on. Interim: a valid index becomes current and its
+    // canvas the stroke's target, the caches dirty without forgetting them.
+    static AppHook<void(Scene, int index)> selectCanvasLayerOnReplaying;
+
+    // The pen's size and opacity. Interim: the pen scaled to the size (against its saved size)
+    // and the stroke canvas's sprite given the opacity; nothing stored.
+    static AppHook<void(Scene, float size, int opacity, bool save, bool refreshPreview)>
+        setPenNewPenSizeAndOpacity;
+    // Colour inside the lines, colouring the lines, the curve's touch offset, and the drawing
+    // mode records (32-35, 38, 39, 46-51, 82). Interims: logged and skipped.
+    static AppHook<void(Scene, bool on)> setCloseDrawingMode;
+    static AppHook<void(Scene, bool on)> setLineColorDrawingMode;
+    static AppHook<void(Scene, bool on, bool small)> setCanvasDrawingTouchDrawBezierOffset;
+    static AppHook<void(Scene, const unsigned char* record)> playDrawingModeRecord;
+
+    // The area selection and transform (41-45, 67), a transform result with the 79 or 80
+    // records that follow it, checked. Interim: logged and skipped.
+    static AppHook<void(Scene, const unsigned char* record,
+                        const std::vector<const unsigned char*>& followers)>
+        playLayerEditRecord;
+
+    // The background records (17-22). Interim: logged and skipped.
+    static AppHook<void(Scene, const unsigned char* record)> playBackgroundRecord;
+
+    // Every seam back to its interim.
+    static void resetForTests();
+};

@@ -1,0 +1,463 @@
+// The replay player on the headless GL context with the stepped clock: pictures painted live
+// through synthetic canvas touches, saved, and played back at every speed to the same layer
+// bytes (also as a gallery archive packed by Python's zipfile); the pacing of the frame step
+// and its waits on crafted replays written by the Python module; bad replays skipped record by
+// record with their log lines; and no file written while a replay plays.
+
+#include "app/services/common.h"
+#include "coloring/core/coloring_replay_seams.h"
+#include "coloring/tests/gl/stroke_fixture.h"
+#include "coloring/tests/replay_test_support.h"
+#include "paint/brushes/pen_ex.h"
+#include "toolkit/tz_base.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using coloringtest::Bytes;
+using replaytest::runFormat;
+
+constexpr int kPainting = 100001;
+constexpr int kGalleryPicture = 300000;
+
+// The speeds of the toolbar: seconds per record and draw-once.
+struct Speed {
+    float seconds;
+    bool drawOnce;
+};
+const Speed kSpeeds[] = {
+    {0.05f, false}, {0.025f, false}, {0.0125f, true}, {0.00625f, true}, {1.0f, true}};
+
+class ReplayPlayer : public coloringtest::StrokeGLTest {
+protected:
+    // The picture opened live with pen 1, the canvas held still.
+    ColoringScene* openLive(int number) {
+        ColoringScene::s_coloringNo = number;
+        ColoringScene* scene = open();
+        holdStill(scene);
+        scene->enterPenMode(1);
+        return scene;
+    }
+
+    static void holdStill(ColoringScene* scene) {
+        scene->coloringLayer->stopAllActions();
+        if (eng::Node* tip = scene->getChildByTag(ColoringScene::kTipZoomTag)) {
+            tip->stopAllActions();
+            tip->setVisible(false);
+        }
+    }
+
+    // A point of the canvas given as fractions of its sides, so every stroke lies on it.
+    static eng::Point at(ColoringScene* scene, float fx, float fy) {
+        return {std::round(scene->canvasSize.width * fx),
+                std::round(scene->canvasSize.height * fy)};
+    }
+
+    // A stroke from `from` to `to` in `steps` moves, one frame apart.
+    void line(ColoringScene* scene, eng::Point from, eng::Point to, int steps) {
+        std::vector<eng::Point> points;
+        for (int i = 0; i <= steps; ++i) {
+            const float t = static_cast<float>(i) / static_cast<float>(steps);
+            points.push_back({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+        }
+        drawStroke(scene, points);
+        stepFrame();
+    }
+
+    // A stroke that crosses itself (a loop).
+    void loop(ColoringScene* scene, eng::Point centre, float radius) {
+        std::vector<eng::Point> points;
+        for (int i = 0; i <= 40; ++i) {
+            const float a = static_cast<float>(i) * 0.2f;
+            points.push_back({centre.x + radius * std::cos(a) + static_cast<float>(i) * radius / 40,
+                              centre.y + radius * std::sin(a)});
+        }
+        drawStroke(scene, points);
+        stepFrame();
+    }
+
+    // A stroke a second finger pauses halfway; it resumes when the finger barely moved, and
+    // is cancelled at its end otherwise.
+    void pausedStroke(ColoringScene* scene, eng::Point from, bool resume) {
+        strokeBegin(scene, from);
+        stepFrame();
+        const float step = scene->canvasSize.width / 40;
+        for (int i = 1; i <= 6; ++i) {
+            strokeMove(scene, {from.x + step * i, from.y + step * 0.4f * i});
+            stepFrame();
+        }
+        scene->onColoringZoomBegin({100, 100}, {300, 300});
+        stepFrame();
+        scene->onColoringZoomEnded({100, 100},
+                                   resume ? eng::Point{302, 301} : eng::Point{500, 500});
+        holdStill(scene);
+        for (int i = 7; i <= 12; ++i) {
+            strokeMove(scene, {from.x + step * i, from.y + step * 0.4f * i});
+            stepFrame();
+        }
+        strokeEnd(scene, {from.x + step * 12, from.y + step * 4.8f});
+        stepFrame();
+    }
+
+    void setOpacity(ColoringScene* scene, int opacity) {
+        TZPen* pen = scene->strokeCanvas->getPen();
+        ColoringReplaySeams::setPenNewPenSizeAndOpacity(*scene, pen->getPenSize(0), opacity, false,
+                                                        false);
+    }
+
+    // Every layer's texture, rows bottom first.
+    static std::vector<Bytes> layerPixels(ColoringScene* scene) {
+        std::vector<Bytes> pixels;
+        for (const CanvasLayerInfo& layer : scene->layers) {
+            auto* canvas = dynamic_cast<TZCanvas*>(layer.canvas);
+            pixels.push_back(canvas ? readCanvas(canvas) : Bytes());
+        }
+        return pixels;
+    }
+
+    // Two sessions on the picture: strokes of several presets (a scattered, rotated one among
+    // them), colours, the eraser, translucent strokes crossing themselves, undo and redo, a
+    // stroke undone for good, a paused stroke resumed and one cancelled, a fill on line art,
+    // a temporary and a full save, then the picture opened again, more strokes and a final
+    // full save. The layers as saved.
+    std::vector<Bytes> paintTwoSessions(int number) {
+        ColoringScene* scene = openLive(number);
+        line(scene, at(scene, 0.1f, 0.1f), at(scene, 0.65f, 0.7f), 20);
+        scene->selectedColor = {20, 140, 230};
+        scene->enterPenMode(7);
+        line(scene, at(scene, 0.8f, 0.15f), at(scene, 0.2f, 0.8f), 24);
+        if (!scene->isPainting) {
+            scene->doFillCanvas(at(scene, 0.5f, 0.5f));
+            stepFrame();
+        }
+        scene->enterPenMode(3);
+        setOpacity(scene, 120);
+        loop(scene, at(scene, 0.4f, 0.4f), scene->canvasSize.width * 0.12f);
+        scene->doUndoCanvas();
+        scene->doRedoCanvas();
+        stepFrame();
+        scene->selectedColor = {240, 200, 10};
+        scene->enterPenMode(2);
+        line(scene, at(scene, 0.07f, 0.88f), at(scene, 0.9f, 0.86f), 16);
+        scene->doUndoCanvas();
+        stepFrame();
+        EXPECT_TRUE(scene->saveColoringForce(true));
+        pausedStroke(scene, at(scene, 0.1f, 0.3f), true);
+        pausedStroke(scene, at(scene, 0.15f, 0.6f), false);
+        scene->enterEraseMode();
+        line(scene, at(scene, 0.12f, 0.12f), at(scene, 0.62f, 0.66f), 12);
+        EXPECT_TRUE(scene->saveColoringForce(false));
+
+        scene = openLive(number);
+        scene->selectedColor = {90, 200, 60};
+        scene->enterPenMode(6);
+        setOpacity(scene, 200);
+        loop(scene, at(scene, 0.55f, 0.3f), scene->canvasSize.width * 0.09f);
+        scene->enterPenMode(7);
+        line(scene, at(scene, 0.9f, 0.1f), at(scene, 0.13f, 0.3f), 18);
+        EXPECT_TRUE(scene->saveColoringForce(false));
+        std::vector<Bytes> saved = layerPixels(scene);
+        director()->replaceScene(eng::Scene::create());
+        stepFrame();
+        return saved;
+    }
+
+    // The scene playing `file` (empty: the picture's own replay) at the speed, its player
+    // started; the picture number set by the caller.
+    ColoringScene* startReplay(const std::string& file, const Speed& speed) {
+        ColoringScene::s_isReplaying = true;
+        ColoringScene::s_replayingDataFile = file;
+        ColoringScene* scene = open();
+        stepSeconds(0.5);
+        EXPECT_TRUE(scene->uiReady);
+        stepSeconds(1.05);
+        EXPECT_TRUE(scene->replayRunning || !scene->replayCursor);
+        scene->setReplaySpeed(speed.seconds, speed.drawOnce);
+        return scene;
+    }
+
+    // Frames until the last record was played; false when that takes more than `limit`.
+    bool playToEnd(ColoringScene* scene, int limit = 40000) {
+        for (int i = 0; i < limit && (scene->replayCursor || scene->replayRunning); ++i) {
+            stepFrame();
+        }
+        stepFrame();
+        return !scene->replayCursor && !scene->replayRunning;
+    }
+
+    // A crafted replay in the writable folder: write-records of the Python module.
+    std::string writeRecords(const std::string& name, const std::vector<std::string>& records,
+                             int version = 230) {
+        const std::string path = m_dir.file(name);
+        std::vector<std::string> args{"write-records", path, std::to_string(version)};
+        args.insert(args.end(), records.begin(), records.end());
+        const hltest::CommandResult result = runFormat(args);
+        EXPECT_EQ(result.exitCode, 0) << result.output;
+        return path;
+    }
+
+    // The SHA-256 of every file under the folder with its relative name, by Python's hashlib.
+    std::string folderDigest(const std::string& folder) {
+        const char* script = R"(import hashlib, os, sys
+root = sys.argv[1]
+h = hashlib.sha256()
+for base, dirs, files in sorted(os.walk(root)):
+    dirs.sort()
+    for name in sorted(files):
+        path = os.path.join(base, name)
+        h.update(os.path.relpath(path, root).encode())
+        with open(path, "rb") as f:
+            h.update(hashlib.sha256(f.read()).digest())
+print(h.hexdigest())
+)";
+        const hltest::CommandResult result = hltest::runPython(script, {folder});
+        EXPECT_EQ(result.exitCode, 0) << result.output;
+        return result.output;
+    }
+
+    static std::vector<std::string> nothing(int count) {
+        return std::vector<std::string>(static_cast<size_t>(count), "66");
+    }
+
+    // The tool state of pen 2 at size 6 on the default layer, and a stroke of `moves` moves.
+    static std::vector<std::string> stroke(int moves) {
+        std::vector<std::string> records{
+            "57:tool_mode=1:layer=0:red=200:pen_id=2:pen_size=6:pen_opacity=255:shake=1",
+            "60:x=100:y=100:touch_id=7"};
+        for (int i = 1; i <= moves; ++i) {
+            records.push_back("61:x=" + std::to_string(100 + i % 500) +
+                              ":y=" + std::to_string(100 + i / 5) + ":touch_id=7");
+        }
+        records.push_back("62:x=600:y=300:touch_id=7");
+        return records;
+    }
+};
+
+// Re-render exactly: the picture's own replay at every speed, and the painting's archive.
+
+TEST_F(ReplayPlayer, APaintingReplaysToItsSavedLayersAtEverySpeedAndAsAnArchive) {
+    const std::vector<Bytes> saved = paintTwoSessions(kPainting);
+    ASSERT_FALSE(saved.empty());
+    const std::string savedFolder = m_dir.file("saved");
+    const std::string digest = folderDigest(m_dir.path());
+    for (const Speed& speed : kSpeeds) {
+        SCOPED_TRACE(speed.seconds);
+        ColoringScene::s_coloringNo = kPainting;
+        ColoringScene* scene = startReplay("", speed);
+        ASSERT_TRUE(playToEnd(scene));
+        EXPECT_EQ(scene->replayPlayedCount, scene->replayTotalCount);
+        EXPECT_EQ(scene->recordReplayData, nullptr);
+        const std::vector<Bytes> replayed = layerPixels(scene);
+        ASSERT_EQ(replayed.size(), saved.size());
+        for (size_t i = 0; i < saved.size(); ++i) {
+            EXPECT_TRUE(near(replayed[i], saved[i], width(scene), 0)) << "layer " << i;
+        }
+    }
+    EXPECT_EQ(folderDigest(m_dir.path()), digest);
+
+    // The gallery's archive of it, as zipfile packs one.
+    const std::string archive = m_dir.file("gallery/publish.zip");
+    std::filesystem::create_directories(m_dir.file("gallery"));
+    const std::string data = ColoringScene::getSavedReplayFileName(false);
+    const hltest::CommandResult packed =
+        runFormat({"write-archive", data, savedFolder + "/100001.plist", archive});
+    ASSERT_EQ(packed.exitCode, 0) << packed.output;
+    const std::string withArchive = folderDigest(m_dir.path());
+    ColoringScene::s_coloringNo = kGalleryPicture;
+    ColoringScene* scene = startReplay(archive, kSpeeds[4]);
+    EXPECT_TRUE(scene->replayPictureInfo);
+    ASSERT_TRUE(playToEnd(scene));
+    const std::vector<Bytes> replayed = layerPixels(scene);
+    ASSERT_EQ(replayed.size(), saved.size());
+    for (size_t i = 0; i < saved.size(); ++i) {
+        EXPECT_TRUE(near(replayed[i], saved[i], width(scene), 0)) << "layer " << i;
+    }
+    EXPECT_EQ(folderDigest(m_dir.path()), withArchive);
+}
+
+TEST_F(ReplayPlayer, ALineArtPictureReplaysToItsSavedLayersAtEverySpeed) {
+    const std::vector<Bytes> saved = paintTwoSessions(1);
+    for (const Speed& speed : kSpeeds) {
+        SCOPED_TRACE(speed.seconds);
+        ColoringScene::s_coloringNo = 1;
+        ColoringScene* scene = startReplay("", speed);
+        ASSERT_TRUE(playToEnd(scene));
+        const std::vector<Bytes> replayed = layerPixels(scene);
+        ASSERT_EQ(replayed.size(), saved.size());
+        for (size_t i = 0; i < saved.size(); ++i) {
+            EXPECT_TRUE(near(replayed[i], saved[i], width(scene), 0)) << "layer " << i;
+        }
+    }
+}
+
+// Pacing.
+
+TEST_F(ReplayPlayer, TheFastestSpeedPlaysTwoThousandRecordsAFrame) {
+    const std::string file = writeRecords("fast.data", nothing(4500));
+    ColoringScene::s_coloringNo = kPainting;
+    ColoringScene* scene = startReplay(file, kSpeeds[4]);
+    const int before = scene->replayPlayedCount;
+    stepFrame();
+    EXPECT_EQ(scene->replayPlayedCount - before, 2000);
+    stepFrame();
+    EXPECT_EQ(scene->replayPlayedCount - before, 4000);
+}
+
+TEST_F(ReplayPlayer, SpeedOnePlaysARecordEveryTwentiethOfASecondAndSixTimesAsFastInAStroke) {
+    std::vector<std::string> records = nothing(200);
+    const std::vector<std::string> moves = stroke(400);
+    records.insert(records.end(), moves.begin(), moves.end());
+    const std::string file = writeRecords("slow.data", records);
+    ColoringScene::s_coloringNo = kPainting;
+    ColoringScene* scene = startReplay(file, kSpeeds[0]);
+    int before = scene->replayPlayedCount;
+    stepSeconds(2.0);
+    EXPECT_NEAR(scene->replayPlayedCount - before, 40, 2);
+    // Into the stroke: its begin sets a sixth of the interval.
+    while (!scene->strokeCanvas->isTouchDrawing()) {
+        stepFrame();
+    }
+    EXPECT_FLOAT_EQ(scene->replayInterval, 0.05f / 6);
+    before = scene->replayPlayedCount;
+    stepSeconds(1.0);
+    EXPECT_NEAR(scene->replayPlayedCount - before, 120, 3);
+    // The toolbar's speed change keeps the ratio.
+    scene->setReplaySpeed(1.0f, true);
+    EXPECT_FLOAT_EQ(scene->replayInterval, 1.0f / 6);
+}
+
+TEST_F(ReplayPlayer, ALayerBucketFillAlwaysStartsAFrame) {
+    std::vector<std::string> records = nothing(10);
+    records.push_back("58:x=10:y=10:source=0");
+    records.push_back("66");
+    const std::string file = writeRecords("bucket.data", records);
+    ColoringScene::s_coloringNo = kPainting;
+    ColoringScene* scene = startReplay(file, kSpeeds[4]);
+    stepFrame();
+    EXPECT_EQ(ReplayData::parseCommandNo(scene->replayCursor), ReplayCmdLayerBucketFill);
+    EXPECT_EQ(scene->replayPlayedCount, 11);
+    stepFrame();
+    EXPECT_EQ(scene->replayCursor, nullptr);
+    EXPECT_EQ(scene->replayPlayedCount, 13);
+}
+
+TEST_F(ReplayPlayer, ATouchBeginWaitsWhileAFingerHoldsAToolkitNode) {
+    const std::string file = writeRecords("wait.data", stroke(3));
+    ColoringScene::s_coloringNo = kPainting;
+    TZBase::globalMovingTouchId = 4;
+    ColoringScene* scene = startReplay(file, kSpeeds[4]);
+    stepFrames(3);
+    EXPECT_EQ(ReplayData::parseCommandNo(scene->replayCursor), ReplayCmdTouchBeganNew);
+    EXPECT_FALSE(scene->strokeCanvas->isTouchDrawing());
+    TZBase::globalMovingTouchId = -1;
+    stepFrame();
+    EXPECT_EQ(scene->replayCursor, nullptr);
+    EXPECT_EQ(scene->replayTouchId, 1);
+}
+
+TEST_F(ReplayPlayer, AFrameStopsTwoHundredMillisecondsAfterItsFirstRecord) {
+    const std::string file = writeRecords("slowrecords.data", std::vector<std::string>(100, "23"));
+    ColoringScene::s_coloringNo = kPainting;
+    ColoringScene* scene = startReplay(file, kSpeeds[4]);
+    ColoringReplaySeams::playLayerRecord.install([this](ColoringScene&, const unsigned char*) {
+        m_clock.advanceMs(10);
+        return true;
+    });
+    const int before = scene->replayPlayedCount;
+    stepFrame();
+    // The record that passed 200 ms is the frame's last.
+    EXPECT_EQ(scene->replayPlayedCount - before, 21);
+}
+
+TEST_F(ReplayPlayer, DrawOnceStrokeMovesDoNotCountAgainstTheBudget) {
+    const std::vector<std::string> records = stroke(600);
+    const std::string file = writeRecords("drawonce.data", records);
+    for (const Speed& speed : {kSpeeds[1], kSpeeds[2]}) {
+        SCOPED_TRACE(speed.seconds);
+        ColoringScene::s_coloringNo = kPainting;
+        ColoringScene* scene = startReplay(file, speed);
+        stepFrames(6);
+        if (speed.drawOnce) {
+            EXPECT_EQ(scene->replayCursor, nullptr);
+        } else {
+            EXPECT_LT(scene->replayPlayedCount, 100);
+        }
+    }
+}
+
+// Bad replays.
+
+TEST_F(ReplayPlayer, BadRecordsAreSkippedWithALogLineAndTheRestPlays) {
+    const std::string file = writeRecords(
+        "bad.data",
+        {"57:tool_mode=1:layer=0:pen_id=3:pen_size=3:pen_opacity=200", "24:layer=9",
+         "15:position=5", "16:position=0", "14:position=0:sticker=99",
+         "14:position=0:sticker=1:x=100:y=100:scale=1", "15:position=0:x=50:y=60:scale=2",
+         "21:bg_no=99", "67:mode=2:rows=0:columns=4", "67:mode=2:rows=255:columns=3",
+         "67:mode=2:rows=3:columns=3", "80:index=30000:x=1:y=1", "80:index=15:x=1:y=1",
+         "57:tool_mode=1:layer=7:red=9:green=8:blue=7:pen_id=99:pen_size=3:pen_opacity=200",
+         "57:tool_mode=9:layer=0:red=1:green=2:blue=3:pen_id=2:pen_size=3:pen_opacity=200",
+         "74:first=0:second=12", "69:layer=40:filter_no=3", "41:layer=33",
+         "57:tool_mode=1:pen_id=3"});
+    // The last record cut short.
+    ASSERT_EQ(runFormat({"cut", file, "4"}).exitCode, 0);
+    ColoringScene::s_coloringNo = kPainting;
+    std::vector<std::pair<int, const unsigned char*>> edits;
+    ColoringReplaySeams::playLayerEditRecord.install(
+        [&edits](ColoringScene&, const unsigned char* record,
+                 const std::vector<const unsigned char*>& followers) {
+            edits.push_back({record[0], followers.empty() ? nullptr : followers.front()});
+        });
+    hltest::LogCapture log;
+    ColoringScene* scene = startReplay(file, kSpeeds[4]);
+    ASSERT_TRUE(playToEnd(scene));
+    for (const char* line :
+         {"command 24 names layer 9 of ", "command 15 names sticker 5 of 0, skipped",
+          "command 16 names sticker 0 of 0, skipped",
+          "command 14 names imgs/coloring/topper/big/099.png",
+          "command 21 names imgs/coloring/bg/big/099.jpg",
+          "command 67 holds a 0 x 4 warp grid outside 3..9, skipped",
+          "command 67 holds a 255 x 3 warp grid outside 3..9, skipped",
+          "command 80 names grid point 30000 of 16, skipped",
+          "command 57 names pen 99, which has no preset, pen kept", "command 57 names layer 7 of ",
+          "command 57 holds tool mode 9 outside 1..5, no tool changed",
+          "command 74 names layer 12 of ", "command 69 names layer 40 of ",
+          "command 41 names layer 33 of "}) {
+        EXPECT_TRUE(log.containsFragment(line)) << line;
+    }
+    // The good sticker was placed; the good grid played with its one good point.
+    ASSERT_EQ(scene->stickers.size(), 1u);
+    EXPECT_EQ(scene->stickers[0]->getPosition(), (eng::Point{50, 60}));
+    EXPECT_FLOAT_EQ(scene->stickers[0]->getScale(), 2.0f);
+    ASSERT_EQ(edits.size(), 1u);
+    EXPECT_EQ(edits[0].first, ReplayCmdTransformResultNew);
+    ASSERT_NE(edits[0].second, nullptr);
+    EXPECT_EQ(getBytesInt16Value(edits[0].second + 2), 15);
+    // The tool states kept what was bad and applied the rest.
+    EXPECT_EQ(scene->selectedColor, (eng::Color3B{1, 2, 3}));
+    EXPECT_EQ(scene->penId, 3);
+    EXPECT_EQ(scene->toolMode, 1);
+    EXPECT_EQ(scene->strokeCanvas->getCanvasSprite()->getOpacity(), 200);
+    // The cut record went with the tail; every whole record played.
+    EXPECT_EQ(scene->replayPlayedCount, scene->replayTotalCount);
+}
+
+TEST_F(ReplayPlayer, AReplayWithoutAHeadOpensTheEmptyCanvasAndCompletesAtOnce) {
+    const std::string file = m_dir.file("nohead.data");
+    ASSERT_EQ(runFormat({"write-bad", "magic", file}).exitCode, 0);
+    ColoringScene::s_coloringNo = kPainting;
+    hltest::LogCapture log;
+    AppCallLog::clear();
+    ColoringScene* scene = startReplay(file, kSpeeds[1]);
+    stepFrame();
+    EXPECT_TRUE(log.containsFragment("nothing to play"));
+    EXPECT_EQ(scene->dataVersion, Common::getAppVersionNameAsNumber());
+    EXPECT_FALSE(scene->replayRunning);
+    EXPECT_EQ(calls({"onDoReplayingCompleted"}).size(), 1u);
+    EXPECT_EQ(calls({"initReplayingToolbar"}).size(), 1u);
+}
+
+} // namespace
