@@ -385,6 +385,50 @@ TEST_F(LayerOperations, ChoosingAHiddenLayerWithEveryPaintLayerHiddenShowsTheDef
     EXPECT_TRUE(scene->lineColorDrawingMode);
 }
 
+// The tool follows the chosen layer's kind.
+TEST_F(LayerOperations, ChoosingALayerAdaptsTheTool) {
+    struct Case {
+        const char* name;
+        int picture;
+        int tool;
+        // -1 the decorations layer, -2 a custom layer, else that index.
+        int chosen;
+        int toolAfter;
+    } cases[] = {
+        {"sticker on a painting's default layer", 100001, ColoringScene::kToolTopper, 0,
+         ColoringScene::kToolPen},
+        {"sticker on line art's default layer", 1, ColoringScene::kToolTopper, 0,
+         ColoringScene::kToolFill},
+        {"the decorations from the pen", 100001, ColoringScene::kToolPen, -1,
+         ColoringScene::kToolTopper},
+        {"fill on a custom layer", 1, ColoringScene::kToolFill, -2, ColoringScene::kToolPen},
+        {"eraser on a custom layer", 1, ColoringScene::kToolErase, -2, ColoringScene::kToolErase},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ColoringScene* scene = openPicture(c.picture);
+        const int custom = addPaintedLayer(scene, {1, 2, 3, 255});
+        scene->toolMode = c.tool;
+        const int chosen = c.chosen == -1   ? static_cast<int>(scene->layers.size()) - 1
+                           : c.chosen == -2 ? custom
+                                            : c.chosen;
+        scene->selectAndEnterCanvasLayerByIndex(chosen);
+        EXPECT_EQ(scene->toolMode, c.toolAfter);
+        EXPECT_EQ(scene->currentLayerIndex, c.chosen == -1 ? 0 : chosen);
+        if (c.chosen == -1) {
+            EXPECT_EQ(tipText(scene, 3), "Decorations Layer");
+        }
+    }
+    // A photo-paint import's default layer takes no layer bucket.
+    ColoringScene* scene = openPicture(100001);
+    scene->isPhotoPaint = true;
+    scene->penId = ColoringScene::kLayerBucketPenId;
+    scene->toolMode = ColoringScene::kToolFill;
+    scene->selectAndEnterCanvasLayerByIndex(0);
+    EXPECT_EQ(scene->penId, 1);
+    scene->isPhotoPaint = false;
+}
+
 TEST_F(LayerOperations, TheCurrentLayersLockAndVisibilityRefuseDrawingWithATip) {
     ColoringScene* scene = openPicture(1);
     EXPECT_FALSE(scene->checkCurrentCanvasLayerIsLockedOrInvisible());
