@@ -48,6 +48,7 @@ class UserDefault;
 } // namespace eng
 
 class ColoringCanvasDrawing;
+class ColoringCanvasLayerEditing;
 class ColoringMagnifier;
 class ColoringCanvasLayersRenderSprite;
 class ColoringFilter;
@@ -68,6 +69,7 @@ class TZLayerPList;
 class TZLayerTile;
 class TZMoveEvent;
 class TZScrollLayer;
+class TZPen;
 class TZSprite;
 class TZSpriteShader;
 
@@ -78,6 +80,9 @@ class ColoringScene : public eng::Layer {
 #include "coloring/core/coloring_scene_fill.h"
 #include "coloring/core/coloring_scene_frame.h"
 #include "coloring/core/coloring_scene_layer_bucket.h"
+#include "coloring/core/coloring_scene_layer_operations.h"
+#include "coloring/core/coloring_scene_layer_properties.h"
+#include "coloring/core/coloring_scene_layer_replay.h"
 #include "coloring/core/coloring_scene_layers_setup.h"
 #include "coloring/core/coloring_scene_magnifier.h"
 #include "coloring/core/coloring_scene_readback.h"
@@ -87,6 +92,7 @@ class ColoringScene : public eng::Layer {
 #include "coloring/core/coloring_scene_stroke.h"
 #include "coloring/core/coloring_scene_stroke_compositing.h"
 #include "coloring/core/coloring_scene_tips.h"
+#include "coloring/core/coloring_scene_tool_modes.h"
 #include "coloring/core/coloring_scene_touch.h"
 #include "coloring/core/coloring_scene_ui_cache.h"
 #include "coloring/core/coloring_scene_undo.h"

@@ -56,6 +56,17 @@ public:
     static void appendStringToVector(std::vector<uint8_t>& bytes, const std::string& text,
                                      size_t count);
 
+    // Dialog texts: fields joined by '|' (title, message, buttons; a menu's title and items)
+    // with placeholders "{0}", "{1}"... The values are often user text (layer names, titles),
+    // so every "{n}" with a value n is filled in one left-to-right pass, never searched again
+    // (a value holding "{1}" stays as it is), and a '|' inside a value becomes "¦", so a value
+    // never splits the text into extra fields of the platform's dialog protocol. Other braces
+    // stay.
+    static std::string fillDialogPlaceholders(const std::string& text,
+                                              const std::vector<std::string>& values);
+    // A value as it may stand inside one field: each '|' as "¦".
+    static std::string asDialogFieldText(const std::string& value);
+
     // Numbers and formatted text.
     static std::string stringFromInt(int value);
     // Appends value as "%0<width>d": the width counts the minus sign; 0 or 1 is plain decimal.

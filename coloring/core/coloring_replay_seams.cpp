@@ -1,7 +1,6 @@
 #include "coloring/core/coloring_replay_seams.h"
 
 #include "coloring/coloring_scene.h"
-#include "coloring/core/coloring_seams.h"
 #include "layers/coloring_canvas_drawing.h"
 #include "paint/canvas/tz_canvas.h"
 #include "paint/pen/tz_pen.h"
@@ -19,11 +18,6 @@ void skipped(const char* what, const unsigned char* record) {
 
 void logged(const char* what) {
     eng::log("%s: not built yet", what);
-}
-
-// Pens the eraser cannot erase with: the blur tool, the layer bucket and the hollow pen.
-bool eraserRefusesPen(int penId) {
-    return penId == 18 || penId == 19 || penId == 20;
 }
 
 void selectLayer(ColoringScene& scene, int index) {
@@ -62,22 +56,6 @@ AppHook<bool(Scene, const unsigned char*)>
         return false;
     });
 
-AppHook<void(Scene)> ColoringReplaySeams::enterEraseMode("enterEraseMode", [](Scene scene) {
-    if (eraserRefusesPen(scene.penId)) {
-        ColoringSeams::enterPenMode(scene, 2);
-    }
-    scene.toolMode = 3;
-});
-AppHook<void(Scene, int)> ColoringReplaySeams::enterTextureMode("enterTextureMode",
-                                                                [](Scene scene, int textureNo) {
-                                                                    scene.textureNo = textureNo;
-                                                                    scene.toolMode = 4;
-                                                                });
-AppHook<void(Scene, int)> ColoringReplaySeams::enterTopperMode("enterTopperMode",
-                                                               [](Scene scene, int topperNo) {
-                                                                   scene.topperNo = topperNo;
-                                                                   scene.toolMode = 5;
-                                                               });
 AppHook<void(Scene, int)>
     ColoringReplaySeams::selectCanvasLayerOnReplaying("selectCanvasLayerOnReplaying", selectLayer);
 
@@ -108,9 +86,6 @@ AppHook<void(Scene, const unsigned char*)> ColoringReplaySeams::playBackgroundRe
 
 void ColoringReplaySeams::resetForTests() {
     playLayerRecord.install(nullptr);
-    enterEraseMode.install(nullptr);
-    enterTextureMode.install(nullptr);
-    enterTopperMode.install(nullptr);
     selectCanvasLayerOnReplaying.install(nullptr);
     setPenNewPenSizeAndOpacity.install(nullptr);
     setCloseDrawingMode.install(nullptr);

@@ -19,12 +19,6 @@ struct ColoringReplaySeams {
     // whole record handed over; false when it was not played. Interim: logged and skipped.
     static AppHook<bool(Scene, const unsigned char* record)> playLayerRecord;
 
-    // The tool modes of a tool-state record. Interims: the eraser is tool mode 3 with the pen
-    // kept unless it is 18, 19 or 20 (then pen 2); texture and sticker set the tool mode
-    // alone.
-    static AppHook<void(Scene)> enterEraseMode;
-    static AppHook<void(Scene, int textureNo)> enterTextureMode;
-    static AppHook<void(Scene, int topperNo)> enterTopperMode;
     // The layer a replayed record works on. Interim: a valid index becomes current and its
     // canvas the stroke's target, the caches dirty without forgetting them.
     static AppHook<void(Scene, int index)> selectCanvasLayerOnReplaying;

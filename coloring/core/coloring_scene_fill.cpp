@@ -164,14 +164,14 @@ void ColoringScene::pickRandomFill() {
             getGradientColorPlistColor(TZUtils::randomInt(palettes), -1, &secondColor,
                                        &selectedColor);
         }
-        ColoringSeams::enterFillMode(*this, base + 2, 0, false);
+        enterFillMode(base + 2, 0, false);
         return;
     }
     int type = base + kFirstPatternOffset + TZUtils::randomInt(kPatternTypes);
     while (isExcludedRandomPattern(type, base)) {
         type = base + kFirstPatternOffset + TZUtils::randomInt(kPatternTypes);
     }
-    ColoringSeams::enterFillMode(*this, type, 0, false);
+    enterFillMode(type, 0, false);
 }
 
 bool ColoringScene::paintFillRegion(const eng::Point& p, bool outside) {

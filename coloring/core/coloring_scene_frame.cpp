@@ -171,14 +171,14 @@ void ColoringScene::clearAll(bool clearUndo, bool skipFirstSave) {
             break;
         }
         const size_t before = layers.size();
-        ColoringSeams::deleteCanvasLayer(*this, static_cast<int>(custom - layers.begin()));
+        deleteCanvasLayer(static_cast<int>(custom - layers.begin()));
         if (layers.size() == before) {
             break;
         }
     }
     restoreLayerOrder();
     for (size_t i = 0; i < layers.size(); ++i) {
-        ColoringSeams::resetCanvasLayerProperties(*this, static_cast<int>(i));
+        resetCanvasLayerProperties(static_cast<int>(i));
     }
     for (size_t i = 0; i < layers.size(); ++i) {
         if (layers[i].type == CanvasLayerTypeDefault) {
@@ -186,7 +186,7 @@ void ColoringScene::clearAll(bool clearUndo, bool skipFirstSave) {
         }
     }
     targetCanvas = defaultCanvas;
-    ColoringSeams::showSelectedCanvasLayerNameInfo(*this);
+    showSelectedCanvasLayerNameInfo();
     if (clearUndo && defaultCanvas) {
         defaultCanvas->clearUndo(true);
     }
@@ -243,7 +243,7 @@ void ColoringScene::restoreLayerOrder() {
             if (index == wanted) {
                 break;
             }
-            ColoringSeams::moveCanvasLayer(*this, index, index < wanted);
+            moveCanvasLayer(index, index < wanted);
         }
     }
 }

@@ -1,6 +1,5 @@
 #include "coloring/coloring_scene.h"
 
-#include "coloring/core/coloring_touch_seams.h"
 #include "coloring/saving/replay_commands.h"
 #include "coloring/saving/replay_fields.h"
 #include "layers/coloring_canvas_drawing.h"
@@ -43,7 +42,7 @@ void ColoringScene::doLayerBucketFill(int x, int y, eng::Rect* changedRect) {
     // 4 first, so a missing source reads nothing back.
     int sourceIndex = -1;
     if (bucketSampleMode == kBucketSampleSource) {
-        sourceIndex = ColoringTouchSeams::getBucketSourceCanvasLayerIndex(*this);
+        sourceIndex = getBucketSourceCanvasLayerIndex();
         if (sourceIndex < 0 || sourceIndex >= static_cast<int>(layers.size())) {
             return;
         }

@@ -1,113 +1,11 @@
 #include "coloring/coloring_scene.h"
 
 #include "engine/core/log.h"
-#include "layers/coloring_canvas_layers_render_sprite.h"
 #include "paint/canvas/tz_canvas.h"
 #include "paint/raster/tz_graphics_pixels.h"
-#include "toolkit/tz_layer.h"
 
-#include <algorithm>
 #include <cstring>
-#include <set>
 #include <vector>
-
-namespace {
-
-constexpr int kMinLayerZOrder = 200;
-
-} // namespace
-
-TZCanvas* ColoringScene::createCanvasLayer(TZCanvas* canvas) {
-    if (!canvas) {
-        canvas = TZCanvas::create();
-        if (!canvas) {
-            return nullptr;
-        }
-    }
-    canvas->setCanvasSize(static_cast<int>(canvasSize.width), static_cast<int>(canvasSize.height));
-    eng::Sprite* sprite = canvas->getCanvasSprite();
-    if (!sprite) {
-        return nullptr;
-    }
-    canvas->ignoreAnchorPointForPosition(false);
-    canvas->setAnchorPoint(eng::Point(0.5f, 0.5f));
-    canvas->setPosition(canvasSize.width / 2, canvasSize.height / 2);
-    sprite->setOpacityModifyRGB(true);
-    sprite->setFlipY(true);
-    canvas->setUseOldUndoRedoLogic(dataVersion < 216);
-    canvas->enableUndo(true, static_cast<unsigned>(std::max(maxUndo, 0)), undoArray.get(),
-                       undoCacheArray.get(), redoArray.get());
-    if (canvasMagFilter != GL_LINEAR) {
-        canvas->setRenderTextureFilter(GL_LINEAR, static_cast<GLenum>(canvasMagFilter));
-    }
-    canvas->setHandlesTouchDraw(false);
-    return canvas;
-}
-
-int ColoringScene::addCanvasLayer(CanvasLayerType kind, eng::Node* node, int number,
-                                  CanvasLayerInfo** out) {
-    if (kind != CanvasLayerTypeCustom && !node) {
-        return -1;
-    }
-    CanvasLayerInfo record;
-    record.type = kind;
-    if (kind == CanvasLayerTypeCustom) {
-        record.number = number == -1 ? getNextCanvasLayerNo() : number;
-        if (!node) {
-            TZCanvas* canvas = createCanvasLayer(nullptr);
-            if (!canvas) {
-                return -1;
-            }
-            coloringLayer->addChild(canvas, getCanvasLayerMaxZOrder() + 1);
-            node = canvas;
-        }
-    }
-    record.canvas = node;
-    record.visible = node->isVisible();
-    auto at = layers.end();
-    if (kind == CanvasLayerTypeCustom && dataVersion > 219 && !layers.empty() &&
-        layers.back().type == CanvasLayerTypeDecorations) {
-        at = layers.end() - 1;
-    }
-    at = layers.insert(at, record);
-    if (out) {
-        *out = &*at;
-    }
-    if (layersRenderSprite) {
-        setAllCanvasRenderDirty();
-    }
-    return static_cast<int>(at - layers.begin());
-}
-
-int ColoringScene::getNextCanvasLayerNo() const {
-    std::set<int> used;
-    for (const CanvasLayerInfo& layer : layers) {
-        if (layer.type == CanvasLayerTypeCustom) {
-            used.insert(layer.number);
-        }
-    }
-    const int highest = used.empty() ? 0 : *used.rbegin();
-    if (highest + 1 <= kMaxCustomLayersLimit) {
-        return highest + 1;
-    }
-    for (int candidate = 1; candidate <= kMaxCustomLayersLimit; ++candidate) {
-        if (!used.count(candidate)) {
-            return candidate;
-        }
-    }
-    return highest + 1;
-}
-
-int ColoringScene::getCanvasLayerMaxZOrder() const {
-    int highest = kMinLayerZOrder;
-    for (const CanvasLayerInfo& layer : layers) {
-        if (!layer.canvas || (layer.type == CanvasLayerTypeDecorations && dataVersion >= 220)) {
-            continue;
-        }
-        highest = std::max(highest, layer.canvas->getZOrder());
-    }
-    return highest;
-}
 
 namespace {
 
@@ -177,34 +75,4 @@ bool ColoringScene::readPictureFromCanvas(TZCanvas* canvas, eng::Image* image) {
         std::memcpy(bottom, row.data(), rowBytes);
     }
     return true;
-}
-
-void ColoringScene::setAllCanvasRenderDirty() {
-    if (layersRenderSprite) {
-        layersRenderSprite->setCanvasLayersIsDirty();
-    }
-}
-
-void ColoringScene::setAllCanvasRenderCacheDirty(bool forgetCurrent) {
-    if (layersRenderSprite) {
-        layersRenderSprite->setCanvasLayersCacheIsDirty(forgetCurrent);
-    }
-}
-
-void ColoringScene::setDefaultCanvasDirty() {
-    for (CanvasLayerInfo& layer : layers) {
-        if (layer.type == CanvasLayerTypeDefault) {
-            setCanvasDirty(layer);
-            return;
-        }
-    }
-}
-
-void ColoringScene::setCanvasLineDirty() {
-    for (CanvasLayerInfo& layer : layers) {
-        if (layer.type == CanvasLayerTypeLine) {
-            setCanvasDirty(layer);
-            return;
-        }
-    }
 }

@@ -358,6 +358,6 @@ bool ColoringScene::copyCanvasLayerToLayer2(int from, int to, bool pushUndo) {
         copyFrameBuffer(frameBufferOf(sourceCanvas), frameBufferOf(destination),
                         textureOf(destination));
     }
-    ColoringSeams::setCanvasLayerOpacity(*this, to, source.opacity);
+    setCanvasLayerOpacity(to, source.opacity);
     return true;
 }

@@ -224,9 +224,9 @@ void ColoringScene::onEnterTransitionDidFinish() {
 
 void ColoringScene::onSceneUiInitCompleted() {
     if (isPainting || isPhotoPaint) {
-        ColoringSeams::enterPenMode(*this, penId);
+        enterPenMode(penId);
     } else {
-        ColoringSeams::enterFillMode(*this, fillType, 0, true);
+        enterFillMode(fillType, fillPatternScale, true);
     }
     float tipRow = 0;
     if (isAvatarFrame) {

@@ -117,14 +117,13 @@ bool ColoringScene::onCanvasDrawingTouchDrawAble(eng::Node*, eng::Touch* touch, 
 }
 
 bool ColoringScene::refuseStrokeStart() {
-    if (!strokeTool(toolMode) ||
-        ColoringTouchSeams::checkCurrentCanvasLayerIsLockedOrInvisible(*this)) {
+    if (!strokeTool(toolMode) || checkCurrentCanvasLayerIsLockedOrInvisible()) {
         return true;
     }
     if (strokePenId() != kLayerBucketPenId) {
         return false;
     }
-    const int source = ColoringTouchSeams::getBucketSourceCanvasLayerIndex(*this);
+    const int source = getBucketSourceCanvasLayerIndex();
     if (source == currentLayerIndex) {
         showTipInfo(layerBucketTip(1), 1);
         return true;

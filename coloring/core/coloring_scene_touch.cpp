@@ -158,7 +158,7 @@ void ColoringScene::doFillTap(TZMoveEvent* event) {
     const int64_t now = TZUtils::millisecond();
     if (touch && coloringLayer->containsTouchLocation(touch) &&
         now - s_lastFillTime > kFillSpacingMs && coloringLayer->isMaybeClick() && !pickingColor &&
-        !ColoringTouchSeams::checkCurrentCanvasLayerIsLockedOrInvisible(*this)) {
+        !checkCurrentCanvasLayerIsLockedOrInvisible()) {
         doFillCanvas(touch);
         s_lastFillTime = now;
         return;

@@ -1,6 +1,7 @@
 #include "coloring/coloring_scene.h"
 
 #include "coloring/core/coloring_seams.h"
+#include "coloring/core/coloring_texts.h"
 #include "coloring/core/coloring_touch_seams.h"
 #include "coloring/saving/replay_commands.h"
 #include "paint/canvas/tz_canvas.h"
@@ -12,10 +13,6 @@ namespace {
 
 bool step(TZCanvas* canvas, bool undo) {
     return undo ? canvas->undo(true, false, nullptr, nullptr, true, true) : canvas->redo();
-}
-
-const char* inInterfaceLanguage(const char* en, const char* zh, const char* ja) {
-    return s_isChina ? zh : s_isJap ? ja : en;
 }
 
 // Data version 215 and below: taking back a curve's last point undoes the whole shape and

@@ -1,9 +1,6 @@
 #include "coloring/core/coloring_seams.h"
 
 #include "coloring/coloring_scene.h"
-#include "coloring/saving/replay_fields.h"
-#include "layers/coloring_canvas_drawing.h"
-#include "paint/brushes/pen_ex.h"
 #include "paint/canvas/tz_canvas.h"
 #include "toolkit/tz_layer_tile.h"
 #include "toolkit/tz_sprite.h"
@@ -15,24 +12,6 @@
 namespace {
 
 void nothing(ColoringScene&) {}
-
-void enterPen(ColoringScene& scene, int penId) {
-    scene.toolMode = 1;
-    scene.playBottomToolSelctedParticle("pen");
-    if (!scene.strokeCanvas) {
-        return;
-    }
-    auto* current = dynamic_cast<PenEx*>(scene.strokeCanvas->getPen());
-    if (current && current->getBrushId() == penId) {
-        scene.penId = penId;
-        return;
-    }
-    if (PenEx* pen = PenEx::createPen(penId)) {
-        pen->setPenColor(scene.selectedColor);
-        scene.strokeCanvas->setPen(pen);
-        scene.penId = penId;
-    }
-}
 
 // The interim of the background picture: its name and visibilities, no picture.
 void keepBackgroundName(ColoringScene& scene, const std::string& file, bool, bool) {
@@ -52,42 +31,23 @@ void logged(ColoringScene&, const char* what) {
 
 using Scene = ColoringScene&;
 
-AppHook<void(Scene, int)> ColoringSeams::enterPenMode("enterPenMode", enterPen);
-AppHook<void(Scene, int, float, bool)>
-    ColoringSeams::enterFillMode("enterFillMode", [](Scene scene, int, float, bool) {
-        scene.toolMode = 2;
-        scene.playBottomToolSelctedParticle("fill");
-    });
-AppHook<void(Scene, int)> ColoringSeams::deleteCanvasLayer("deleteCanvasLayer",
-                                                           [](Scene scene, int) {
-                                                               logged(scene, "deleteCanvasLayer");
-                                                           });
-AppHook<void(Scene, int, bool)> ColoringSeams::moveCanvasLayer("moveCanvasLayer",
-                                                               [](Scene scene, int, bool) {
-                                                                   logged(scene, "moveCanvasLayer");
-                                                               });
-AppHook<void(Scene, int)>
-    ColoringSeams::resetCanvasLayerProperties("resetCanvasLayerProperties", [](Scene scene, int) {
-        logged(scene, "resetCanvasLayerProperties");
-    });
-AppHook<void(Scene)> ColoringSeams::showSelectedCanvasLayerNameInfo(
-    "showSelectedCanvasLayerNameInfo",
-    [](Scene scene) { logged(scene, "showSelectedCanvasLayerNameInfo"); });
-
-AppHook<void(Scene, int, int)> ColoringSeams::setCanvasLayerOpacity(
-    "setCanvasLayerOpacity", [](Scene scene, int index, int opacity) {
-        if (index < 0 || index >= static_cast<int>(scene.layers.size())) {
-            return;
+AppHook<void(Scene)> ColoringSeams::exitCloseDrawingMode("exitCloseDrawingMode", [](Scene scene) {
+    scene.closeDrawingMode = false;
+});
+// The current layer becomes the line-art layer, with its name shown.
+AppHook<void(Scene)>
+    ColoringSeams::enterLineColorDrawingMode("enterLineColorDrawingMode", [](Scene scene) {
+        scene.lineColorDrawingMode = true;
+        const int index = scene.getCanvasLayerInfoIndexByType(CanvasLayerTypeLine);
+        if (auto* canvas =
+                index < 0 ? nullptr : dynamic_cast<TZCanvas*>(scene.layers[index].canvas)) {
+            scene.currentLayerIndex = index;
+            scene.targetCanvas = canvas;
+            scene.showSelectedCanvasLayerNameInfo();
         }
-        CanvasLayerInfo& layer = scene.layers[static_cast<size_t>(index)];
-        layer.opacity = static_cast<uint8_t>(std::clamp(opacity, 0, 255));
-        if (auto* canvas = dynamic_cast<TZCanvas*>(layer.canvas)) {
-            if (eng::Sprite* sprite = canvas->getCanvasSprite()) {
-                sprite->setOpacity(layer.opacity);
-            }
-        }
-        scene.setAllCanvasRenderCacheDirty(false);
     });
+AppHook<void(Scene, int)> ColoringSeams::removeCanvasLayerDialogRow("removeCanvasLayerDialogRow",
+                                                                    [](Scene, int) {});
 
 
 AppHook<void(Scene)> ColoringSeams::savePenHistory("savePenHistory", nothing);
@@ -117,13 +77,9 @@ AppHook<void(Scene, bool)> ColoringSeams::showResizePadDialog("showResizePadDial
                                                               [](Scene, bool) {});
 
 void ColoringSeams::resetForTests() {
-    enterPenMode.install(nullptr);
-    enterFillMode.install(nullptr);
-    deleteCanvasLayer.install(nullptr);
-    moveCanvasLayer.install(nullptr);
-    resetCanvasLayerProperties.install(nullptr);
-    showSelectedCanvasLayerNameInfo.install(nullptr);
-    setCanvasLayerOpacity.install(nullptr);
+    exitCloseDrawingMode.install(nullptr);
+    enterLineColorDrawingMode.install(nullptr);
+    removeCanvasLayerDialogRow.install(nullptr);
     savePenHistory.install(nullptr);
     saveHistoryColorsToFile.install(nullptr);
     isAutoFillRunning.install(nullptr);

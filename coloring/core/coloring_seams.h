@@ -14,20 +14,14 @@ class ColoringScene;
 struct ColoringSeams {
     using Scene = ColoringScene&;
 
-    // Tools and layers. Interim: the tool mode is set (1 pen, 2 fill), the tool's button is
-    // marked and the pen mode makes the chosen pen on the stroke canvas (a pen id without a
-    // preset keeps the pen) and makes it penId; the layer operations log.
-    static AppHook<void(Scene, int penId)> enterPenMode;
-    static AppHook<void(Scene, int fillType, float textureHue, bool switchTool)> enterFillMode;
-    static AppHook<void(Scene, int index)> deleteCanvasLayer;
-    // One place down (up false) or up.
-    static AppHook<void(Scene, int index, bool up)> moveCanvasLayer;
-    // Visible, opacity 255, unlocked, opacity unlocked, no clipping mask, blend Normal.
-    static AppHook<void(Scene, int index)> resetCanvasLayerProperties;
-    static AppHook<void(Scene)> showSelectedCanvasLayerNameInfo;
-    // The layer's opacity (0..255). Interim: the record's and its canvas sprite's opacity,
-    // the compositor's caches dirty.
-    static AppHook<void(Scene, int index, int opacity)> setCanvasLayerOpacity;
+    // The drawing modes choosing a layer leaves or enters. Interim: the mode's flag alone; the
+    // line-colouring mode also moves drawing to the line-art layer.
+    static AppHook<void(Scene)> exitCloseDrawingMode;
+    static AppHook<void(Scene)> enterLineColorDrawingMode;
+
+    // The layer dialog drops the row of a deleted layer, lays out the rest and selects the
+    // current layer's row. Interim: nothing (no dialog).
+    static AppHook<void(Scene, int deletedIndex)> removeCanvasLayerDialogRow;
 
 
     // Pen history and the recent colours a full save stores. Interim: nothing.

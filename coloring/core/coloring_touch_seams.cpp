@@ -9,11 +9,6 @@
 
 using Scene = ColoringTouchSeams::Scene;
 
-AppHook<bool(Scene)> ColoringTouchSeams::checkCurrentCanvasLayerIsLockedOrInvisible(
-    "checkCurrentCanvasLayerIsLockedOrInvisible", [](Scene) { return false; });
-AppHook<int(Scene)>
-    ColoringTouchSeams::getBucketSourceCanvasLayerIndex("getBucketSourceCanvasLayerIndex",
-                                                        [](Scene) { return -1; });
 
 AppHook<bool(Scene)> ColoringTouchSeams::checkCanAddTopper("checkCanAddTopper",
                                                            [](Scene) { return true; });
@@ -34,8 +29,6 @@ AppHook<void(Scene)> ColoringTouchSeams::refreshCanvasBezierToolbar("refreshCanv
                                                                     [](Scene) {});
 
 void ColoringTouchSeams::resetForTests() {
-    checkCurrentCanvasLayerIsLockedOrInvisible.install(nullptr);
-    getBucketSourceCanvasLayerIndex.install(nullptr);
     checkCanAddTopper.install(nullptr);
     removeTopperIfOutside.install(nullptr);
     removeTopper.install(nullptr);

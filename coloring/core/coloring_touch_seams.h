@@ -1,6 +1,6 @@
 #pragma once
 // The operations of later concerns that the canvas touches and the stroke life cycle call: the
-// layer checks, stickers and the curve toolbar. Each is a hook with a safe interim that its concern
+// stickers and the curve toolbar. Each is a hook with a safe interim that its concern
 // replaces once built; every call is noted in AppCallLog, and tests install doubles where they
 // need an answer.
 
@@ -17,9 +17,6 @@ class Touch;
 struct ColoringTouchSeams {
     using Scene = ColoringScene&;
 
-    // Layers. Interim: every layer may be drawn on; no layer is the bucket's source.
-    static AppHook<bool(Scene)> checkCurrentCanvasLayerIsLockedOrInvisible;
-    static AppHook<int(Scene)> getBucketSourceCanvasLayerIndex;
 
     // Stickers. Interim: a sticker may be added, none lies outside; a sticker taken back
     // leaves its parent and the sticker list.

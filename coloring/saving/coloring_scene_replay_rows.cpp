@@ -201,7 +201,7 @@ void ColoringScene::applyReplayTool(const unsigned char* record, int command) {
     };
     const auto enterPen = [&](int pen) {
         if (PenEx::hasPreset(pen)) {
-            ColoringSeams::enterPenMode(*this, pen);
+            enterPenMode(pen);
         } else {
             eng::log("replay: command %d names pen %d, which has no preset, pen kept", command,
                      pen);
@@ -215,12 +215,12 @@ void ColoringScene::applyReplayTool(const unsigned char* record, int command) {
     case 2: {
         const int type = record[9];
         const bool pattern = type > historyColorCount + kFillTypePatternAbove && record[10] > 100;
-        ColoringSeams::enterFillMode(*this, type, pattern ? (record[10] - 100) / 100.0f : 0, false);
+        enterFillMode(type, pattern ? (record[10] - 100) / 100.0f : 0, false);
         break;
     }
     case 3:
         enterPen(record[12]);
-        ColoringReplaySeams::enterEraseMode(*this);
+        enterEraseMode();
         applySize(1);
         break;
     case 4: {
@@ -233,13 +233,13 @@ void ColoringScene::applyReplayTool(const unsigned char* record, int command) {
                      command, texture);
             break;
         }
-        ColoringReplaySeams::enterTextureMode(*this, texture);
+        enterTextureMode(texture);
         const bool preset = strokeCanvas && dynamic_cast<PenEx*>(strokeCanvas->getPen());
         applySize(preset ? 1 : replayScale);
         break;
     }
     case 5:
-        ColoringReplaySeams::enterTopperMode(*this, record[24]);
+        enterTopperMode(record[24]);
         break;
     default:
         eng::log("replay: command %d holds tool mode %d outside 1..5, no tool changed", command,

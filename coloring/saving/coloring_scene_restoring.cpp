@@ -408,7 +408,7 @@ void ColoringScene::selectRestoredCurrentLayer() {
             const CanvasLayerInfo& layer = layers[i];
             if ((isDefault(layer) || layer.type == CanvasLayerTypeCustom) && layer.visible) {
                 currentLayerIndex = static_cast<int>(i);
-                ColoringSeams::showSelectedCanvasLayerNameInfo(*this);
+                showSelectedCanvasLayerNameInfo();
                 break;
             }
         }

@@ -6,6 +6,7 @@
 #include "app/tests/app_shell_fixture.h"
 #include "coloring/coloring_scene.h"
 #include "coloring/core/coloring_replay_seams.h"
+#include "coloring/core/coloring_tool_seams.h"
 #include "coloring/core/coloring_touch_seams.h"
 #include "coloring/panels/coloring_menu_seams.h"
 #include "coloring/panels/coloring_pad_seams.h"
@@ -25,6 +26,7 @@ inline void resetSceneStatics() {
     TZUtils::resetCanClick(ColoringScene::kMenuItemGuard);
     ColoringPadSeams::resetForTests();
     ColoringToolbarSeams::resetForTests();
+    ColoringToolSeams::resetForTests();
     ColoringScene::s_coloringNo = 1;
     ColoringScene::s_isReplaying = false;
     ColoringScene::s_replayingDataFile.clear();

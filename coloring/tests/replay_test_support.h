@@ -30,6 +30,15 @@ inline hltest::CommandResult runFormat(const std::vector<std::string>& args) {
     return hltest::runCommand(command);
 }
 
+// The Python reader finds exactly these records (a JSON list, head first) in the list, written
+// to `file`.
+inline void expectDecodedRecords(const ReplayData& list, const std::string& file,
+                                 const std::string& json) {
+    ASSERT_TRUE(list.writeToFile(file, false));
+    const hltest::CommandResult result = runFormat({"expect", file, json});
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+}
+
 // A new[]-allocated record of the command, its other bytes given in order after the command
 // byte and the rest zero.
 inline unsigned char* record(int cmd, std::vector<unsigned char> bytes = {}) {

@@ -146,6 +146,7 @@ public:
     // A retained array of Texture2D, or null; switches batching off (an atlas has one texture).
     virtual void setPenTextures(eng::Array* textures, bool random);
     eng::Array* getPenTextures() const { return penTextures; }
+    bool isRandomTextures() const { return randomTextures; }
     virtual void setRandomRadius(int radius, int count, bool vary);
     int getRandomRadius() const { return randomRadius; }
     bool isRandomRadius() const { return randomRadius > 0; }

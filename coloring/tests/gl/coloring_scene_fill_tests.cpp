@@ -171,10 +171,8 @@ protected:
 
     // The Python reader of the replay format finds exactly these records (JSON, head first).
     void expectRecords(ColoringScene* scene, const std::string& json) {
-        const std::string file = m_dir.file("recorded.data");
-        ASSERT_TRUE(scene->recordReplayData->writeToFile(file, false));
-        const hltest::CommandResult result = replaytest::runFormat({"expect", file, json});
-        EXPECT_EQ(result.exitCode, 0) << result.output;
+        replaytest::expectDecodedRecords(*scene->recordReplayData, m_dir.file("recorded.data"),
+                                         json);
     }
 
     static int undoEntries(ColoringScene* scene) {
@@ -423,17 +421,13 @@ TEST_F(Fill, RandomColourModeNeverPicksTheThreeLeftOutPatterns) {
     scene->isReplaying = true;
     scene->randomColorFill = true;
     std::vector<int> picked;
-    ColoringSeams::enterFillMode.install([&picked](ColoringScene& s, int type, int, bool) {
-        picked.push_back(type);
-        s.fillType = type;
-    });
     TZUtils::seedRandomInt(12345);
     const int base = scene->historyColorCount;
     for (int i = 0; i < 600; ++i) {
         scene->fillType = base + 6;
         scene->doFillCanvas(canvasPoint(scene, 500, 400));
+        picked.push_back(scene->fillType);
     }
-    ColoringSeams::enterFillMode.install(nullptr);
     ASSERT_EQ(picked.size(), 600u);
     int gradients = 0;
     for (int type : picked) {
@@ -472,7 +466,7 @@ protected:
     // colours that step by 40 per block, so tolerance decides how many join.
     ColoringScene* openBucket(float size) {
         ColoringScene* scene = openFill();
-        ColoringSeams::enterPenMode(*scene, ColoringScene::kLayerBucketPenId);
+        scene->enterPenMode(ColoringScene::kLayerBucketPenId);
         scene->strokeCanvas->getPen()->setPenSize(size);
         scene->strokeCanvas->getCanvasSprite()->setOpacity(255);
         const int w = width(scene);
@@ -547,12 +541,11 @@ TEST_F(LayerBucketFill, TheSourceLayerAndTheCompositeGiveTheBorders) {
                 source = static_cast<int>(i);
             }
         }
-        ColoringTouchSeams::getBucketSourceCanvasLayerIndex.install(
-            [source](ColoringScene&) { return source; });
+        scene->layers[static_cast<size_t>(source)].bucketSource = true;
         const Bytes want = expected(scene, 300, 500, 60, false);
         eng::Rect rect;
         scene->doLayerBucketFill(300, 500, &rect);
-        ColoringTouchSeams::getBucketSourceCanvasLayerIndex.install(nullptr);
+        scene->layers[static_cast<size_t>(source)].bucketSource = false;
         EXPECT_TRUE(near(readCanvas(custom), want, width(scene), 0));
         EXPECT_EQ(readCanvas(scene->defaultCanvas), layer);
         EXPECT_EQ(scene->recordReplayData->last()->cmd[6], mode);

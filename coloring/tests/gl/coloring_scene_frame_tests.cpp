@@ -364,8 +364,8 @@ TEST_F(Frame, ExitPutsTheEngineBackAndStopsListening) {
 
 TEST_F(Frame, ClearAllInThePartsOrder) {
     ColoringScene* scene = openWithStrokeCanvas();
-    // A layer list of two custom layers out of place, the others on the scene's own nodes, so
-    // the save after the clear can read them; the doubles act as the operations do.
+    // A layer list of two custom layers (without canvases) out of place, the others on the
+    // scene's own nodes, so the save after the clear can read them, with properties to reset.
     scene->layers.clear();
     for (CanvasLayerType type : {CanvasLayerTypeCustom, CanvasLayerTypeLine, CanvasLayerTypeDefault,
                                  CanvasLayerTypeCustom, CanvasLayerTypeDecorations}) {
@@ -378,11 +378,14 @@ TEST_F(Frame, ClearAllInThePartsOrder) {
                                                             : nullptr;
         scene->layers.push_back(layer);
     }
-    ColoringSeams::deleteCanvasLayer.install(
-        [](ColoringScene& s, int index) { s.layers.erase(s.layers.begin() + index); });
-    ColoringSeams::moveCanvasLayer.install([](ColoringScene& s, int index, bool up) {
-        std::swap(s.layers[index], s.layers[index + (up ? 1 : -1)]);
-    });
+    for (CanvasLayerInfo& layer : scene->layers) {
+        layer.locked = true;
+        layer.lockedOpacity = true;
+        layer.clippingMask = true;
+        layer.blend = CanvasLayerBlendModeScreen;
+    }
+    scene->setCanvasLayerOpacity(2, 90);
+    scene->setCanvasLayerVisible(1, false);
     scene->fillCount = 3;
     scene->paintTimes = 4;
     scene->spentSeconds = 5;
@@ -411,13 +414,16 @@ TEST_F(Frame, ClearAllInThePartsOrder) {
     EXPECT_EQ(types, (std::vector<CanvasLayerType>{CanvasLayerTypeDefault, CanvasLayerTypeLine,
                                                    CanvasLayerTypeDecorations}));
     EXPECT_EQ(scene->currentLayerIndex, 0);
-    EXPECT_EQ(
-        calls({"deleteCanvasLayer", "moveCanvasLayer", "resetCanvasLayerProperties",
-               "showSelectedCanvasLayerNameInfo", "enterFillMode", kSaveCommitted}),
-        (std::vector<std::string>{"deleteCanvasLayer", "deleteCanvasLayer", "moveCanvasLayer",
-                                  "resetCanvasLayerProperties", "resetCanvasLayerProperties",
-                                  "resetCanvasLayerProperties", "showSelectedCanvasLayerNameInfo",
-                                  "enterFillMode", kSaveCommitted}));
+    for (const CanvasLayerInfo& layer : scene->layers) {
+        EXPECT_TRUE(layer.visible);
+        EXPECT_TRUE(layer.canvas->isVisible());
+        EXPECT_FALSE(layer.locked || layer.lockedOpacity || layer.clippingMask);
+        EXPECT_EQ(layer.blend, CanvasLayerBlendModeNormal);
+    }
+    EXPECT_EQ(scene->layers[0].opacity, 255);
+    EXPECT_EQ(scene->defaultCanvas->getCanvasSprite()->getOpacity(), 255);
+    // The fill tool is chosen again, through its toolbar button.
+    EXPECT_EQ(scene->toolMode, 2);
     EXPECT_TRUE(lineArtShown(scene));
     EXPECT_TRUE(temporaryGoneAtSave);
     // The undo before the clear is gone; the canvas size follows the restart.

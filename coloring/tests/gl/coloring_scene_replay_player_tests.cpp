@@ -44,7 +44,7 @@ protected:
         ColoringScene::s_coloringNo = number;
         ColoringScene* scene = open();
         holdStill(scene);
-        ColoringSeams::enterPenMode(*scene, 1);
+        scene->enterPenMode(1);
         return scene;
     }
 
@@ -133,36 +133,36 @@ protected:
         ColoringScene* scene = openLive(number);
         line(scene, at(scene, 0.1f, 0.1f), at(scene, 0.65f, 0.7f), 20);
         scene->selectedColor = {20, 140, 230};
-        ColoringSeams::enterPenMode(*scene, 7);
+        scene->enterPenMode(7);
         line(scene, at(scene, 0.8f, 0.15f), at(scene, 0.2f, 0.8f), 24);
         if (!scene->isPainting) {
             scene->doFillCanvas(at(scene, 0.5f, 0.5f));
             stepFrame();
         }
-        ColoringSeams::enterPenMode(*scene, 3);
+        scene->enterPenMode(3);
         setOpacity(scene, 120);
         loop(scene, at(scene, 0.4f, 0.4f), scene->canvasSize.width * 0.12f);
         scene->doUndoCanvas();
         scene->doRedoCanvas();
         stepFrame();
         scene->selectedColor = {240, 200, 10};
-        ColoringSeams::enterPenMode(*scene, 2);
+        scene->enterPenMode(2);
         line(scene, at(scene, 0.07f, 0.88f), at(scene, 0.9f, 0.86f), 16);
         scene->doUndoCanvas();
         stepFrame();
         EXPECT_TRUE(scene->saveColoringForce(true));
         pausedStroke(scene, at(scene, 0.1f, 0.3f), true);
         pausedStroke(scene, at(scene, 0.15f, 0.6f), false);
-        ColoringReplaySeams::enterEraseMode(*scene);
+        scene->enterEraseMode();
         line(scene, at(scene, 0.12f, 0.12f), at(scene, 0.62f, 0.66f), 12);
         EXPECT_TRUE(scene->saveColoringForce(false));
 
         scene = openLive(number);
         scene->selectedColor = {90, 200, 60};
-        ColoringSeams::enterPenMode(*scene, 6);
+        scene->enterPenMode(6);
         setOpacity(scene, 200);
         loop(scene, at(scene, 0.55f, 0.3f), scene->canvasSize.width * 0.09f);
-        ColoringSeams::enterPenMode(*scene, 7);
+        scene->enterPenMode(7);
         line(scene, at(scene, 0.9f, 0.1f), at(scene, 0.13f, 0.3f), 18);
         EXPECT_TRUE(scene->saveColoringForce(false));
         std::vector<Bytes> saved = layerPixels(scene);

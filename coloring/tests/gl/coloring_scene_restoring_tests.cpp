@@ -15,6 +15,7 @@
 #include "engine/core/ref.h"
 #include "engine/image/image.h"
 #include "engine/io/notification_center.h"
+#include "engine/text/label_ttf.h"
 
 #include <gtest/gtest.h>
 
@@ -302,16 +303,21 @@ TEST_F(Restore, BackgroundValues) {
     EXPECT_TRUE(scene->paperTile->isVisible());
 }
 
+// A painting, as its first tool (the pen) keeps the current layer; the fill tool, which line art
+// starts with, would take drawing back to the default layer.
 TEST_F(Restore, AHiddenDefaultLayerHandsTheCurrentLayerToTheFirstVisibleCustomOne) {
-    writeFiles({listFile("001.plist", "\"layer\": [" +
-                                          joined({layerEntry(1, -1, {}, ", \"visible\": \"0\""),
-                                                  layerEntry(4, 1, {}, ", \"visible\": \"0\""),
-                                                  layerEntry(4, 2, {}), layerEntry(3, -1, {})}) +
-                                          "]")});
+    ColoringScene::s_coloringNo = 100001;
+    writeFiles({listFile("100001.plist", "\"layer\": [" +
+                                             joined({layerEntry(1, -1, {}, ", \"visible\": \"0\""),
+                                                     layerEntry(4, 1, {}, ", \"visible\": \"0\""),
+                                                     layerEntry(4, 2, {}), layerEntry(3, -1, {})}) +
+                                             "]")});
     ColoringScene* scene = open();
     EXPECT_EQ(scene->currentLayerIndex, 2);
     EXPECT_EQ(scene->targetCanvas, scene->layers[2].canvas);
-    EXPECT_EQ(calls({"showSelectedCanvasLayerNameInfo"}).size(), 1u);
+    // Its name is shown.
+    ASSERT_NE(scene->layerNameLabel, nullptr);
+    EXPECT_EQ(scene->layerNameLabel->getString(), "Layer 2");
 }
 
 // Each damaged picture opens with the result the bad-input rules give, a log line, and no file

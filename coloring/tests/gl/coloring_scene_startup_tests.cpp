@@ -1,6 +1,7 @@
 // Scene start-up: the data version and what it switches, the settings read by init, the
 // order of the later concerns' calls, the first questions, the main menu and the banner.
 
+#include "coloring/core/coloring_tool_seams.h"
 #include "coloring/tests/gl/coloring_scene_gl_fixture.h"
 #include "coloring/tests/replay_test_support.h"
 
@@ -238,11 +239,13 @@ TEST_F(StartUp, TheFirstToolByKind) {
             store()->setIntegerForKey(c.key, 1);
         }
         ColoringScene::s_coloringNo = c.number;
-        AppCallLog::clear();
+        std::vector<std::string> marked;
+        ColoringToolSeams::playBottomToolSelctedParticle.install(
+            [&marked](ColoringScene&, const std::string& tool) { marked.push_back(tool); });
         ColoringScene* scene = open();
         EXPECT_EQ(scene->toolMode, c.tool);
-        EXPECT_EQ(calls({"enterPenMode", "enterFillMode"}),
-                  (std::vector<std::string>{c.tool == 1 ? "enterPenMode" : "enterFillMode"}));
+        EXPECT_EQ(marked, (std::vector<std::string>{c.tool == 1 ? "pen" : "fill"}));
+        ColoringToolSeams::playBottomToolSelctedParticle.install(nullptr);
         EXPECT_TRUE(scene->uiReady);
     }
 }

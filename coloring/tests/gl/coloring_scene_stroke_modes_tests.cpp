@@ -208,7 +208,7 @@ class Seed : public StrokeGLTest {};
 // records at its start: draws in between change nothing.
 TEST_F(Seed, AScatteredStrokeDrawnTwiceGivesTheSamePixels) {
     ColoringScene* scene = openPen();
-    ColoringSeams::enterPenMode(*scene, 7);
+    scene->enterPenMode(7);
     ASSERT_EQ(scene->strokePenId(), 7);
     const Bytes before = readCanvas(scene->defaultCanvas);
     drawStroke(scene, kShortStroke);
@@ -331,7 +331,7 @@ class LayerBucket : public StrokeGLTest {};
 // undo entry is the block's rectangle in canvas rows.
 TEST_F(LayerBucket, OutsideTheCanvasATwoByTwoEntryInsideAFillAtTheTouch) {
     ColoringScene* scene = openPen();
-    ColoringSeams::enterPenMode(*scene, ColoringScene::kLayerBucketPenId);
+    scene->enterPenMode(ColoringScene::kLayerBucketPenId);
     scene->strokeCanvas->getPen()->setPenSize(10);
     const int w = width(scene);
     const int h = height(scene);

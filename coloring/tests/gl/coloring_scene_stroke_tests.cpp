@@ -183,8 +183,7 @@ TEST_F(Refusals, ALockedLayerAndTheNonStrokeToolsStartNothing) {
         SCOPED_TRACE(c.name);
         ColoringScene* scene = openPen();
         scene->toolMode = c.tool;
-        ColoringTouchSeams::checkCurrentCanvasLayerIsLockedOrInvisible.install(
-            [&c](ColoringScene&) { return c.locked; });
+        scene->layers[static_cast<size_t>(scene->currentLayerIndex)].locked = c.locked;
         const unsigned entries = scene->undoArray->count();
         const size_t records = recorded(scene).size();
         strokeBegin(scene, {100, 100});
@@ -192,7 +191,6 @@ TEST_F(Refusals, ALockedLayerAndTheNonStrokeToolsStartNothing) {
         EXPECT_FALSE(scene->snapshotPending);
         EXPECT_EQ(scene->undoArray->count(), entries);
         EXPECT_EQ(recorded(scene).size(), records);
-        ColoringTouchSeams::checkCurrentCanvasLayerIsLockedOrInvisible.install(nullptr);
     }
 }
 
@@ -211,11 +209,15 @@ TEST_F(Refusals, TheLayerBucketTipsBySourceLayer) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ColoringScene* scene = openPen();
-        ColoringSeams::enterPenMode(*scene, ColoringScene::kLayerBucketPenId);
+        scene->enterPenMode(ColoringScene::kLayerBucketPenId);
         ASSERT_EQ(scene->strokePenId(), ColoringScene::kLayerBucketPenId);
         scene->currentLayerIndex = c.source == 0 && c.starts ? 1 : 0;
-        ColoringTouchSeams::getBucketSourceCanvasLayerIndex.install(
-            [&c](ColoringScene&) { return c.source; });
+        for (CanvasLayerInfo& layer : scene->layers) {
+            layer.bucketSource = false;
+        }
+        if (c.source >= 0) {
+            scene->layers[static_cast<size_t>(c.source)].bucketSource = true;
+        }
         scene->bucketSampleMode = static_cast<uint8_t>(c.sampleMode);
         const int tipTag = ColoringScene::kTipTagBase + 1;
         scene->removeChildByTag(tipTag);
@@ -231,7 +233,6 @@ TEST_F(Refusals, TheLayerBucketTipsBySourceLayer) {
             ASSERT_NE(label, nullptr);
             EXPECT_EQ(label->getString(), c.tip);
         }
-        ColoringTouchSeams::getBucketSourceCanvasLayerIndex.install(nullptr);
     }
 }
 

@@ -149,10 +149,9 @@ TEST_F(Gestures, AMoveOfSixPointsCancelsTheLongPress) {
 
 TEST_F(Gestures, InFillModeATapFillsAndALongPressIsACanvasGesture) {
     ColoringScene* scene = openPen();
-    ColoringSeams::enterFillMode(*scene, 0, 255, true);
-    ASSERT_EQ(scene->toolMode, 2);
     // Transparent fills on line art without lines: every tap fills and none is animated.
-    scene->fillType = scene->historyColorCount + 4;
+    scene->enterFillMode(scene->historyColorCount + 4, 0, true);
+    ASSERT_EQ(scene->toolMode, 2);
     scene->lineArtImage = eng::adopted(TZGraphics::createNewImage(
         static_cast<int>(scene->canvasSize.width), static_cast<int>(scene->canvasSize.height), 0));
     const eng::Point at = scene->coloringLayer->convertToWorldSpace({300, 400});

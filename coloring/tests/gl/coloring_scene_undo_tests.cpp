@@ -203,7 +203,7 @@ TEST_F(UndoTest, TheLayerThatOwnsTheNewestEntryStepsAlthoughTheDefaultIsAskedFir
 TEST_F(UndoTest, PenStrokesOnACustomLayerAndThenTheDefaultLayerGoBackInReverseOrder) {
     openPicture(1);
     scene->dataVersion = 230;
-    ColoringSeams::enterPenMode(*scene, 1);
+    scene->enterPenMode(1);
     float y = 300;
     const auto [custom, base, customBefore, customAfter, baseBefore, baseAfter] =
         strokeCustomThenDefault([&](TZCanvas* canvas) {
@@ -231,7 +231,7 @@ TEST_F(UndoTest, PenStrokesOnACustomLayerAndThenTheDefaultLayerGoBackInReverseOr
 TEST_F(UndoTest, ABlurStrokeUndoneGivesTheLayerBackByteForByte) {
     openPicture(1);
     scene->dataVersion = 230;
-    ColoringSeams::enterPenMode(*scene, 18);
+    scene->enterPenMode(18);
     scene->strokeCanvas->getPen()->setPenSize(3.0f);
     fillWithStripes(scene, scene->defaultCanvas);
     const Bytes before = pixelsOf(scene->defaultCanvas);
@@ -369,7 +369,7 @@ protected:
     void openCurve(int version) {
         openPicture(1);
         scene->dataVersion = version;
-        ColoringSeams::enterPenMode(*scene, 1);
+        scene->enterPenMode(1);
         scene->strokeCanvas->setTouchDrawBezier(true, true);
         before = pixelsOf(scene->defaultCanvas);
         for (const eng::Point& p :

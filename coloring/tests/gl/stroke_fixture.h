@@ -42,7 +42,7 @@ protected:
             tip->setVisible(false);
         }
         scene->dataVersion = 230;
-        ColoringSeams::enterPenMode(*scene, 1);
+        scene->enterPenMode(1);
         return scene;
     }
 
