@@ -28,6 +28,7 @@
 #include "paint/raster/tz_point.h"
 #include "paint/raster/tz_stack.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,7 @@
 namespace eng {
 class FiniteTimeAction;
 class LabelTTF;
+class LayerColor;
 class Node;
 class Object;
 class RenderTexture;
@@ -53,6 +55,7 @@ class RQToolbar;
 class TZButton;
 class TZCanvas;
 class TZCanvasBuffer;
+class TZHScrollLayer;
 class TZLayer;
 class TZLayerTile;
 class TZMoveEvent;
@@ -80,7 +83,10 @@ class ColoringScene : public eng::Layer {
 #include "coloring/core/coloring_scene_ui_cache.h"
 #include "coloring/core/coloring_scene_undo.h"
 #include "coloring/core/coloring_scene_zoom.h"
+#include "coloring/panels/coloring_scene_bottom_effects.h"
+#include "coloring/panels/coloring_scene_bottom_toolbar.h"
 #include "coloring/panels/coloring_scene_pick_color.h"
+#include "coloring/panels/coloring_scene_sub_toolbars.h"
 #include "coloring/saving/coloring_scene_recording.h"
 #include "coloring/saving/coloring_scene_replay_player.h"
 #include "coloring/saving/coloring_scene_replay_rows.h"

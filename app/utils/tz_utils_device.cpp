@@ -168,8 +168,16 @@ bool TZUtilsPlatform::backPressed() {
     return ask(kActionBackPressed).rfind('1', 0) == 0;
 }
 
+namespace {
+eng::Rect s_safeAreaInsetForTests;
+} // namespace
+
 eng::Rect TZUtilsPlatform::getSafeAreaInset() {
-    return eng::Rect();
+    return s_safeAreaInsetForTests;
+}
+
+void TZUtilsPlatform::setSafeAreaInsetForTests(const eng::Rect& inset) {
+    s_safeAreaInsetForTests = inset;
 }
 
 bool TZUtilsPlatform::isScreenRecordAvailable() {
@@ -208,5 +216,6 @@ bool TZUtilsPlatform::isIosLowPerformanceDeviceIPad2Mini1() {
 
 void TZUtilsPlatform::resetPlatformForTests() {
     s_facts = StoredFacts();
+    s_safeAreaInsetForTests = eng::Rect();
     resetInterstitialCount();
 }

@@ -175,8 +175,11 @@ public:
     // True when the answer starts with "1".
     static bool backPressed();
 
-    // Answers that need no bridge on this platform.
+    // Answers that need no bridge on this platform. The inset is empty here (origin: left and
+    // top, size: right and bottom) unless a test set one.
     static eng::Rect getSafeAreaInset();
+    // Tests only: the inset getSafeAreaInset answers, the empty rectangle to go back.
+    static void setSafeAreaInsetForTests(const eng::Rect& inset);
     static bool isScreenRecordAvailable();
     // The GL frame is at least 960 pixels wide or high.
     static bool isIosRetina();

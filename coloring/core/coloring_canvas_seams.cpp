@@ -21,8 +21,6 @@ AppHook<void(Scene, bool)> ColoringCanvasSeams::setCanvasDrawingTouchDrawBezierO
     "setCanvasDrawingTouchDrawBezierOffsetByCanvasScale", [](Scene, bool) {
         eng::log("setCanvasDrawingTouchDrawBezierOffsetByCanvasScale: not built yet");
     });
-AppHook<TZSprite*(Scene, const std::string&)> ColoringCanvasSeams::getBottomToolSpriteByName(
-    "getBottomToolSpriteByName", [](Scene, const std::string&) -> TZSprite* { return nullptr; });
 AppHook<void(Scene, const eng::Color3B&, bool)> ColoringCanvasSeams::changeSelectedColor(
     "changeSelectedColor", [](Scene scene, const eng::Color3B& colour, bool) {
         scene.selectedColor = colour;
@@ -49,7 +47,6 @@ void ColoringCanvasSeams::resetForTests() {
     setBtnsScaleAsNormal.install(nullptr);
     setCanvasLayerEditingTextureFilter.install(nullptr);
     setCanvasDrawingTouchDrawBezierOffsetByCanvasScale.install(nullptr);
-    getBottomToolSpriteByName.install(nullptr);
     changeSelectedColor.install(nullptr);
     getDefRefPhotoFileName.install(nullptr);
     onRefPhotoCallback.install(nullptr);

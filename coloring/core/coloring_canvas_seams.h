@@ -35,8 +35,6 @@ struct ColoringCanvasSeams {
     // The curve-point touch offset recomputed for a new canvas scale. Interim: logged.
     static AppHook<void(Scene, bool byCanvasScale)>
         setCanvasDrawingTouchDrawBezierOffsetByCanvasScale;
-    // A bottom toolbar item by name, for the zoom button's image. Interim: none is there.
-    static AppHook<TZSprite*(Scene, const std::string& name)> getBottomToolSpriteByName;
     // The eyedropper's colour becomes the selected colour. Interim: selectedColor and the
     // stroke pen's colour.
     static AppHook<void(Scene, const eng::Color3B& colour, bool record)> changeSelectedColor;

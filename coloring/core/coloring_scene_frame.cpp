@@ -137,7 +137,7 @@ void ColoringScene::setColoringPaused(bool paused) {
         return;
     }
     coloringPaused = paused;
-    ColoringSeams::showOrHideBottomToolbar(*this, !paused, true);
+    showOrHideBottomToolbar(!paused, true);
     if (strokeCanvas) {
         strokeCanvas->setTouchDrawEnabled2(!paused);
     }
@@ -210,7 +210,7 @@ void ColoringScene::clearAll(bool clearUndo, bool skipFirstSave) {
         return;
     }
     ColoringSeams::hideCurveAndRectangleToolbars(*this);
-    ColoringSeams::onBottomToolsClick(*this, isPainting || isPhotoPaint ? "pen" : "fill");
+    onBottomToolsClick(isPainting || isPhotoPaint ? "pen" : "fill");
     restartRecordReplayData();
     if (isPaintModeCollPaintPartake()) {
         initCollPaintCanvas();

@@ -78,7 +78,7 @@ bool ColoringScene::init() {
         "imgs/coloring/toolbar/bottom/maintools.plist", Common::getSkinForToolsFileName());
 
     initMainMenu();
-    ColoringSeams::initBottomTools(*this);
+    initBottomTools();
     ColoringSeams::changeColoringBackground(*this, 1);
 
     RestoreResult restored = RestoreResult::NoPicture;
@@ -217,7 +217,7 @@ void ColoringScene::onEnterTransitionDidFinish() {
             kReplayUiDelay,
             eng::CallFunc::create(this, callfunc_selector(ColoringScene::onSceneUiInitCompleted)));
     } else {
-        ColoringSeams::runToolbarEnterAni(*this);
+        runToolbarEnterAni();
     }
     zoomColoringLayerToMin();
 }

@@ -46,8 +46,7 @@ void ColoringScene::showTipInfo(const char* text, float row, const eng::Color3B&
     plate->setScale(TO_SCALE_WIDTH_IF_LT_I5 * kPlateScale);
     plate->setColor(plateColour);
     const float m = std::trunc(plate->boundingBox().size.height + 10);
-    const eng::Point target{winSize.width / 2, ColoringSeams::bottomToolbarSavedY(*this) +
-                                                   320 * TO_SCALE_WIDTH +
+    const eng::Point target{winSize.width / 2, getBottomToolbarSavedY() + 320 * TO_SCALE_WIDTH +
                                                    std::trunc(m * (row - 1))};
     const eng::Point start{target.x, target.y - 2 * m};
     plate->setPosition(start);

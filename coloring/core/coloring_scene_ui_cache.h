@@ -11,11 +11,8 @@ static constexpr float kFixUIRowGap = 50;
 void doUpdateFixUI(float dt);
 
 // The rows the layout fix stacks; null until their panels make them.
-eng::Node* subToolbar = nullptr;
-// The tool whose sub-toolbar is open ("pen", "fill", "texture", "topper", "bg"; also "erase",
-// which has none); empty when none.
-std::string subToolbarName;
-eng::Node* bottomToolbar = nullptr;
+TZLayer* subToolbar = nullptr;
+TZLayer* bottomToolbar = nullptr;
 eng::Node* penSizeSlider = nullptr;
 eng::Node* penOpacitySlider = nullptr;
 eng::Node* mandalaSlider = nullptr;

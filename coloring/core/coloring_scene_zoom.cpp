@@ -13,7 +13,6 @@
 #include "toolkit/tz_sprite.h"
 
 #include "engine/core/log.h"
-#include "engine/gl/texture_cache.h"
 #include "engine/scene/action_ease.h"
 #include "engine/scene/action_instant.h"
 #include "engine/scene/action_interval.h"
@@ -87,12 +86,8 @@ void ColoringScene::springColoringLayerBack(float scale, const float* rotation) 
 }
 
 void ColoringScene::setBottomToolImage(const char* tool, const char* image) {
-    TZSprite* item = ColoringCanvasSeams::getBottomToolSpriteByName(*this, tool);
-    if (!item) {
-        return;
-    }
-    if (eng::Texture2D* texture = eng::TextureCache::getInstance()->addImage(image)) {
-        item->setTexture(texture);
+    if (TZSprite* item = getBottomToolSpriteByName(tool)) {
+        item->loadSpriteTexture(image, false);
     }
 }
 
@@ -170,8 +165,8 @@ void ColoringScene::getColoringLayerToMinScale(float& scale, eng::Point& centre)
     } else {
         const float gap = 60 * TO_SCALE_WIDTH;
         const eng::Rect box = bottomToolbar ? bottomToolbar->boundingBox() : eng::Rect();
-        float bottom = uiReady ? box.getMaxY() + gap
-                               : ColoringSeams::bottomToolbarSavedY(*this) + box.size.height + gap;
+        float bottom =
+            uiReady ? box.getMaxY() + gap : getBottomToolbarSavedY() + box.size.height + gap;
         if (subToolbar) {
             bottom += box.size.height;
         }

@@ -80,18 +80,6 @@ AppHook<void(Scene, int, int)> ColoringSeams::setCanvasLayerOpacity(
         scene.setAllCanvasRenderCacheDirty(false);
     });
 
-AppHook<void(Scene)> ColoringSeams::initBottomTools("initBottomTools", nothing);
-AppHook<void(Scene)> ColoringSeams::runToolbarEnterAni("runToolbarEnterAni", [](Scene scene) {
-    scene.onSceneUiInitCompleted();
-});
-AppHook<void(Scene, bool, bool)> ColoringSeams::showOrHideBottomToolbar("showOrHideBottomToolbar",
-                                                                        [](Scene, bool, bool) {});
-AppHook<void(Scene, const std::string&)>
-    ColoringSeams::onBottomToolsClick("onBottomToolsClick", [](Scene, const std::string& tool) {
-        eng::log("onBottomToolsClick(%s): the bottom toolbar is not built yet", tool.c_str());
-    });
-AppHook<float(Scene)> ColoringSeams::bottomToolbarSavedY("bottomToolbarSavedY",
-                                                         [](Scene) { return 0.0f; });
 AppHook<void(Scene, eng::Node*)>
     ColoringSeams::onMenuButtonClick("onMenuButtonClick", [](Scene scene, eng::Node* item) {
         if (item && item->getTag() == ColoringScene::kBackItemTag) {
@@ -159,11 +147,6 @@ void ColoringSeams::resetForTests() {
     resetCanvasLayerProperties.install(nullptr);
     showSelectedCanvasLayerNameInfo.install(nullptr);
     setCanvasLayerOpacity.install(nullptr);
-    initBottomTools.install(nullptr);
-    runToolbarEnterAni.install(nullptr);
-    showOrHideBottomToolbar.install(nullptr);
-    onBottomToolsClick.install(nullptr);
-    bottomToolbarSavedY.install(nullptr);
     onMenuButtonClick.install(nullptr);
     onActionCallback.install(nullptr);
     savePenHistory.install(nullptr);

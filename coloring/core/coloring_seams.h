@@ -44,14 +44,8 @@ struct ColoringSeams {
     // the compositor's caches dirty.
     static AppHook<void(Scene, int index, int opacity)> setCanvasLayerOpacity;
 
-    // The bottom toolbar and the main menu. Interim: the entrance calls
-    // onSceneUiInitCompleted at once; the toolbar's saved y is 0; clicks log, except the back
-    // item, which leaves through gotoBackScene.
-    static AppHook<void(Scene)> initBottomTools;
-    static AppHook<void(Scene)> runToolbarEnterAni;
-    static AppHook<void(Scene, bool show, bool animate)> showOrHideBottomToolbar;
-    static AppHook<void(Scene, const std::string& tool)> onBottomToolsClick;
-    static AppHook<float(Scene)> bottomToolbarSavedY;
+    // The main menu. Interim: clicks log, except the back item, which leaves through
+    // gotoBackScene.
     static AppHook<void(Scene, eng::Node* item)> onMenuButtonClick;
     static AppHook<void(Scene, int tag, const std::string& reply)> onActionCallback;
 

@@ -39,10 +39,6 @@ AppHook<void(Scene, eng::Sprite*)>
 
 AppHook<void(Scene)> ColoringTouchSeams::refreshCanvasBezierToolbar("refreshCanvasBezierToolbar",
                                                                     [](Scene) {});
-AppHook<void(Scene, eng::Node*)> ColoringTouchSeams::onTouchBeginEffect("onTouchBeginEffect",
-                                                                        [](Scene, eng::Node*) {});
-AppHook<void(Scene, eng::Node*)> ColoringTouchSeams::onTouchEndEffect("onTouchEndEffect",
-                                                                      [](Scene, eng::Node*) {});
 
 void ColoringTouchSeams::resetForTests() {
     checkCurrentCanvasLayerIsLockedOrInvisible.install(nullptr);
@@ -53,6 +49,4 @@ void ColoringTouchSeams::resetForTests() {
     removeTopperIfOutside.install(nullptr);
     removeTopper.install(nullptr);
     refreshCanvasBezierToolbar.install(nullptr);
-    onTouchBeginEffect.install(nullptr);
-    onTouchEndEffect.install(nullptr);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The operations of later concerns that the canvas touches and the stroke life cycle call: the
-// layer checks, the gradient palettes of random-colour fills, stickers, the curve toolbar and
-// the press effects of toolbar items. Each is a hook with a safe interim that its concern
+// layer checks, the gradient palettes of random-colour fills, stickers and the curve toolbar.
+// Each is a hook with a safe interim that its concern
 // replaces once built; every call is noted in AppCallLog, and tests install doubles where they
 // need an answer.
 
@@ -12,7 +12,6 @@
 class ColoringScene;
 
 namespace eng {
-class Node;
 class Sprite;
 class Touch;
 } // namespace eng
@@ -37,10 +36,8 @@ struct ColoringTouchSeams {
     static AppHook<bool(Scene, eng::Sprite* sticker)> removeTopperIfOutside;
     static AppHook<void(Scene, eng::Sprite* sticker)> removeTopper;
 
-    // The curve toolbar and the press and release effects of toolbar items. Interim: nothing.
+    // The curve toolbar. Interim: nothing.
     static AppHook<void(Scene)> refreshCanvasBezierToolbar;
-    static AppHook<void(Scene, eng::Node* item)> onTouchBeginEffect;
-    static AppHook<void(Scene, eng::Node* item)> onTouchEndEffect;
 
     // Every seam back to its interim.
     static void resetForTests();

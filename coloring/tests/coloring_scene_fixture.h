@@ -8,6 +8,7 @@
 #include "coloring/core/coloring_replay_seams.h"
 #include "coloring/core/coloring_tool_seams.h"
 #include "coloring/core/coloring_touch_seams.h"
+#include "coloring/panels/coloring_toolbar_seams.h"
 
 #include "engine/io/user_default.h"
 
@@ -18,6 +19,7 @@ inline void resetSceneStatics() {
     ColoringTouchSeams::resetForTests();
     ColoringReplaySeams::resetForTests();
     ColoringToolSeams::resetForTests();
+    ColoringToolbarSeams::resetForTests();
     ColoringScene::s_coloringNo = 1;
     ColoringScene::s_isReplaying = false;
     ColoringScene::s_replayingDataFile.clear();

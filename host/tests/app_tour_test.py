@@ -25,13 +25,13 @@ tap 384 512
 frames 19
 frames 30
 tap 384 512
-frames 49
+frames 180
 shot reopened
 """
 PETAL_COLOUR = (205, 58, 132)
 # Where the demo's taps land on the fitted canvas: the top petal and the left one.
-TOP_PETAL = (384, 233)
-LEFT_PETAL = (238, 380)
+TOP_PETAL = (384, 208)
+LEFT_PETAL = (256, 336)
 
 
 def stand_in_colour(number):
@@ -129,7 +129,7 @@ class AppTour(unittest.TestCase):
         for point in (TOP_PETAL, LEFT_PETAL):
             self.assertEqual(filled.getpixel(point), PETAL_COLOUR, point)
         # The middle petal was not tapped.
-        self.assertEqual(filled.getpixel((384, 380)), (255, 255, 255))
+        self.assertEqual(filled.getpixel((384, 336)), (255, 255, 255))
         root, _ = self.runs["en"]
         saved = os.path.join(root, "data", "saved")
         with open(os.path.join(saved, "temp_001.plist"), "rb") as f:

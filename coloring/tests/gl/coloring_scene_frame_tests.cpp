@@ -189,10 +189,16 @@ protected:
         const std::vector<std::string> all = calls({kSaveCommitted});
         return static_cast<int>(all.size());
     }
+    // The interval counted from the end of the toolbar's entrance.
+    ColoringScene* openForInterval() {
+        ColoringScene* scene = openWithStrokeCanvas();
+        scene->secondsSinceSave = 0;
+        return scene;
+    }
 };
 
 TEST_F(AutoSave, OnceALittleAfterTheIntervalWithTheWaitingIndicatorAndTheTip) {
-    ColoringScene* scene = openWithStrokeCanvas();
+    ColoringScene* scene = openForInterval();
     keys.clearRequests();
     stepSeconds(299, 1);
     stepSeconds(0.9);
@@ -211,7 +217,7 @@ TEST_F(AutoSave, OnceALittleAfterTheIntervalWithTheWaitingIndicatorAndTheTip) {
 }
 
 TEST_F(AutoSave, AFailedSaveShowsNoTipAndWaitsForTheNextInterval) {
-    ColoringScene* scene = openWithStrokeCanvas();
+    ColoringScene* scene = openForInterval();
     // Nothing can be written under a file that stands where the saved folder was.
     std::filesystem::remove_all(m_dir.file("saved"));
     hltest::writeFile(m_dir.file("saved"), "not a folder");
@@ -258,13 +264,19 @@ TEST_F(AutoSave, ABusySceneWaitsFrameByFrame) {
 TEST_F(Frame, PausingTwiceActsOnce) {
     ColoringScene* scene = openWithStrokeCanvas();
     stroke->setTouchDrawEnabled2(true);
+    const float home = scene->getBottomToolbarSavedY();
     scene->setColoringPaused(true);
     scene->setColoringPaused(true);
-    EXPECT_EQ(calls({"showOrHideBottomToolbar"}).size(), 1u);
+    stepSeconds(0.3);
+    EXPECT_FALSE(scene->bottomToolbarShown);
+    EXPECT_FLOAT_EQ(scene->bottomToolbar->getPositionY(),
+                    home - scene->bottomToolbar->boundingBox().size.height);
     EXPECT_FALSE(stroke->isTouchDrawEnabled());
     scene->setColoringPaused(false);
+    stepSeconds(0.3);
     EXPECT_TRUE(stroke->isTouchDrawEnabled());
-    EXPECT_EQ(calls({"showOrHideBottomToolbar"}).size(), 2u);
+    EXPECT_TRUE(scene->bottomToolbarShown);
+    EXPECT_FLOAT_EQ(scene->bottomToolbar->getPositionY(), home);
 }
 
 // A filter that notes how it was ended.
@@ -409,11 +421,11 @@ TEST_F(Frame, ClearAllInThePartsOrder) {
     EXPECT_EQ(scene->currentLayerIndex, 0);
     EXPECT_EQ(
         calls({"deleteCanvasLayer", "moveCanvasLayer", "resetCanvasLayerProperties",
-               "showSelectedCanvasLayerNameInfo", "onBottomToolsClick", kSaveCommitted}),
+               "showSelectedCanvasLayerNameInfo", "showFillOpacitySliderBar", kSaveCommitted}),
         (std::vector<std::string>{"deleteCanvasLayer", "deleteCanvasLayer", "moveCanvasLayer",
                                   "resetCanvasLayerProperties", "resetCanvasLayerProperties",
                                   "resetCanvasLayerProperties", "showSelectedCanvasLayerNameInfo",
-                                  "onBottomToolsClick", kSaveCommitted}));
+                                  "showFillOpacitySliderBar", kSaveCommitted}));
     EXPECT_TRUE(lineArtShown(scene));
     EXPECT_TRUE(temporaryGoneAtSave);
     // The undo before the clear is gone; the canvas size follows the restart.

@@ -60,8 +60,10 @@ protected:
 
     static eng::UserDefault* store() { return eng::UserDefault::getInstance(); }
 
-    // The scene as the switcher builds it, running, its entrance over (no fade). The scene
-    // before it has left first, as the loading screen between them makes sure.
+    // The scene as the switcher builds it, running, its entrance over (no fade): for a
+    // picture that opens, stepped until the toolbar's entry animation has completed the
+    // interface. The scene before it has left first, as the loading screen between them makes
+    // sure.
     ColoringScene* open() {
         director()->replaceScene(eng::Scene::create());
         stepFrame();
@@ -69,8 +71,15 @@ protected:
         director()->replaceScene(built);
         stepFrame();
         auto* scene = dynamic_cast<ColoringScene*>(built->getChildren()->objectAtIndex(0));
+        for (int frame = 0; scene && frame < kEntranceFrames && !scene->uiReady &&
+                            !scene->isReplaying && !scene->pictureUnreadable;
+             ++frame) {
+            stepFrame();
+        }
         return scene;
     }
+    // Far more than the toolbar's entry animation takes.
+    static constexpr int kEntranceFrames = 600;
 
     // Frames without the canvas, for tests that step minutes of them.
     static void hideCanvas(ColoringScene* scene) {

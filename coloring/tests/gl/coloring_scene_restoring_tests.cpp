@@ -488,9 +488,10 @@ TEST_F(Restore, WithNoReadableListTheSceneShowsTheErrorAndLeavesWritingNothing) 
         Loading::s_nextSceneNo = 0;
         ColoringScene* scene = open();
         EXPECT_TRUE(scene->pictureUnreadable);
-        EXPECT_TRUE(calls({"initCanvasLine", "addRecordReplayCmdClear", "initCollPaintCanvas",
-                           "runToolbarEnterAni"})
-                        .empty());
+        EXPECT_TRUE(
+            calls({"initCanvasLine", "addRecordReplayCmdClear", "initCollPaintCanvas"}).empty());
+        // The toolbar's entrance never began.
+        EXPECT_FALSE(scene->bottomToolbar->isVisible());
         const std::vector<apptest::PlatformRequest> shown = keys.replies(TZUtils::kActionMessage);
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].parameter, "Error|This picture cannot be opened.");

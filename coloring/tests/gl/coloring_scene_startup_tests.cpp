@@ -169,22 +169,27 @@ TEST_F(StartUp, TheInterfaceLayersAndTheClearColour) {
 }
 
 TEST_F(StartUp, ANewPictureIsStartedInTheOrderOfInit) {
-    // What the list holds when the toolbar's entrance is called: the first save wrote it out.
-    std::vector<std::vector<int>> recordedAt;
-    ColoringSeams::runToolbarEnterAni.install([&](ColoringScene& scene) {
-        recordedAt.push_back(scene.recordReplayData ? commands(*scene.recordReplayData)
-                                                    : std::vector<int>{});
-        scene.onSceneUiInitCompleted();
-    });
-    ColoringScene* scene = open();
-    // The fill tool's mark shows where the fill tool was entered.
-    EXPECT_EQ(
-        calls({"initBottomTools", "changeColoringBackground", "changeColoringBackgroundFile",
-               kSaveCommitted, "runToolbarEnterAni", "playBottomToolSelctedParticle"}),
-        (std::vector<std::string>{"initBottomTools", "changeColoringBackground", kSaveCommitted,
-                                  "runToolbarEnterAni", "playBottomToolSelctedParticle"}));
+    // What the list holds when the toolbar's entrance begins: the first save wrote it out.
+    director()->replaceScene(eng::Scene::create());
+    stepFrame();
+    eng::Scene* built = ColoringScene::scene();
+    auto* scene = dynamic_cast<ColoringScene*>(built->getChildren()->objectAtIndex(0));
+    ASSERT_NE(scene, nullptr);
+    ASSERT_NE(scene->bottomToolbar, nullptr);
+    EXPECT_FALSE(scene->bottomToolbar->isVisible());
+    EXPECT_EQ(commands(*scene->recordReplayData), (std::vector<int>{0}));
+    director()->replaceScene(built);
+    stepFrame();
+    EXPECT_TRUE(scene->bottomToolbar->isVisible());
+    EXPECT_FALSE(scene->uiReady);
+    for (int frame = 0; frame < kEntranceFrames && !scene->uiReady; ++frame) {
+        stepFrame();
+    }
+    EXPECT_EQ(calls({"changeColoringBackground", "changeColoringBackgroundFile", kSaveCommitted,
+                     "showFillOpacitySliderBar"}),
+              (std::vector<std::string>{"changeColoringBackground", kSaveCommitted,
+                                        "showFillOpacitySliderBar"}));
     EXPECT_TRUE(lineArtShown(scene));
-    EXPECT_EQ(recordedAt, (std::vector<std::vector<int>>{{0}}));
     ReplayData saved;
     ASSERT_TRUE(saved.readFromFile(ColoringScene::getSavedReplayFileName(false)));
     EXPECT_EQ(commands(saved), (std::vector<int>{0, 1, 54}));
@@ -233,13 +238,13 @@ TEST_F(StartUp, TheFirstToolByKind) {
             store()->setIntegerForKey(c.key, 1);
         }
         ColoringScene::s_coloringNo = c.number;
-        std::vector<std::string> marked;
-        ColoringToolSeams::playBottomToolSelctedParticle.install(
-            [&marked](ColoringScene&, const std::string& tool) { marked.push_back(tool); });
+        // The pen tool puts its pen into the recent pens, the fill tool shows its opacity.
+        AppCallLog::clear();
         ColoringScene* scene = open();
         EXPECT_EQ(scene->toolMode, c.tool);
-        EXPECT_EQ(marked, (std::vector<std::string>{c.tool == 1 ? "pen" : "fill"}));
-        ColoringToolSeams::playBottomToolSelctedParticle.install(nullptr);
+        EXPECT_EQ(
+            calls({"addPenHistory", "showFillOpacitySliderBar"}),
+            (std::vector<std::string>{c.tool == 1 ? "addPenHistory" : "showFillOpacitySliderBar"}));
         EXPECT_TRUE(scene->uiReady);
     }
 }

@@ -10,6 +10,7 @@
 #include "coloring/core/coloring_magnifier.h"
 #include "layers/canvas_layer_render_group.h"
 #include "layers/coloring_canvas_layers_render_sprite.h"
+#include "toolkit/tz_layer.h"
 #include "toolkit/tz_sprite.h"
 
 #include "engine/gl/gl.h"
@@ -200,11 +201,11 @@ TEST_F(Zoom, TheFitScaleAndCentreByCase) {
         ColoringScene* scene = openSettled();
         const float toScaleWidth = TO_SCALE_WIDTH;
         TO_SCALE_WIDTH = 1;
-        eng::Node* toolbar = eng::Node::create();
+        TZLayer* toolbar = TZLayer::create();
         toolbar->setContentSize({768, 114});
         scene->addChild(toolbar);
         scene->bottomToolbar = toolbar;
-        eng::Node* sub = eng::Node::create();
+        TZLayer* sub = TZLayer::create();
         scene->subToolbar = c.subToolbar ? sub : nullptr;
         TZSprite* menu = TZSprite::create();
         menu->setContentSize({80, 80});

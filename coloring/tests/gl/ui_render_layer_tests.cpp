@@ -120,7 +120,7 @@ class LayoutFix : public ColoringSceneGLTest {
 protected:
     LayoutFix() {
         scene = open();
-        bar = eng::Node::create();
+        bar = TZLayer::create();
         bar->setContentSize({768, 100});
         scene->uiLayer->addChild(bar);
         scene->bottomToolbar = bar;
@@ -138,7 +138,7 @@ protected:
     }
 
     ColoringScene* scene = nullptr;
-    eng::Node* bar = nullptr;
+    TZLayer* bar = nullptr;
 };
 
 TEST_F(LayoutFix, SlidersAboveTheBarAndTheLayerNameAboveThem) {
@@ -159,7 +159,7 @@ TEST_F(LayoutFix, SlidersAboveTheBarAndTheLayerNameAboveThem) {
     }
 
     // An open sub-toolbar is the reference; the fill opacity slider takes the free place.
-    eng::Node* sub = eng::Node::create();
+    TZLayer* sub = TZLayer::create();
     sub->setContentSize({768, 200});
     scene->uiLayer->addChild(sub);
     scene->subToolbar = sub;
