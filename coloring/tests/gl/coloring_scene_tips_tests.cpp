@@ -83,7 +83,9 @@ TEST_F(Tips, HalfARowHigherOnceTheMandalaSliderExists) {
     stepSeconds(0.4);
     const float plainY = tipOfRow(1)->getPositionY();
     const float step = rowStep(tipOfRow(1));
+    // Held by the interface, as a panel's slider is: the layout fix places it every frame.
     scene->mandalaSlider = eng::Node::create();
+    scene->uiLayer->addChild(scene->mandalaSlider);
     scene->showTipInfo("mandala", 1);
     stepSeconds(0.4);
     EXPECT_FLOAT_EQ(tipOfRow(1)->getPositionY(), plainY + std::trunc(step * 0.5f));
