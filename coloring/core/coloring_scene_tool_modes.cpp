@@ -216,7 +216,7 @@ void ColoringScene::enterFillMode(int fillItem, float textureHue, bool selectFil
         return;
     }
     if (selectFillTool) {
-        ColoringToolSeams::playBottomToolSelctedParticle(*this, "fill");
+        playBottomToolSelctedParticle("fill");
     }
     ColoringToolSeams::refreshFillSelectedStatus(*this);
     if (fillItem == base + 4) {
@@ -248,7 +248,7 @@ void ColoringScene::enterTextureMode(int number) {
 }
 
 void ColoringScene::showCurrentPenSettings(const char* tool) {
-    ColoringToolSeams::playBottomToolSelctedParticle(*this, tool);
+    playBottomToolSelctedParticle(tool);
     ColoringToolSeams::setPenNewPenSizeAndOpacityFromFile(*this);
     ColoringToolSeams::showPenSizeAndOpacitySliderBar(*this, true, true);
     ColoringToolSeams::showPenPreviewView(*this);
@@ -259,7 +259,7 @@ void ColoringScene::enterTopperMode(int number) {
     topperNo = number;
     toolMode = kToolTopper;
     if (!isReplaying) {
-        ColoringToolSeams::playBottomToolSelctedParticle(*this, "topper");
+        playBottomToolSelctedParticle("topper");
     }
 }
 

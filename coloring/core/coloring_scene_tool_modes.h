@@ -20,8 +20,6 @@ static constexpr int kSalixLeafPenId = 17;
 static constexpr int kFirstPenId = 1;
 static constexpr int kLastPenId = 20;
 
-// The item list inside every sub-toolbar; its items are tagged with their item numbers.
-static constexpr int kSubToolbarListTag = 6513;
 static constexpr const char* kTexturePlistFile = "imgs/coloring/texture/texture.plist";
 static constexpr const char* kTextureBrushFolder = "imgs/coloring/texture/big/";
 

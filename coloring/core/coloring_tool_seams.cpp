@@ -11,10 +11,6 @@ void nothing(Scene) {}
 
 } // namespace
 
-AppHook<void(Scene, const std::string&)>
-    ColoringToolSeams::playBottomToolSelctedParticle("playBottomToolSelctedParticle",
-                                                     [](Scene, const std::string&) {});
-
 AppHook<void(Scene)>
     ColoringToolSeams::setPenNewPenSizeAndOpacityFromFile("setPenNewPenSizeAndOpacityFromFile",
                                                           nothing);
@@ -65,7 +61,6 @@ AppHook<void(Scene)> ColoringToolSeams::showFillOpacitySliderBar("showFillOpacit
                                                                  nothing);
 
 void ColoringToolSeams::resetForTests() {
-    playBottomToolSelctedParticle.install(nullptr);
     setPenNewPenSizeAndOpacityFromFile.install(nullptr);
     showPenSizeAndOpacitySliderBar.install(nullptr);
     showPenPreviewView.install(nullptr);

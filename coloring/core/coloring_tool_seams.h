@@ -1,21 +1,15 @@
 #pragma once
-// The operations of later concerns that the tool and pen switches call: the bottom toolbar's
-// selection mark, the pen's settings, sliders, preview and side toolbars, the drawing modes,
-// the recent pens and the fill history, pads and textures. Each is a hook with a safe interim
-// that its concern replaces once built; every call is noted in AppCallLog, and tests install
-// doubles where they need an answer.
+// The operations of later concerns that the tool and pen switches call: the pen's settings,
+// sliders, preview and side toolbars, the drawing modes, the recent pens and the fill history,
+// pads and textures. Each is a hook with a safe interim that its concern replaces once built;
+// every call is noted in AppCallLog, and tests install doubles where they need an answer.
 
 #include "app/shell/app_hooks.h"
-
-#include <string>
 
 class ColoringScene;
 
 struct ColoringToolSeams {
     using Scene = ColoringScene&;
-
-    // The selection mark moves to the named tool button. Interim: nothing.
-    static AppHook<void(Scene, const std::string& tool)> playBottomToolSelctedParticle;
 
     // The current pen's stored size, opacity and pencil settings (by getCurrentPenSavingKey),
     // its two sliders, its preview and the side toolbars of pens 19 and 20. Interim: nothing;

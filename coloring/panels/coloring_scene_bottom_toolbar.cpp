@@ -241,26 +241,26 @@ void ColoringScene::onBottomToolsClick(const std::string& name) {
     if (pen) {
         ColoringToolbarSeams::restartCanvasBezierModeIfOn(*this);
         createAndShowBottomSubToolbar("pen");
-        ColoringSeams::enterPenMode(*this, penId);
+        enterPenMode(penId);
         ColoringToolbarSeams::hideFillOpacitySliderBar(*this);
     } else if (name == "fill") {
         ColoringToolbarSeams::exitCanvasAllSpecialMode(*this);
-        ColoringSeams::enterFillMode(*this, fillType, fillTextureHue, true);
+        enterFillMode(fillType, fillTextureHue, true);
         createAndShowBottomSubToolbar("fill");
         ColoringToolbarSeams::hidePenSizeAndOpacitySliderBar(*this);
     } else if (name == "erase") {
         ColoringToolbarSeams::exitCanvasAllSpecialMode(*this);
-        ColoringToolbarSeams::enterEraseMode(*this);
+        enterEraseMode();
         ColoringToolbarSeams::hideFillOpacitySliderBar(*this);
     } else if (name == "texture") {
         ColoringToolbarSeams::restartCanvasBezierModeIfOn(*this);
         createAndShowBottomSubToolbar("texture");
-        ColoringToolbarSeams::enterTextureMode(*this, textureNo);
+        enterTextureMode(textureNo);
         ColoringToolbarSeams::hideFillOpacitySliderBar(*this);
     } else if (name == "topper") {
         ColoringToolbarSeams::exitCanvasAllSpecialMode(*this);
         createAndShowBottomSubToolbar("topper");
-        ColoringToolbarSeams::enterTopperMode(*this, topperNo);
+        enterTopperMode(topperNo);
         ColoringToolbarSeams::hidePenSizeAndOpacitySliderBar(*this);
         ColoringToolbarSeams::hideFillOpacitySliderBar(*this);
     } else if (name == "bg") {

@@ -228,7 +228,7 @@ void ColoringScene::createAndShowBottomSubToolbar(const std::string& name) {
         setSubToolbarItemSelected(base + 31, magnifierEnabled);
         setSubToolbarItemSelected(base + 23, strokeCanvas && strokeCanvas->isShakeCorrection());
         ColoringToolbarSeams::refreshPenCanvasSpecialModeStatus(*this);
-        ColoringToolbarSeams::refreshPenSelectedStatus(*this);
+        refreshPenSelectedStatus();
         ColoringToolbarSeams::refreshPenHistoryColor(*this);
     } else if (name == "fill") {
         ColoringToolbarSeams::refreshFillSelectedStatus(*this);
@@ -371,10 +371,10 @@ void ColoringScene::onBottomSubToolbarClick(eng::Node* node, void* event) {
         onFillSubToolbarItem(item);
     } else if (subToolbarName == "texture") {
         ColoringToolbarSeams::restartCanvasBezierModeIfOn(*this);
-        ColoringToolbarSeams::enterTextureMode(*this, item + 1);
+        enterTextureMode(item + 1);
         ColoringToolbarSeams::refreshTextureSelectedStatus(*this);
     } else if (subToolbarName == "topper") {
-        ColoringToolbarSeams::enterTopperMode(*this, item + 1);
+        enterTopperMode(item + 1);
     } else if (subToolbarName == "bg") {
         ColoringSeams::changeColoringBackground(*this, item + 1);
     }
@@ -396,7 +396,7 @@ void ColoringScene::onPenSubToolbarItem(int item, eng::Node* node) {
                                                                   : PenDrawingModeItem::LineColour);
         }
     } else if (item >= base + 3 && item <= base + 22) {
-        ColoringToolbarSeams::selectPenTool(*this, item - base - 2);
+        selectPenTool(item - base - 2);
     } else if (item == base + 23) {
         ColoringToolbarSeams::showShakeCorrectionToolbar(*this);
     } else if (item >= base + 24 && item <= base + 28) {
@@ -436,20 +436,20 @@ void ColoringScene::onFillSubToolbarItem(int item) {
         switch (entry.kind) {
         case 1:
             selectedColor = entry.first;
-            ColoringSeams::enterFillMode(*this, base + 1, 0, false);
+            enterFillMode(base + 1, 0, false);
             break;
         case 2:
             secondColor = entry.first;
             selectedColor = entry.second;
-            ColoringSeams::enterFillMode(*this, base + 2, 0, false);
+            enterFillMode(base + 2, 0, false);
             break;
         case 3:
             selectedColor = entry.first;
             starLightNo = entry.number;
-            ColoringSeams::enterFillMode(*this, base + 3, 0, false);
+            enterFillMode(base + 3, 0, false);
             break;
         case 4:
-            ColoringSeams::enterFillMode(*this, entry.number, entry.hue, false);
+            enterFillMode(entry.number, entry.hue, false);
             break;
         default:
             break;
@@ -457,7 +457,7 @@ void ColoringScene::onFillSubToolbarItem(int item) {
     } else if (item == base) {
         showColorPadBig(selectedColor);
     } else if (item == base + 1) {
-        ColoringSeams::enterFillMode(*this, base + 1, 0, false);
+        enterFillMode(base + 1, 0, false);
     } else if (item == base + 2) {
         showColorPadGradient(nullptr, false);
         fillType = base + 2;
@@ -468,7 +468,7 @@ void ColoringScene::onFillSubToolbarItem(int item) {
         ColoringToolbarSeams::refreshFillSelectedStatus(*this);
     } else if (item == base + 4) {
         showTipInfo(localised("Transparent Color", "透明色", "透明色"), 1);
-        ColoringSeams::enterFillMode(*this, base + 4, 0, false);
+        enterFillMode(base + 4, 0, false);
     } else if (item == base + 5) {
         TZUtils::showMessageYesNo(
             localised("AutoColoring|Are you sure clear the canvas and start automatic random "

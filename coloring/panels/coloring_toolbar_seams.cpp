@@ -16,29 +16,6 @@ void logged(const char* what) {
 
 } // namespace
 
-AppHook<void(Scene)> ColoringToolbarSeams::enterEraseMode("enterEraseMode", [](Scene scene) {
-    scene.toolMode = 3;
-    scene.playBottomToolSelctedParticle("erase");
-});
-AppHook<void(Scene, int)>
-    ColoringToolbarSeams::enterTextureMode("enterTextureMode", [](Scene scene, int number) {
-        scene.toolMode = 4;
-        scene.textureNo = number;
-        scene.playBottomToolSelctedParticle("texture");
-    });
-AppHook<void(Scene, int)> ColoringToolbarSeams::enterTopperMode("enterTopperMode", [](Scene scene,
-                                                                                      int number) {
-    scene.toolMode = 5;
-    scene.topperNo = number;
-    scene.playBottomToolSelctedParticle("topper");
-});
-AppHook<void(Scene, int)> ColoringToolbarSeams::selectPenTool("selectPenTool",
-                                                              [](Scene scene, int tool) {
-                                                                  scene.penId = tool;
-                                                              });
-AppHook<void(Scene)> ColoringToolbarSeams::refreshPenSelectedStatus("refreshPenSelectedStatus",
-                                                                    nothing);
-
 AppHook<void(Scene)>
     ColoringToolbarSeams::showCanvasLayerDialog("showCanvasLayerDialog",
                                                 [](Scene) { logged("showCanvasLayerDialog"); });
@@ -96,11 +73,6 @@ AppHook<void(Scene)> ColoringToolbarSeams::finishBackgroundEditing("finishBackgr
                                                                    nothing);
 
 void ColoringToolbarSeams::resetForTests() {
-    enterEraseMode.install(nullptr);
-    enterTextureMode.install(nullptr);
-    enterTopperMode.install(nullptr);
-    selectPenTool.install(nullptr);
-    refreshPenSelectedStatus.install(nullptr);
     showCanvasLayerDialog.install(nullptr);
     flipAllCanvasLayer.install(nullptr);
     showColoringLayerAsGray.install(nullptr);

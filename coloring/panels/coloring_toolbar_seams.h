@@ -1,7 +1,7 @@
 #pragma once
-// The operations of other concerns that the bottom toolbar and its sub-toolbars call: the tool
-// modes and pens, the layer dialog, the colour pads and histories, the drawing modes and pen
-// controls, the grey view and the layer flip. Each is a hook with a safe interim that its
+// The operations of other concerns that the bottom toolbar and its sub-toolbars call: the layer
+// dialog, the colour pads and histories, the drawing modes and pen controls, the grey view and
+// the layer flip. Each is a hook with a safe interim that its
 // concern replaces once built; every call is noted in AppCallLog, so tests observe which
 // operation an item reached.
 
@@ -38,15 +38,6 @@ enum class PenDrawingModeItem {
 
 struct ColoringToolbarSeams {
     using Scene = ColoringScene&;
-
-    // Tools. Interim: the tool mode (3 eraser, 4 texture, 5 sticker), the number and the
-    // tool's button marked; the pen tool is the pen id of that item; the pen items' marks
-    // stay.
-    static AppHook<void(Scene)> enterEraseMode;
-    static AppHook<void(Scene, int number)> enterTextureMode;
-    static AppHook<void(Scene, int number)> enterTopperMode;
-    static AppHook<void(Scene, int tool)> selectPenTool;
-    static AppHook<void(Scene)> refreshPenSelectedStatus;
 
     // The layer dialog and the flip of every layer. Interim: logged.
     static AppHook<void(Scene)> showCanvasLayerDialog;

@@ -9,6 +9,7 @@
 #include "app/services/common.h"
 #include "app/utils/tz_utils.h"
 #include "coloring/core/coloring_canvas_seams.h"
+#include "coloring/core/coloring_tool_seams.h"
 #include "coloring/panels/coloring_toolbar_seams.h"
 #include "coloring/panels/my_color_pad.h"
 #include "toolkit/tz_h_scroll_layer.h"
@@ -320,14 +321,15 @@ TEST_F(BottomToolbar, TheZoomButtonStepsTheSavedScaleThenZoomsOut) {
 TEST_F(BottomToolbar, ASecondClickOnTheOpenToolClosesItsStripWithoutEnteringAgain) {
     ColoringScene* scene = openPen();
     AppCallLog::clear();
+    // The pen and the eraser put their pen into the recent pens each time they are entered.
     tapTool(scene, "pen");
     ASSERT_NE(scene->subToolbar, nullptr);
     EXPECT_EQ(scene->subToolbarName, "pen");
-    EXPECT_EQ(calls({"enterPenMode"}).size(), 1u);
+    EXPECT_EQ(calls({"addPenHistory"}).size(), 1u);
     tapTool(scene, "pen");
     EXPECT_EQ(scene->subToolbar, nullptr);
     EXPECT_TRUE(scene->subToolbarName.empty());
-    EXPECT_EQ(calls({"enterPenMode"}).size(), 1u);
+    EXPECT_EQ(calls({"addPenHistory"}).size(), 1u);
 
     tapTool(scene, "erase");
     EXPECT_EQ(scene->subToolbar, nullptr);
@@ -335,7 +337,7 @@ TEST_F(BottomToolbar, ASecondClickOnTheOpenToolClosesItsStripWithoutEnteringAgai
     EXPECT_EQ(scene->toolMode, 3);
     tapTool(scene, "erase");
     EXPECT_TRUE(scene->subToolbarName.empty());
-    EXPECT_EQ(calls({"enterEraseMode"}).size(), 1u);
+    EXPECT_EQ(calls({"addPenHistory"}).size(), 2u);
 
     // Another tool replaces the strip; the one sliding away is removed at the end of its slide.
     tapTool(scene, "fill");
@@ -476,8 +478,6 @@ TEST_F(BottomToolbar, ThePenStripItemByItem) {
         Seen seen;
         ColoringToolbarSeams::togglePenDrawingMode.install(
             [&](ColoringScene&, PenDrawingModeItem mode) { seen.modes.push_back(mode); });
-        ColoringToolbarSeams::selectPenTool.install(
-            [&](ColoringScene&, int tool) { seen.pens.push_back(tool); });
         ColoringToolbarSeams::getHistoryColor.install([](ColoringScene&, int i) {
             return eng::Color3B{10, static_cast<uint8_t>(i), 30};
         });
@@ -494,8 +494,8 @@ TEST_F(BottomToolbar, ThePenStripItemByItem) {
                      {base, "showColorPadBig"},
                      {base + 1, painting ? nullptr : "togglePenDrawingMode"},
                      {base + 2, painting ? nullptr : "togglePenDrawingMode"},
-                     {base + 3, "selectPenTool"},
-                     {base + 22, "selectPenTool"},
+                     {base + 3, nullptr},
+                     {base + 22, nullptr},
                      {base + 23, "showShakeCorrectionToolbar"},
                      {base + 24, "togglePenDrawingMode"},
                      {base + 25, "togglePenDrawingMode"},
@@ -504,10 +504,9 @@ TEST_F(BottomToolbar, ThePenStripItemByItem) {
                      {base + 28, "togglePenDrawingMode"},
                      {base + 29, painting ? "flipAllCanvasLayer" : nullptr},
                      {base + 30, "showColoringLayerAsGray"}};
-        const std::vector<std::string> hooks{"changeSelectedColor",        "showColorPadBig",
-                                             "togglePenDrawingMode",       "selectPenTool",
-                                             "showShakeCorrectionToolbar", "flipAllCanvasLayer",
-                                             "showColoringLayerAsGray"};
+        const std::vector<std::string> hooks{"changeSelectedColor",  "showColorPadBig",
+                                             "togglePenDrawingMode", "showShakeCorrectionToolbar",
+                                             "flipAllCanvasLayer",   "showColoringLayerAsGray"};
         for (const Case& c : cases) {
             SCOPED_TRACE(c.item);
             AppCallLog::clear();
@@ -518,6 +517,9 @@ TEST_F(BottomToolbar, ThePenStripItemByItem) {
             }
             EXPECT_EQ(reached,
                       c.hook ? std::vector<std::string>{c.hook} : std::vector<std::string>{});
+            if (c.item == base + 3 || c.item == base + 22) {
+                seen.pens.push_back(scene->penId);
+            }
         }
         EXPECT_EQ(scene->selectedColor, (eng::Color3B{10, 3, 30}));
         EXPECT_EQ(seen.pens, (std::vector<int>{1, 20}));
@@ -558,21 +560,26 @@ TEST_F(BottomToolbar, TheFillStripItemByItem) {
             return type == o.type && hue == o.hue && switchTool == o.switchTool;
         }
     };
+    // Each fill entered ends with the opacity slider; a pattern prepares its image with its hue
+    // first. Every click starts from the pen tool, so the fill tool shows a switch of tools.
     std::vector<Entered> entered;
-    ColoringSeams::enterFillMode.install([&](ColoringScene& s, int type, int hue, bool tool) {
-        s.toolMode = 2;
-        entered.push_back({type, hue, tool});
+    int textureHue = 0;
+    ColoringToolSeams::createFillTextureImage.install(
+        [&](ColoringScene&, int, float hue) { textureHue = static_cast<int>(hue); });
+    ColoringToolSeams::showFillOpacitySliderBar.install([&](ColoringScene& s) {
+        entered.push_back({s.fillType, textureHue, s.toolMode == 2});
+        textureHue = 0;
     });
     const eng::Color3B a{200, 10, 20};
     const eng::Color3B b{5, 100, 250};
     // Recent fills 0 .. 3: a colour, a gradient, a star light and a texture.
     int emptyFrom = 4;
-    ColoringToolbarSeams::getFillHistoryEntry.install([&](ColoringScene&, int i) {
+    ColoringToolbarSeams::getFillHistoryEntry.install([&](ColoringScene& s, int i) {
         ToolbarFillHistoryEntry entry;
         entry.kind = i < emptyFrom ? i % 4 + 1 : 0;
         entry.first = a;
         entry.second = b;
-        entry.number = 7 + i;
+        entry.number = s.historyColorCount + 7 + i;
         entry.hue = 33;
         return entry;
     });
@@ -593,7 +600,7 @@ TEST_F(BottomToolbar, TheFillStripItemByItem) {
         {0, {{base + 1, 0, false}}, nullptr},
         {1, {{base + 2, 0, false}}, nullptr},
         {2, {{base + 3, 0, false}}, nullptr},
-        {3, {{10, 33, false}}, nullptr},
+        {3, {{base + 10, 33, false}}, nullptr},
         {base, {}, "showColorPadBig"},
         {base + 1, {{base + 1, 0, false}}, nullptr},
         {base + 2, {}, "showColorPadGradient"},
@@ -607,6 +614,7 @@ TEST_F(BottomToolbar, TheFillStripItemByItem) {
         SCOPED_TRACE(c.item);
         AppCallLog::clear();
         entered.clear();
+        scene->toolMode = 1;
         scene->randomColorFill = true;
         scene->selectedColor = {1, 1, 1};
         scene->setColorPadBigColorChangedCallback([](const eng::Color3B&) { return true; });
@@ -628,7 +636,7 @@ TEST_F(BottomToolbar, TheFillStripItemByItem) {
             EXPECT_EQ(scene->selectedColor, b);
         }
         if (c.item == 2) {
-            EXPECT_EQ(scene->starLightNo, 9);
+            EXPECT_EQ(scene->starLightNo, base + 9);
         }
         if (c.item == base + 2 || c.item == base + 3) {
             EXPECT_EQ(scene->fillType, c.item);

@@ -424,6 +424,8 @@ TEST_F(Frame, ClearAllInThePartsOrder) {
     EXPECT_EQ(scene->defaultCanvas->getCanvasSprite()->getOpacity(), 255);
     // The fill tool is chosen again, through its toolbar button.
     EXPECT_EQ(scene->toolMode, 2);
+    EXPECT_EQ(calls({"showFillOpacitySliderBar", kSaveCommitted}),
+              (std::vector<std::string>{"showFillOpacitySliderBar", kSaveCommitted}));
     EXPECT_TRUE(lineArtShown(scene));
     EXPECT_TRUE(temporaryGoneAtSave);
     // The undo before the clear is gone; the canvas size follows the restart.

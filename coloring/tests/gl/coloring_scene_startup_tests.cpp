@@ -186,10 +186,10 @@ TEST_F(StartUp, ANewPictureIsStartedInTheOrderOfInit) {
     for (int frame = 0; frame < kEntranceFrames && !scene->uiReady; ++frame) {
         stepFrame(kEntranceFrameSeconds);
     }
-    EXPECT_EQ(
-        calls({"changeColoringBackground", "changeColoringBackgroundFile", kSaveCommitted,
-               "enterFillMode"}),
-        (std::vector<std::string>{"changeColoringBackground", kSaveCommitted, "enterFillMode"}));
+    EXPECT_EQ(calls({"changeColoringBackground", "changeColoringBackgroundFile", kSaveCommitted,
+                     "showFillOpacitySliderBar"}),
+              (std::vector<std::string>{"changeColoringBackground", kSaveCommitted,
+                                        "showFillOpacitySliderBar"}));
     EXPECT_TRUE(lineArtShown(scene));
     ReplayData saved;
     ASSERT_TRUE(saved.readFromFile(ColoringScene::getSavedReplayFileName(false)));
@@ -239,13 +239,13 @@ TEST_F(StartUp, TheFirstToolByKind) {
             store()->setIntegerForKey(c.key, 1);
         }
         ColoringScene::s_coloringNo = c.number;
-        std::vector<std::string> marked;
-        ColoringToolSeams::playBottomToolSelctedParticle.install(
-            [&marked](ColoringScene&, const std::string& tool) { marked.push_back(tool); });
+        // The pen tool puts its pen into the recent pens, the fill tool shows its opacity.
+        AppCallLog::clear();
         ColoringScene* scene = open();
         EXPECT_EQ(scene->toolMode, c.tool);
-        EXPECT_EQ(marked, (std::vector<std::string>{c.tool == 1 ? "pen" : "fill"}));
-        ColoringToolSeams::playBottomToolSelctedParticle.install(nullptr);
+        EXPECT_EQ(
+            calls({"addPenHistory", "showFillOpacitySliderBar"}),
+            (std::vector<std::string>{c.tool == 1 ? "addPenHistory" : "showFillOpacitySliderBar"}));
         EXPECT_TRUE(scene->uiReady);
     }
 }

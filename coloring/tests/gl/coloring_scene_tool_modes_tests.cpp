@@ -170,10 +170,10 @@ TEST_F(ToolModes, TheCurrentPenKeepsItsObjectAndStillReadsItsSettings) {
     EXPECT_EQ(settingsRead, (std::vector<std::string>{"pen3", "pen3"}));
     EXPECT_FLOAT_EQ(pen->getPenSize(), 4.5f);
     EXPECT_EQ(pen->getPenColor(), (eng::Color3B{10, 200, 30}));
-    EXPECT_EQ(calls({"playBottomToolSelctedParticle", "showPenSizeAndOpacitySliderBar",
-                     "showPenPreviewView", "addPenHistory", "showPenSpecialToolbar"})
+    EXPECT_EQ(calls({"showPenSizeAndOpacitySliderBar", "showPenPreviewView", "addPenHistory",
+                     "showPenSpecialToolbar"})
                   .size(),
-              5u);
+              4u);
     const std::vector<apptest::PlatformRequest> events = keys.fires(TZUtils::kActionAnalyticsEvent);
     ASSERT_FALSE(events.empty());
     EXPECT_NE(events.back().parameter.find("Pen-3"), std::string::npos) << events.back();
@@ -269,11 +269,11 @@ TEST_F(ToolModes, TheBucketAndHollowPenAreRefusedWhileColouringTheLinesAndOnAPho
         scene->lineColorDrawingMode = c.lineColour;
         scene->isPhotoPaint = c.photo;
         scene->targetCanvas = c.onDefault ? scene->defaultCanvas : scene->lineArtLayerCanvas;
-        const size_t marks = count("playBottomToolSelctedParticle");
+        const size_t entered = count("addPenHistory");
         scene->selectPenTool(c.pen);
         EXPECT_EQ(scene->penId, c.refused ? 5 : c.pen);
         EXPECT_EQ(presetOf(scene) == before, c.refused);
-        EXPECT_EQ(count("playBottomToolSelctedParticle") == marks, c.refused);
+        EXPECT_EQ(count("addPenHistory") == entered, c.refused);
         if (c.refused) {
             EXPECT_EQ(tipText(scene, 1), "Disabled");
         }
@@ -614,8 +614,8 @@ for n in range(1, 33):
     EXPECT_EQ(selected(), (std::vector<int>{base + 14}));
 }
 
-// While replaying every switch changes the tool state and nothing of the interface: no mark,
-// settings, slider, preview, history, side toolbar or tip.
+// While replaying every switch changes the tool state and nothing of the interface: no
+// settings, slider, preview, history or side toolbar.
 TEST_F(ToolModes, ReplayingChangesOnlyTheToolState) {
     ColoringScene* scene = openPen();
     const int base = scene->historyColorCount;
@@ -641,12 +641,11 @@ TEST_F(ToolModes, ReplayingChangesOnlyTheToolState) {
     EXPECT_EQ(scene->toolMode, ColoringScene::kToolTopper);
     EXPECT_EQ(scene->topperNo, 3);
 
-    EXPECT_TRUE(
-        calls({"playBottomToolSelctedParticle", "setPenNewPenSizeAndOpacityFromFile",
-               "showPenSizeAndOpacitySliderBar", "showPenPreviewView", "addPenHistory",
-               "refreshPenHistoryToolbar", "showPenSpecialToolbar", "refreshFillSelectedStatus",
-               "refreshFillHistoryColor", "addHistoryFill", "showFillOpacitySliderBar"})
-            .empty());
+    EXPECT_TRUE(calls({"setPenNewPenSizeAndOpacityFromFile", "showPenSizeAndOpacitySliderBar",
+                       "showPenPreviewView", "addPenHistory", "refreshPenHistoryToolbar",
+                       "showPenSpecialToolbar", "refreshFillSelectedStatus",
+                       "refreshFillHistoryColor", "addHistoryFill", "showFillOpacitySliderBar"})
+                    .empty());
     EXPECT_EQ(recorded(scene), records);
 }
 
