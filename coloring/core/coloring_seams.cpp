@@ -23,10 +23,6 @@ void keepBackgroundName(ColoringScene& scene, const std::string& file, bool, boo
     scene.paperTile->setVisible(file.empty());
 }
 
-void logged(ColoringScene&, const char* what) {
-    eng::log("%s: not built yet", what);
-}
-
 } // namespace
 
 using Scene = ColoringScene&;

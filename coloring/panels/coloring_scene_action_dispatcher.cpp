@@ -112,7 +112,7 @@ bool ColoringScene::dispatchAction(int tag, const std::string& reply) {
         if (!isYes(reply)) {
             return false;
         }
-        if (!ColoringTouchSeams::checkCurrentCanvasLayerIsLockedOrInvisible(*this)) {
+        if (!checkCurrentCanvasLayerIsLockedOrInvisible()) {
             ColoringMenuSeams::startAutoFill(*this);
         }
         return true;

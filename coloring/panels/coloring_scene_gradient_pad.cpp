@@ -410,6 +410,6 @@ void ColoringScene::onColorPadGradientOutsideClick(RQModalDialog* dialog, eng::T
     colorPadGradientDialog = nullptr;
     closeColorPadDialog(dialog);
     if (!gradientPadClosedCallback || !gradientPadClosedCallback()) {
-        ColoringSeams::enterFillMode(*this, historyColorCount + 2, 0, false);
+        enterFillMode(historyColorCount + 2, 0, false);
     }
 }

@@ -183,7 +183,7 @@ void ColoringScene::onColorPadStarLightOutsideClick(RQModalDialog* dialog, eng::
     colorPadStarLight = nullptr;
     colorPadStarLightDialog = nullptr;
     closeColorPadDialog(dialog);
-    ColoringSeams::enterFillMode(*this, historyColorCount + 3, 0, false);
+    enterFillMode(historyColorCount + 3, 0, false);
 }
 
 void ColoringScene::createFillStarLightImage() {

@@ -6,7 +6,6 @@
 #include "coloring/tests/gl/coloring_scene_gl_fixture.h"
 
 #include "app/base/app_globals.h"
-#include "coloring/core/coloring_touch_seams.h"
 #include "coloring/panels/coloring_menu_seams.h"
 #include "coloring/saving/replay_commands.h"
 #include "toolkit/rq_modal_dialog.h"
@@ -103,12 +102,9 @@ protected:
                 reached.push_back(call("changeColoringBackgroundFile", file, flag, editable));
             });
         ColoringSeams::isLayerEditing.install([this](Scene) { return editing; });
-        ColoringSeams::showSelectedCanvasLayerNameInfo.install(
+        // Clearing the picture ends by hiding the shape toolbars.
+        ColoringSeams::hideCurveAndRectangleToolbars.install(
             [this](Scene) { reached.push_back(call("clearAll")); });
-        ColoringTouchSeams::checkCurrentCanvasLayerIsLockedOrInvisible.install([this](Scene) {
-            reached.push_back(call("checkCurrentCanvasLayerIsLockedOrInvisible"));
-            return locked;
-        });
     }
 
     // The reply delivered as the Java side sends it to the scene that asked.
@@ -214,8 +210,8 @@ TEST_F(Dispatcher, EveryTagWithItsReplies) {
          nullptr,
          ReplayCmdBgPhoto},
         {6516, "", {}, {}},
-        {6517, "Y", {}, {"checkCurrentCanvasLayerIsLockedOrInvisible", "startAutoFill"}},
-        {6517, "Y", yes(locked), {"checkCurrentCanvasLayerIsLockedOrInvisible"}},
+        {6517, "Y", {}, {"startAutoFill"}},
+        {6517, "Y", yes(locked), {}},
         {6517, "N", {}, {"parse(6517,N)"}},
         {17400, "1", {}, {"copyCurrentBgToNewLayer(0)"}},
         {17401, "1", {}, {"copyCurrentBgToNewLayer(1)"}},
@@ -292,6 +288,8 @@ TEST_F(Dispatcher, EveryTagWithItsReplies) {
         if (c.setup) {
             c.setup(scene);
         }
+        // A locked current layer refuses what would draw on it.
+        scene->layers[static_cast<size_t>(scene->currentLayerIndex)].locked = locked;
         reached.clear();
         keys.clearRequests();
         AppCallLog::clear();

@@ -109,14 +109,6 @@ protected:
         });
     }
 
-    std::vector<int> enteredFills;
-    void recordFills() {
-        ColoringSeams::enterFillMode.install([this](ColoringScene& s, int type, int, bool) {
-            enteredFills.push_back(type);
-            s.fillType = type;
-        });
-    }
-
     // The preview's image against numpy's radial gradient over the mask's open pixels.
     void expectPreviewIsTheGradient(ColoringScene* scene, const eng::Point& centre, int radius) {
         const eng::Image* mask = scene->gradientPreviewMask.get();
@@ -502,7 +494,6 @@ TEST_F(Pads, ADrag71PointsPastAnEndPagesAnd69DoesNot) {
 
 TEST_F(Pads, ClosingTheGradientPadAppliesItsColoursAndEntersGradientFillUnlessTheOpenerHandled) {
     ColoringScene* scene = openScene();
-    recordFills();
     const int base = scene->historyColorCount;
     scene->fillType = base + 1;
     openGradientPad(scene);
@@ -514,15 +505,14 @@ TEST_F(Pads, ClosingTheGradientPadAppliesItsColoursAndEntersGradientFillUnlessTh
     scene->onColorPadGradientOutsideClick(dialog, nullptr);
     EXPECT_EQ(scene->secondColor, kEnd);
     EXPECT_EQ(scene->selectedColor, kStart);
-    EXPECT_EQ(enteredFills, std::vector<int>{base + 2});
-    EXPECT_EQ(calls({"addPenHistoryColor", "enterFillMode"}),
-              (std::vector<std::string>{"addPenHistoryColor", "enterFillMode"}));
+    EXPECT_EQ(scene->fillType, base + 2);
+    EXPECT_EQ(scene->toolMode, 2);
+    EXPECT_EQ(calls({"addPenHistoryColor"}), (std::vector<std::string>{"addPenHistoryColor"}));
     EXPECT_FALSE(scene->colorPadBigColorChangedCallback);
     stepSeconds(1.5);
     EXPECT_EQ(dialogs(scene), 0) << "the closed pad removed itself";
 
     // An opener whose callback answers true keeps the fill type.
-    enteredFills.clear();
     scene->fillType = base + 1;
     int asked = 0;
     scene->showColorPadGradient(
@@ -539,7 +529,6 @@ TEST_F(Pads, ClosingTheGradientPadAppliesItsColoursAndEntersGradientFillUnlessTh
     EXPECT_FALSE(centre->isVisible());
     tapOutside();
     EXPECT_EQ(asked, 1);
-    EXPECT_TRUE(enteredFills.empty());
     EXPECT_EQ(scene->fillType, base + 1);
 }
 
@@ -563,7 +552,6 @@ TEST_F(Pads, APadHidesDuringAPickAndStopsObservingWhenClosed) {
 
 TEST_F(Pads, StarLightTextureOneShowsThePlainSparkleAndTheOthersTheTiles) {
     ColoringScene* scene = openScene();
-    recordFills();
     scene->starLightNo = 1;
     scene->selectedColor = kStart;
     scene->showColorPadStarLight();
@@ -606,7 +594,7 @@ TEST_F(Pads, StarLightTextureOneShowsThePlainSparkleAndTheOthersTheTiles) {
     EXPECT_EQ(scene->selectedColor, kStart);
     tapOutside();
     EXPECT_EQ(scene->selectedColor, kPatch);
-    EXPECT_EQ(enteredFills, std::vector<int>{scene->historyColorCount + 3});
+    EXPECT_EQ(scene->fillType, scene->historyColorCount + 3);
     EXPECT_FALSE(scene->colorPadBigColorChangedCallback);
 }
 
