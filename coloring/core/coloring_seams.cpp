@@ -1,6 +1,7 @@
 #include "coloring/core/coloring_seams.h"
 
 #include "coloring/coloring_scene.h"
+#include "coloring/panels/my_color_pad_palettes.h"
 #include "coloring/saving/replay_fields.h"
 #include "layers/coloring_canvas_drawing.h"
 #include "paint/brushes/pen_ex.h"
@@ -43,6 +44,12 @@ void keepBackgroundName(ColoringScene& scene, const std::string& file, bool, boo
     scene.paperTile->setVisible(file.empty());
 }
 
+// Read once, on the main thread, like the picker's own.
+MyColorPadPalettes& interimPalettes() {
+    static MyColorPadPalettes palettes;
+    return palettes;
+}
+
 void logged(ColoringScene&, const char* what) {
     eng::log("%s: not built yet", what);
 }
@@ -71,8 +78,10 @@ AppHook<void(Scene, bool)>
 
 AppHook<void(Scene, int)> ColoringSeams::enterPenMode("enterPenMode", enterPen);
 AppHook<void(Scene, int, float, bool)>
-    ColoringSeams::enterFillMode("enterFillMode",
-                                 [](Scene scene, int, float, bool) { scene.toolMode = 2; });
+    ColoringSeams::enterFillMode("enterFillMode", [](Scene scene, int type, float, bool) {
+        scene.toolMode = 2;
+        scene.fillType = type;
+    });
 AppHook<void(Scene, int)> ColoringSeams::deleteCanvasLayer("deleteCanvasLayer",
                                                            [](Scene scene, int) {
                                                                logged(scene, "deleteCanvasLayer");
@@ -147,11 +156,13 @@ AppHook<void(Scene, std::function<void(eng::Image*)>, bool, bool, bool)>
                                          callback(image.get());
                                      });
 
-AppHook<bool(Scene)> ColoringSeams::isAutoFillRunning("isAutoFillRunning",
-                                                      [](Scene) { return false; });
-AppHook<void(Scene, float)> ColoringSeams::doUpdateAutoFill("doUpdateAutoFill",
-                                                            [](Scene, float) {});
-AppHook<void(Scene)> ColoringSeams::stopAutoFill("stopAutoFill", nothing);
+AppHook<int(Scene, int)> ColoringSeams::getColorPlistPaletteColorCount(
+    "getColorPlistPaletteColorCount",
+    [](Scene, int palette) { return interimPalettes().getColorPlistPaletteColorCount(palette); });
+AppHook<eng::Color3B(Scene, int, int)>
+    ColoringSeams::getColorPlistColor("getColorPlistColor", [](Scene, int palette, int color) {
+        return interimPalettes().getColorPlistColor(palette, color);
+    });
 AppHook<void(Scene)> ColoringSeams::hideCurveAndRectangleToolbars("hideCurveAndRectangleToolbars",
                                                                   nothing);
 AppHook<void(Scene, bool)> ColoringSeams::exitCanvasBezierMode("exitCanvasBezierMode",
@@ -195,9 +206,8 @@ void ColoringSeams::resetForTests() {
     savePenHistory.install(nullptr);
     saveHistoryColorsToFile.install(nullptr);
     getImageForCamera.install(nullptr);
-    isAutoFillRunning.install(nullptr);
-    doUpdateAutoFill.install(nullptr);
-    stopAutoFill.install(nullptr);
+    getColorPlistPaletteColorCount.install(nullptr);
+    getColorPlistColor.install(nullptr);
     hideCurveAndRectangleToolbars.install(nullptr);
     exitCanvasBezierMode.install(nullptr);
     exitCanvasPolygonMode.install(nullptr);

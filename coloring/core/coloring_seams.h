@@ -1,11 +1,12 @@
 #pragma once
 // The operations of later concerns that start-up, the frame update, pause, clearAll and exit
 // call at their place in the scene's order (saving, the replay player, the tools and
-// layers, the panels, auto fill, layer editing, backgrounds). Each is a hook with a safe
+// layers, the panels, layer editing, backgrounds). Each is a hook with a safe
 // interim that the concern replaces once it is built; every call is noted in AppCallLog, so the
 // order of the calls can be checked, and tests install doubles where they need an answer.
 
 #include "app/shell/app_hooks.h"
+#include "engine/core/color.h"
 
 #include <functional>
 #include <string>
@@ -33,9 +34,9 @@ struct ColoringSeams {
     // the player stops and runs again.
     static AppHook<void(Scene, bool wait)> pauseReplayingWaitResource;
 
-    // Tools and layers. Interim: the tool mode is set (1 pen, 2 fill) and the pen mode makes
-    // the chosen pen on the stroke canvas (a pen id without a preset keeps the pen) and makes
-    // it penId; the layer operations log.
+    // Tools and layers. Interim: the tool mode is set (1 pen, 2 fill with its type) and the pen
+    // mode makes the chosen pen on the stroke canvas (a pen id without a preset keeps the pen) and
+    // makes it penId; the layer operations log.
     static AppHook<void(Scene, int penId)> enterPenMode;
     static AppHook<void(Scene, int fillType, float textureHue, bool switchTool)> enterFillMode;
     static AppHook<void(Scene, int index)> deleteCanvasLayer;
@@ -70,10 +71,13 @@ struct ColoringSeams {
                         bool transparent, bool animated)>
         getImageForCamera;
 
-    // Auto fill and the curve and rectangle toolbars. Interim: auto fill never runs.
-    static AppHook<bool(Scene)> isAutoFillRunning;
-    static AppHook<void(Scene, float dt)> doUpdateAutoFill;
-    static AppHook<void(Scene)> stopAutoFill;
+    // The solid palettes auto fill draws its colours from: the number of colours of a palette
+    // and one of them (an index outside: one at random). Interim: the picker's palette file
+    // read by MyColorPadPalettes.
+    static AppHook<int(Scene, int palette)> getColorPlistPaletteColorCount;
+    static AppHook<eng::Color3B(Scene, int palette, int color)> getColorPlistColor;
+
+    // The curve and rectangle toolbars. Interim: nothing.
     static AppHook<void(Scene)> hideCurveAndRectangleToolbars;
     // Leaving the curve and polygon modes, and the hollow pen's preserve edge switched off.
     // Interim: nothing; the modes stay as they are. `tip` shows the mode's tip when it is left.

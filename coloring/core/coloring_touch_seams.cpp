@@ -2,11 +2,6 @@
 
 #include "coloring/coloring_scene.h"
 
-#include "engine/render/sprite.h"
-
-#include <algorithm>
-#include <vector>
-
 using Scene = ColoringTouchSeams::Scene;
 
 AppHook<bool(Scene)> ColoringTouchSeams::checkCurrentCanvasLayerIsLockedOrInvisible(
@@ -22,21 +17,6 @@ AppHook<void(Scene, int, int, eng::Color3B*, eng::Color3B*)>
                                                    [](Scene, int, int, eng::Color3B*,
                                                       eng::Color3B*) {});
 
-AppHook<bool(Scene)> ColoringTouchSeams::checkCanAddTopper("checkCanAddTopper",
-                                                           [](Scene) { return true; });
-AppHook<bool(Scene, eng::Sprite*)>
-    ColoringTouchSeams::removeTopperIfOutside("removeTopperIfOutside",
-                                              [](Scene, eng::Sprite*) { return false; });
-AppHook<void(Scene, eng::Sprite*)>
-    ColoringTouchSeams::removeTopper("removeTopper", [](Scene scene, eng::Sprite* sticker) {
-        if (!sticker) {
-            return;
-        }
-        std::vector<eng::Node*>& stickers = scene.stickers;
-        stickers.erase(std::remove(stickers.begin(), stickers.end(), sticker), stickers.end());
-        sticker->removeFromParent();
-    });
-
 AppHook<void(Scene)> ColoringTouchSeams::refreshCanvasBezierToolbar("refreshCanvasBezierToolbar",
                                                                     [](Scene) {});
 AppHook<void(Scene, eng::Node*)> ColoringTouchSeams::onTouchBeginEffect("onTouchBeginEffect",
@@ -49,9 +29,6 @@ void ColoringTouchSeams::resetForTests() {
     getBucketSourceCanvasLayerIndex.install(nullptr);
     getGradientColorPlistPaletteCount.install(nullptr);
     getGradientColorPlistColor.install(nullptr);
-    checkCanAddTopper.install(nullptr);
-    removeTopperIfOutside.install(nullptr);
-    removeTopper.install(nullptr);
     refreshCanvasBezierToolbar.install(nullptr);
     onTouchBeginEffect.install(nullptr);
     onTouchEndEffect.install(nullptr);

@@ -1,6 +1,6 @@
 #pragma once
 // The operations of later concerns that the canvas touches and the stroke life cycle call: the
-// layer checks, the gradient palettes of random-colour fills, stickers, the curve toolbar and
+// layer checks, the gradient palettes of random-colour fills, the curve toolbar and
 // the press effects of toolbar items. Each is a hook with a safe interim that its concern
 // replaces once built; every call is noted in AppCallLog, and tests install doubles where they
 // need an answer.
@@ -13,7 +13,6 @@ class ColoringScene;
 
 namespace eng {
 class Node;
-class Sprite;
 class Touch;
 } // namespace eng
 
@@ -30,12 +29,6 @@ struct ColoringTouchSeams {
     static AppHook<int(Scene)> getGradientColorPlistPaletteCount;
     static AppHook<void(Scene, int palette, int pair, eng::Color3B* start, eng::Color3B* end)>
         getGradientColorPlistColor;
-
-    // Stickers. Interim: a sticker may be added, none lies outside; a sticker taken back
-    // leaves its parent and the sticker list.
-    static AppHook<bool(Scene)> checkCanAddTopper;
-    static AppHook<bool(Scene, eng::Sprite* sticker)> removeTopperIfOutside;
-    static AppHook<void(Scene, eng::Sprite* sticker)> removeTopper;
 
     // The curve toolbar and the press and release effects of toolbar items. Interim: nothing.
     static AppHook<void(Scene)> refreshCanvasBezierToolbar;
