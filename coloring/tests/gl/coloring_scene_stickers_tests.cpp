@@ -216,12 +216,13 @@ TEST_F(Stickers, OneCornerOnTheCanvasKeepsTheSticker) {
                  {canvas.width / 2, canvas.height / 2, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
-        TZSprite* sticker = scene->createTopper(kSticker, nullptr);
+        // Held, so that it can be asked once it is gone.
+        const eng::Ref<TZSprite> sticker = eng::retained(scene->createTopper(kSticker, nullptr));
         sticker->setPosition(c.x, c.y);
-        EXPECT_EQ(scene->removeTopperIfOutside(sticker), c.removed);
+        EXPECT_EQ(scene->removeTopperIfOutside(sticker.get()), c.removed);
         stepSeconds(0.2);
         EXPECT_EQ(sticker->getParent() == nullptr, c.removed);
-        scene->removeTopper(sticker);
+        scene->removeTopper(sticker.get());
     }
 }
 
@@ -252,7 +253,7 @@ TEST_F(Stickers, AQuickTapFlipsAndALongerPressDoesNot) {
 TEST_F(Stickers, ADoubleTapRemovesAndTheLaterPositionsShift) {
     ColoringScene* scene = openStickerTool();
     TZSprite* first = place(scene, 150, 200);
-    TZSprite* second = place(scene, 400, 200);
+    const eng::Ref<TZSprite> second = eng::retained(place(scene, 400, 200));
     TZSprite* third = place(scene, 600, 600);
     m_clock.advanceMs(1000);
     press(400, 200, 50);
