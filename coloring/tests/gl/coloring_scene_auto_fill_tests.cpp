@@ -31,8 +31,7 @@ protected:
         ColoringScene* scene = openPen();
         const int w = width(scene);
         const int h = height(scene);
-        scene->lineArtImage = eng::adopted(TZGraphics::createNewImage(w, h, 0));
-        unsigned char* lines = scene->lineArtImage->getData();
+        unsigned char* lines = useBlankLineArt(scene)->getData();
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x) {
                 const bool line = [&] {
@@ -51,12 +50,6 @@ protected:
                 lines[(static_cast<size_t>(y) * w + x) * 4 + 3] = line ? 255 : 0;
             }
         }
-        std::memset(scene->outsideRegionImage->getData(), 0,
-                    scene->outsideRegionImage->getDataLen());
-        scene->outsideRegionRect = eng::Rect();
-        scene->defaultCanvas->replaceWithImage(Bytes(static_cast<size_t>(w) * h * 4, 0).data(), w,
-                                               h);
-        scene->defaultCanvasImageStale = true;
         scene->clearRecordReplayCmd();
         AppCallLog::clear();
         return scene;

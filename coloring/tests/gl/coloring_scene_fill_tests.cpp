@@ -67,14 +67,7 @@ protected:
         scene->fillOpacity = 255;
         scene->selectedColor = eng::Color3B{30, 140, 220};
         scene->secondColor = eng::Color3B{250, 240, 20};
-        scene->lineArtImage = eng::adopted(TZGraphics::createNewImage(w, h, 0));
-        drawLineArt(scene->lineArtImage.get());
-        std::memset(scene->outsideRegionImage->getData(), 0,
-                    scene->outsideRegionImage->getDataLen());
-        scene->outsideRegionRect = eng::Rect();
-        scene->defaultCanvas->replaceWithImage(Bytes(static_cast<size_t>(w) * h * 4, 0).data(), w,
-                                               h);
-        scene->defaultCanvasImageStale = true;
+        drawLineArt(useBlankLineArt(scene));
         scene->lineArtLayerCanvas->replaceWithImage(blank(scene).data(), w, h);
         scene->clearRecordReplayCmd();
         return scene;
