@@ -139,6 +139,8 @@ TEST_F(AutoFill, EveryRegionIsFilledOneFillAFrameAtItsPaceUntilNothingIsEmpty) {
     EXPECT_EQ(recorded(scene), expected);
     EXPECT_EQ(calls({"showOrHideBottomToolbar"}).size(), 2u);
     EXPECT_EQ(scene->fillCount, 0);
+    stepFrame();
+    saveArtefact(eng::retained(readFrame()).get(), "filled");
 }
 
 TEST_F(AutoFill, ACanvasTouchStopsItKeepingItsFillsAndOneUndoBringsThePictureBack) {

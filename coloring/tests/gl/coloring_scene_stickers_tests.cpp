@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <limits>
 #include <string>
@@ -376,6 +377,30 @@ TEST_F(Stickers, ARecordWithANaNScaleIsSkipped) {
     }
     EXPECT_FLOAT_EQ(scene->stickers[0]->getScale(), 2);
     EXPECT_FLOAT_EQ(scene->stickers[0]->getRotation(), 30);
+}
+
+// Three stickers placed by taps show on the picture, each over the canvas at its place.
+TEST_F(Stickers, PlacedStickersShowOnThePicture) {
+    ColoringScene* scene = openStickerTool();
+    const eng::Point at[] = {{200, 300}, {450, 600}, {600, 250}};
+    const int numbers[] = {10, 33, 2};
+    for (int i = 0; i < 3; ++i) {
+        char file[64];
+        std::snprintf(file, sizeof(file), "imgs/coloring/topper/big/%03d.png", numbers[i]);
+        if (!std::filesystem::exists(m_root + file)) {
+            std::filesystem::copy_file(HUELINE_PACKAGED_RES "/" + std::string(file), m_root + file);
+        }
+        scene->topperNo = numbers[i];
+        place(scene, at[i].x, at[i].y);
+    }
+    stepFrame();
+    const eng::Ref<eng::Image> frame = eng::retained(readFrame());
+    saveArtefact(frame.get(), "three-stickers");
+    ASSERT_EQ(scene->stickers.size(), 3u);
+    // Sticker 10 is a filled shape at its centre; the canvas around is blank.
+    const eng::Color4B centre = pixelAt(at[0]);
+    const eng::Color4B away = pixelAt({700, 900});
+    EXPECT_NE(centre, away);
 }
 
 } // namespace
