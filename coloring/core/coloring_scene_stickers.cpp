@@ -150,6 +150,10 @@ void ColoringScene::removeTopper(eng::Node* sticker) {
         activeSticker = nullptr;
     }
     stickers.erase(std::remove(stickers.begin(), stickers.end(), sticker), stickers.end());
+    // A double tap and the shrink remove the sticker from inside its own touch handler or
+    // action, which go on using it: it lives until the end of the frame.
+    sticker->retain();
+    sticker->autorelease();
     sticker->removeFromParent();
 }
 

@@ -21,6 +21,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <string>
@@ -401,6 +402,62 @@ TEST_F(Stickers, PlacedStickersShowOnThePicture) {
     const eng::Color4B centre = pixelAt(at[0]);
     const eng::Color4B away = pixelAt({700, 900});
     EXPECT_NE(centre, away);
+}
+
+// Sticker gestures recorded live (placing, dragging, a flip, a double-tap removal and one
+// pushed off the canvas), played back by the player's rows on the emptied layer, give the same
+// stickers and the same frame.
+TEST_F(Stickers, RecordedGesturesReplayToTheSameDecorations) {
+    ColoringScene* scene = openStickerTool();
+    place(scene, 200, 300);
+    place(scene, 500, 500);
+    place(scene, 600, 800);
+    m_clock.advanceMs(1000);
+    touchBegin(1, 200, 300);
+    touchMove(1, 260, 340);
+    stepFrame();
+    touchEnd(1, 260, 340);
+    m_clock.advanceMs(1000);
+    press(600, 800, 50);
+    m_clock.advanceMs(1000);
+    press(500, 500, 50);
+    m_clock.advanceMs(100);
+    press(500, 500, 50);
+    m_clock.advanceMs(1000);
+    touchBegin(1, 600, 800);
+    touchMove(1, 900, 800);
+    stepFrame();
+    touchMove(1, 1000, 800);
+    stepFrame();
+    touchEnd(1, 1000, 800);
+    stepSeconds(0.3);
+    ASSERT_EQ(scene->stickers.size(), 1u);
+    const eng::Ref<eng::Image> live = eng::retained(readFrame());
+    std::vector<std::vector<unsigned char>> records;
+    for (ReplayOne* one = scene->recordReplayData->first(); one; one = one->next) {
+        if (one->cmd[0] >= ReplayCmdStickerAdd && one->cmd[0] <= ReplayCmdStickerRemove) {
+            records.emplace_back(one->cmd, one->cmd + replayCmdSize(one->cmd[0]));
+        }
+    }
+
+    while (!scene->stickers.empty()) {
+        scene->removeTopper(scene->stickers.back());
+    }
+    const auto sameAsLive = [&live](eng::Image* frame) {
+        return frame->getDataLen() == live->getDataLen() &&
+               std::memcmp(frame->getData(), live->getData(), live->getDataLen()) == 0;
+    };
+    stepFrame();
+    ASSERT_FALSE(sameAsLive(readFrame()));
+    scene->isReplaying = true;
+    for (std::vector<unsigned char>& record : records) {
+        ReplayOne node{record.data(), nullptr, nullptr, 0};
+        scene->playReplayRecord(&node, true);
+    }
+    stepFrame();
+    ASSERT_EQ(scene->stickers.size(), 1u);
+    EXPECT_TRUE(sameAsLive(readFrame()));
+    scene->isReplaying = false;
 }
 
 } // namespace
