@@ -190,7 +190,7 @@ bool ColoringScene::onBottomSubToolbarWillMoveTo(eng::Node* item, TZMoveEvent* e
         }
         return false;
     }
-    if (!paused && event->isDragOutUp(kDragOutA, kDragOutB, kDragOutC) && checkCanAddTopper()) {
+    if (event->isDragOutUp(kDragOutA, kDragOutB, kDragOutC) && checkCanAddTopper()) {
         if (list) {
             list->pauseScroll();
         }
