@@ -72,7 +72,7 @@ bool ColoringScene::checkCanAddTopper() {
                          (record == layers.end() || record->visible);
     if (!visible) {
         showTipInfo(s_isChina ? "选中的图层不可见。"
-                    : s_isJap ? "選択したレイヤーは非表示です。"
+                    : s_isJap ? "選択したレイヤーが非表示。"
                               : "Selected layer invisible.",
                     1);
         return false;
