@@ -74,6 +74,7 @@ class TZSprite;
 class TZSpriteShader;
 
 class ColoringScene : public eng::Layer {
+#include "coloring/core/coloring_scene_auto_fill.h"
 #include "coloring/core/coloring_scene_canvas_images.h"
 #include "coloring/core/coloring_scene_canvas_setup.h"
 #include "coloring/core/coloring_scene_class.h"

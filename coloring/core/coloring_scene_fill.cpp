@@ -79,7 +79,7 @@ void ColoringScene::doFillCanvas(const eng::Point& tapped) {
     if (lineArt->getData()[at + 3] > kFillLineAlpha) {
         return;
     }
-    const bool autoFilling = ColoringSeams::isAutoFillRunning(*this);
+    const bool autoFilling = autoFillRunning;
     if (fillVisited.size() < static_cast<size_t>(width) * height) {
         fillVisited.assign(static_cast<size_t>(width) * height, 0);
     }

@@ -39,7 +39,7 @@ ColoringScene::~ColoringScene() {
 
 void ColoringScene::update(float dt) {
     secondsSinceSave += dt;
-    const bool autoFilling = ColoringSeams::isAutoFillRunning(*this);
+    const bool autoFilling = autoFillRunning;
     if (!autoFilling && !isReplaying) {
         spentSeconds += dt;
     }
@@ -70,7 +70,7 @@ void ColoringScene::update(float dt) {
         return;
     }
     if (autoFilling) {
-        ColoringSeams::doUpdateAutoFill(*this, dt);
+        doUpdateAutoFill(dt);
     }
     if (fillAniInfo && fillAniInfo->playing) {
         doUpdateFillAni(dt);
@@ -80,9 +80,9 @@ void ColoringScene::update(float dt) {
 }
 
 void ColoringScene::checkAutoSave() {
-    if (pictureUnreadable || secondsSinceSave <= autoSaveInterval ||
-        ColoringSeams::isAutoFillRunning(*this) || (fillAniInfo && fillAniInfo->playing) ||
-        ColoringSeams::isLayerEditing(*this) || currentFilter) {
+    if (pictureUnreadable || secondsSinceSave <= autoSaveInterval || autoFillRunning ||
+        (fillAniInfo && fillAniInfo->playing) || ColoringSeams::isLayerEditing(*this) ||
+        currentFilter) {
         return;
     }
     TZUtils::showWaitting("", s_isChina || s_isJap ? "保存中..." : "Saving...", 0.5f);
@@ -146,7 +146,7 @@ void ColoringScene::onAppDidEnterBackground(eng::Object*) {
     if (isReplaying || pictureUnreadable) {
         return;
     }
-    ColoringSeams::stopAutoFill(*this);
+    stopAutoFill();
     ColoringSeams::exitCanvasLayerEditing(*this);
     // The filter drops the scene's reference itself.
     if (ColoringFilter* filter = std::exchange(currentFilter, nullptr)) {

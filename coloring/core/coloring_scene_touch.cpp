@@ -15,7 +15,6 @@
 #include "engine/scene/action_interval.h"
 
 #include <cmath>
-#include <cstdio>
 
 int64_t ColoringScene::s_lastFillTime = 0;
 
@@ -31,8 +30,8 @@ void ColoringScene::onColoringTouchAble(eng::Node*, eng::Touch* touch) {
     if (coloringPaused || !touch) {
         return;
     }
-    if (ColoringSeams::isAutoFillRunning(*this)) {
-        ColoringSeams::stopAutoFill(*this);
+    if (autoFillRunning) {
+        stopAutoFill();
     }
     if (toolMode == 5) {
         startStickerAtTouch(touch);
@@ -59,12 +58,10 @@ void ColoringScene::onColoringTouchAble(eng::Node*, eng::Touch* touch) {
 }
 
 void ColoringScene::startStickerAtTouch(eng::Touch* touch) {
-    if (!ColoringTouchSeams::checkCanAddTopper(*this)) {
+    if (!checkCanAddTopper()) {
         return;
     }
-    char file[64];
-    std::snprintf(file, sizeof(file), "imgs/coloring/topper/big/%03d.png", topperNo);
-    activeSticker = createTopper(file, touch);
+    activeSticker = createTopper(stickerFile(topperNo), touch);
     if (activeSticker && !isReplaying) {
         addRecordReplayCmdTopper(ReplayCmdStickerAdd, activeSticker, topperNo);
     }
@@ -136,13 +133,7 @@ void ColoringScene::onColoringTouchEnded(eng::Node*, TZMoveEvent* event) {
         return;
     }
     if (toolMode == 5) {
-        if (activeSticker) {
-            if (!isReplaying) {
-                addRecordReplayCmdTopper(ReplayCmdStickerChange, activeSticker, 0);
-            }
-            ColoringTouchSeams::removeTopperIfOutside(*this, activeSticker);
-            activeSticker = nullptr;
-        }
+        endActiveSticker();
         endColoring(point, true);
     }
 }
@@ -182,8 +173,7 @@ void ColoringScene::onColoringZoomBegin(const eng::Point& first, const eng::Poin
         if (!isReplaying) {
             addRecordReplayCmdTopper(ReplayCmdStickerRemove, activeSticker, 0);
         }
-        ColoringTouchSeams::removeTopper(*this, activeSticker);
-        activeSticker = nullptr;
+        removeTopper(activeSticker);
     }
     cancelLongPress();
 }

@@ -48,11 +48,6 @@ AppHook<void(Scene, int)> ColoringSeams::removeCanvasLayerDialogRow("removeCanva
 
 AppHook<void(Scene)> ColoringSeams::savePenHistory("savePenHistory", nothing);
 AppHook<void(Scene)> ColoringSeams::saveHistoryColorsToFile("saveHistoryColorsToFile", nothing);
-AppHook<bool(Scene)> ColoringSeams::isAutoFillRunning("isAutoFillRunning",
-                                                      [](Scene) { return false; });
-AppHook<void(Scene, float)> ColoringSeams::doUpdateAutoFill("doUpdateAutoFill",
-                                                            [](Scene, float) {});
-AppHook<void(Scene)> ColoringSeams::stopAutoFill("stopAutoFill", nothing);
 AppHook<void(Scene)> ColoringSeams::hideCurveAndRectangleToolbars("hideCurveAndRectangleToolbars",
                                                                   nothing);
 AppHook<void(Scene, bool)> ColoringSeams::exitCanvasBezierMode("exitCanvasBezierMode",
@@ -78,9 +73,6 @@ void ColoringSeams::resetForTests() {
     removeCanvasLayerDialogRow.install(nullptr);
     savePenHistory.install(nullptr);
     saveHistoryColorsToFile.install(nullptr);
-    isAutoFillRunning.install(nullptr);
-    doUpdateAutoFill.install(nullptr);
-    stopAutoFill.install(nullptr);
     hideCurveAndRectangleToolbars.install(nullptr);
     exitCanvasBezierMode.install(nullptr);
     exitCanvasPolygonMode.install(nullptr);

@@ -1,11 +1,12 @@
 #pragma once
 // The operations of later concerns that start-up, the frame update, pause, clearAll and exit
 // call at their place in the scene's order (saving, the replay player, the tools and
-// layers, the panels, auto fill, layer editing, backgrounds). Each is a hook with a safe
+// layers, the panels, layer editing, backgrounds). Each is a hook with a safe
 // interim that the concern replaces once it is built; every call is noted in AppCallLog, so the
 // order of the calls can be checked, and tests install doubles where they need an answer.
 
 #include "app/shell/app_hooks.h"
+#include "engine/core/color.h"
 
 #include <string>
 
@@ -28,10 +29,7 @@ struct ColoringSeams {
     static AppHook<void(Scene)> savePenHistory;
     static AppHook<void(Scene)> saveHistoryColorsToFile;
 
-    // Auto fill and the curve and rectangle toolbars. Interim: auto fill never runs.
-    static AppHook<bool(Scene)> isAutoFillRunning;
-    static AppHook<void(Scene, float dt)> doUpdateAutoFill;
-    static AppHook<void(Scene)> stopAutoFill;
+    // The curve and rectangle toolbars. Interim: nothing.
     static AppHook<void(Scene)> hideCurveAndRectangleToolbars;
     // Leaving the curve and polygon modes, and the hollow pen's preserve edge switched off.
     // Interim: nothing; the modes stay as they are. `tip` shows the mode's tip when it is left.

@@ -54,8 +54,6 @@ eng::Ref<eng::Dictionary> replayPictureInfo;
 // The filter of a filter record, kept while the player waits for its resources; released
 // when the wait ends.
 ColoringFilter* replayFilter = nullptr;
-// Auto fill ran when the records were made (its own fills are records of their own).
-bool autoFillRunning = false;
 // The hand sprite of the toolbar's "Show hand icon", made and removed by showReplayingHand;
 // null while hidden.
 eng::Node* replayHand = nullptr;

@@ -10,6 +10,7 @@
 #include "paint/brushes/pen_ex.h"
 #include "paint/tz_graphics.h"
 
+#include "engine/core/clock.h"
 #include "engine/image/image.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,29 @@
 #include <vector>
 
 namespace {
+
+// While it lives, every reading of the clock moves it on by 300 ms, so a fill takes "longer
+// than 299 ms" however fast it runs.
+class SlowClock : public eng::ClockSource {
+public:
+    explicit SlowClock(eng::ManualClock& clock) : m_clock(clock) {
+        m_previous = eng::Clock::setSource(this);
+    }
+    ~SlowClock() override { eng::Clock::setSource(m_previous); }
+    int64_t wallMs() override {
+        m_clock.advanceMs(kStepMs);
+        return m_clock.wallMs();
+    }
+    int64_t monoMs() override {
+        m_clock.advanceMs(kStepMs);
+        return m_clock.monoMs();
+    }
+
+private:
+    static constexpr int64_t kStepMs = 300;
+    eng::ManualClock& m_clock;
+    eng::ClockSource* m_previous = nullptr;
+};
 
 using coloringtest::Bytes;
 using replaytest::commands;
@@ -43,14 +67,7 @@ protected:
         scene->fillOpacity = 255;
         scene->selectedColor = eng::Color3B{30, 140, 220};
         scene->secondColor = eng::Color3B{250, 240, 20};
-        scene->lineArtImage = eng::adopted(TZGraphics::createNewImage(w, h, 0));
-        drawLineArt(scene->lineArtImage.get());
-        std::memset(scene->outsideRegionImage->getData(), 0,
-                    scene->outsideRegionImage->getDataLen());
-        scene->outsideRegionRect = eng::Rect();
-        scene->defaultCanvas->replaceWithImage(Bytes(static_cast<size_t>(w) * h * 4, 0).data(), w,
-                                               h);
-        scene->defaultCanvasImageStale = true;
+        drawLineArt(useBlankLineArt(scene));
         scene->lineArtLayerCanvas->replaceWithImage(blank(scene).data(), w, h);
         scene->clearRecordReplayCmd();
         return scene;
@@ -216,12 +233,11 @@ TEST_F(Fill, AFillTakingOver299MsIsShownAtOnce) {
         line << "c border art canvas zero " << seed.x << " " << seed.y << " "
              << color(scene->selectedColor, 255);
         const Bytes want = reference(scene, line.str(), blank(scene));
-        ColoringSeams::isAutoFillRunning.install([this](ColoringScene&) {
-            m_clock.advanceMs(300);
-            return false;
-        });
-        scene->doFillCanvas(canvasPoint(scene, static_cast<int>(seed.x), static_cast<int>(seed.y)));
-        ColoringSeams::isAutoFillRunning.install(nullptr);
+        {
+            SlowClock slow(m_clock);
+            scene->doFillCanvas(
+                canvasPoint(scene, static_cast<int>(seed.x), static_cast<int>(seed.y)));
+        }
         EXPECT_FALSE(scene->fillAniInfo->playing);
         EXPECT_TRUE(near(readPicture(scene->defaultCanvas), want, width(scene), 0));
     }
@@ -249,12 +265,10 @@ TEST_F(Fill, TheOutsideRegionIsFilledByItsMaskWithoutAFlood) {
         std::memset(outside->getData() + (static_cast<size_t>(y) * w + 10) * 4, 255, 50 * 4);
     }
     scene->outsideRegionRect = eng::Rect(10, 10, 50, 40);
-    ColoringSeams::isAutoFillRunning.install([this](ColoringScene&) {
-        m_clock.advanceMs(300);
-        return false;
-    });
-    scene->doFillCanvas(canvasPoint(scene, 20, 20));
-    ColoringSeams::isAutoFillRunning.install(nullptr);
+    {
+        SlowClock slow(m_clock);
+        scene->doFillCanvas(canvasPoint(scene, 20, 20));
+    }
     const Bytes got = readPicture(scene->defaultCanvas);
     for (int y = 0; y < height(scene); ++y) {
         for (int x = 0; x < w; ++x) {
@@ -447,9 +461,9 @@ TEST_F(Fill, RandomColourModeNeverPicksTheThreeLeftOutPatterns) {
 TEST_F(Fill, DuringAutoFillOnlyTheToolStateAndTheFillAreRecorded) {
     ColoringScene* scene = openFill();
     const int entries = undoEntries(scene);
-    ColoringSeams::isAutoFillRunning.install([](ColoringScene&) { return true; });
+    scene->autoFillRunning = true;
     scene->doFillCanvas(canvasPoint(scene, 200, 180));
-    ColoringSeams::isAutoFillRunning.install(nullptr);
+    scene->autoFillRunning = false;
     EXPECT_FALSE(scene->fillAniInfo->playing);
     EXPECT_EQ(undoEntries(scene), entries);
     EXPECT_EQ(scene->fillCount, 0);

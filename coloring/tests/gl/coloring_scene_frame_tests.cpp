@@ -6,6 +6,7 @@
 
 #include "app/base/app_globals.h"
 #include "app/shell/app_shell.h"
+#include "app/utils/tz_utils.h"
 #include "coloring/coloring_filter.h"
 #include "coloring/core/coloring_magnifier.h"
 #include "layers/coloring_canvas_drawing.h"
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 
 namespace {
 
@@ -30,8 +32,17 @@ using coloringtest::ColoringSceneGLTest;
 using coloringtest::kSaveCommitted;
 using replaytest::commands;
 
-// The player runs on an empty replay, so it completes (and stops).
-const std::vector<std::string> kFrameSeams = {"doUpdateAutoFill", coloringtest::kSaveCommitted};
+const std::vector<std::string> kFrameSeams = {coloringtest::kSaveCommitted};
+
+// Auto fill running, its next step due (with the scan at the end of the picture, so a step
+// shows by stopping it) or held off for good.
+void runAutoFill(ColoringScene& scene, bool on, bool stepDue) {
+    scene.autoFillRunning = on;
+    scene.autoFillLastStep =
+        stepDue ? TZUtils::millisecond() - 1000 : std::numeric_limits<int64_t>::max() / 2;
+    scene.autoFillX = 0;
+    scene.autoFillY = static_cast<int>(scene.canvasSize.height);
+}
 
 // Where the magnifier waits before the frame, so that a refresh shows by its move.
 const eng::Point kMagnifierAway(-1000, -1000);
@@ -120,7 +131,7 @@ TEST_F(Frame, TheCallsOfEachFrameSituation) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ColoringScene* scene = openWithStrokeCanvas();
-        ColoringSeams::isAutoFillRunning.install([](ColoringScene&) { return true; });
+        runAutoFill(*scene, true, true);
         playFillAnimation(*scene, true);
         scene->toolMode = c.tool;
         scene->isReplaying = c.replaying;
@@ -142,6 +153,9 @@ TEST_F(Frame, TheCallsOfEachFrameSituation) {
         scene->update(kFrame);
         // The fill animation's first frame only marks it started.
         std::vector<std::string> observed = calls(kFrameSeams);
+        if (!scene->autoFillRunning) {
+            observed.push_back("doUpdateAutoFill");
+        }
         if (scene->fillAniInfo->started) {
             observed.push_back("doUpdateFillAni");
         }
@@ -152,17 +166,16 @@ TEST_F(Frame, TheCallsOfEachFrameSituation) {
                           : scene->magnifier->getPosition() != kMagnifierAway ? 'R'
                                                                               : '-';
         EXPECT_EQ(seen, c.magnifierSeen);
-        ColoringSeams::isAutoFillRunning.install(nullptr);
     }
 }
 
 TEST_F(Frame, SpentSecondsStandStillWhileAutoFillRunsOrAReplayPlays) {
     ColoringScene* scene = openWithStrokeCanvas();
     const float spent = scene->spentSeconds;
-    ColoringSeams::isAutoFillRunning.install([](ColoringScene&) { return true; });
+    runAutoFill(*scene, true, false);
     stepSeconds(1);
     EXPECT_FLOAT_EQ(scene->spentSeconds, spent);
-    ColoringSeams::isAutoFillRunning.install(nullptr);
+    runAutoFill(*scene, false, false);
     scene->isReplaying = true;
     stepSeconds(1);
     EXPECT_FLOAT_EQ(scene->spentSeconds, spent);
@@ -230,10 +243,7 @@ TEST_F(AutoSave, ABusySceneWaitsFrameByFrame) {
         const char* name;
         std::function<void(ColoringScene&, bool)> set;
     } busy[] = {
-        {"auto fill",
-         [](ColoringScene&, bool on) {
-             ColoringSeams::isAutoFillRunning.install([on](ColoringScene&) { return on; });
-         }},
+        {"auto fill", [](ColoringScene& s, bool on) { runAutoFill(s, on, false); }},
         {"fill animation", [](ColoringScene& s, bool on) { playFillAnimation(s, on); }},
         {"layer edit",
          [](ColoringScene&, bool on) {
@@ -290,10 +300,12 @@ public:
 TEST_F(Frame, TheBackgroundStopsEverythingAndSavesWhileTheForegroundChangesNothing) {
     ColoringScene* scene = openWithStrokeCanvas();
     scene->currentFilter = new ProbeFilter();
+    runAutoFill(*scene, true, false);
     eng::NotificationCenter* center = eng::NotificationCenter::getInstance();
     center->postNotification(AppShell::kNotificationDidEnterBackground);
-    const std::vector<std::string> order = {"stopAutoFill", "exitCanvasLayerEditing",
-                                            "cancelFilter", kSaveCommitted};
+    EXPECT_FALSE(scene->autoFillRunning);
+    const std::vector<std::string> order = {"exitCanvasLayerEditing", "cancelFilter",
+                                            kSaveCommitted};
     EXPECT_EQ(calls(order), order);
     EXPECT_EQ(scene->currentFilter, nullptr);
 

@@ -267,21 +267,15 @@ protected:
         ColoringScene* scene = openPen();
         const int w = width(scene);
         const int h = height(scene);
-        scene->lineArtImage = eng::adopted(TZGraphics::createNewImage(w, h, 0));
-        unsigned char* lines = scene->lineArtImage->getData();
+        unsigned char* lines = useBlankLineArt(scene)->getData();
         for (int y = 0; y < h; ++y) {
             for (int x = w / 2 - 2; x < w / 2 + 2; ++x) {
                 unsigned char* p = &lines[(static_cast<size_t>(y) * w + x) * 4];
                 p[3] = 255;
             }
         }
-        std::fill(scene->outsideRegionImage->getData(),
-                  scene->outsideRegionImage->getData() + scene->outsideRegionImage->getDataLen(),
-                  0);
         scene->closeDrawingMode = true;
         scene->selectedColor = eng::Color3B{250, 0, 0};
-        scene->defaultCanvas->clear(0, 0, 0, 0);
-        scene->defaultCanvasImageStale = true;
         return scene;
     }
 };

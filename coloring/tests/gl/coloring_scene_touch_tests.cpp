@@ -196,17 +196,11 @@ TEST_F(Gestures, InFillModeATapFillsAndALongPressIsACanvasGesture) {
 namespace {
 
 // The sticker tool: a tap makes a sticker at the finger (14), a drag moves it, the lift records
-// 15 and asks whether it left the canvas; a second finger takes it back (16).
+// 15 and keeps it on the canvas; a second finger takes it back (16).
 TEST_F(Gestures, AStickerIsPlacedDraggedAndTakenBackByASecondFinger) {
     ColoringScene* scene = openPen();
     scene->toolMode = 5;
     scene->topperNo = 3;
-    int outsideChecks = 0;
-    ColoringTouchSeams::removeTopperIfOutside.install(
-        [&outsideChecks](ColoringScene&, eng::Sprite*) {
-            ++outsideChecks;
-            return false;
-        });
     scene->recordReplayData->clearCmd();
     const eng::Point at = scene->coloringLayer->convertToWorldSpace({200, 300});
     touchBegin(0, at.x, at.y);
@@ -222,7 +216,9 @@ TEST_F(Gestures, AStickerIsPlacedDraggedAndTakenBackByASecondFinger) {
     EXPECT_NEAR(moved.y, at.y + 10, 0.5);
     touchEnd(0, at.x + 30, at.y + 10);
     EXPECT_EQ(scene->activeSticker, nullptr);
-    EXPECT_EQ(outsideChecks, 1);
+    // On the canvas, so it stays.
+    EXPECT_EQ(made->getParent(), scene->decorationLayer);
+    EXPECT_EQ(made->getNumberOfRunningActions(), 0u);
     EXPECT_EQ(recorded(scene), (std::vector<int>{ReplayCmdStickerAdd, ReplayCmdStickerChange}));
     EXPECT_FALSE(scene->strokeCanvas->isTouchDrawing());
 

@@ -10,6 +10,7 @@
 #include "layers/coloring_canvas_drawing.h"
 #include "paint/canvas/tz_canvas.h"
 #include "paint/canvas/tz_canvas_cc_touch.h"
+#include "paint/tz_graphics.h"
 #include "tests/harness/harness.h"
 
 #include "engine/core/ref.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -173,6 +175,21 @@ np.clip(np.rint(r * 255.0), 0, 255).astype(np.uint8).tofile(out)
             }
         }
         return box;
+    }
+
+    // A blank line art of the canvas size for the test to draw (image pixels, rows from the
+    // top), with no region outside the picture, over a cleared default layer whose CPU copy
+    // counts stale.
+    static eng::Image* useBlankLineArt(ColoringScene* scene) {
+        const int w = width(scene);
+        const int h = height(scene);
+        scene->lineArtImage = eng::adopted(TZGraphics::createNewImage(w, h, 0));
+        std::memset(scene->outsideRegionImage->getData(), 0,
+                    scene->outsideRegionImage->getDataLen());
+        scene->outsideRegionRect = eng::Rect();
+        scene->defaultCanvas->clear(0, 0, 0, 0);
+        scene->defaultCanvasImageStale = true;
+        return scene->lineArtImage.get();
     }
 
     // The commands recorded after the head, in order.
