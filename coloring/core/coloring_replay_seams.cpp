@@ -20,19 +20,6 @@ void logged(const char* what) {
     eng::log("%s: not built yet", what);
 }
 
-void selectLayer(ColoringScene& scene, int index) {
-    if (index < 0 || index >= static_cast<int>(scene.layers.size())) {
-        return;
-    }
-    auto* canvas = dynamic_cast<TZCanvas*>(scene.layers[static_cast<size_t>(index)].canvas);
-    if (!canvas) {
-        return;
-    }
-    scene.currentLayerIndex = index;
-    scene.targetCanvas = canvas;
-    scene.setAllCanvasRenderCacheDirty(false);
-}
-
 void scalePen(ColoringScene& scene, float size, int opacity, bool, bool) {
     if (!scene.strokeCanvas) {
         return;
@@ -49,15 +36,6 @@ void scalePen(ColoringScene& scene, float size, int opacity, bool, bool) {
 } // namespace
 
 using Scene = ColoringScene&;
-
-AppHook<bool(Scene, const unsigned char*)>
-    ColoringReplaySeams::playLayerRecord("playLayerRecord", [](Scene, const unsigned char* record) {
-        skipped("playLayerRecord", record);
-        return false;
-    });
-
-AppHook<void(Scene, int)>
-    ColoringReplaySeams::selectCanvasLayerOnReplaying("selectCanvasLayerOnReplaying", selectLayer);
 
 AppHook<void(Scene, float, int, bool, bool)>
     ColoringReplaySeams::setPenNewPenSizeAndOpacity("setPenNewPenSizeAndOpacity", scalePen);
@@ -85,8 +63,6 @@ AppHook<void(Scene, const unsigned char*)> ColoringReplaySeams::playBackgroundRe
     [](Scene, const unsigned char* record) { skipped("playBackgroundRecord", record); });
 
 void ColoringReplaySeams::resetForTests() {
-    playLayerRecord.install(nullptr);
-    selectCanvasLayerOnReplaying.install(nullptr);
     setPenNewPenSizeAndOpacity.install(nullptr);
     setCloseDrawingMode.install(nullptr);
     setLineColorDrawingMode.install(nullptr);

@@ -1,7 +1,7 @@
 #pragma once
-// The operations of later concerns that the replay player's rows call: the layer operations
-// and properties, the tool modes, the pen's size and opacity, the drawing modes, the area
-// selection and transform of a layer, and the backgrounds. The player checks a record's values
+// The operations of later concerns that the replay player's rows call: the pen's size and
+// opacity, the drawing modes, the area selection and transform of a layer, and the
+// backgrounds. The player checks a record's values
 // before it calls one. Each is a hook with a safe interim that its concern replaces once
 // built; every call is noted in AppCallLog, and tests install doubles where they need an
 // answer.
@@ -14,14 +14,6 @@ class ColoringScene;
 
 struct ColoringReplaySeams {
     using Scene = ColoringScene&;
-
-    // The layer operations and properties (23-27, 30, 40, 55, 56, 63, 70-73, 75-77, 81), the
-    // whole record handed over; false when it was not played. Interim: logged and skipped.
-    static AppHook<bool(Scene, const unsigned char* record)> playLayerRecord;
-
-    // The layer a replayed record works on. Interim: a valid index becomes current and its
-    // canvas the stroke's target, the caches dirty without forgetting them.
-    static AppHook<void(Scene, int index)> selectCanvasLayerOnReplaying;
 
     // The pen's size and opacity. Interim: the pen scaled to the size (against its saved size)
     // and the stroke canvas's sprite given the opacity; nothing stored.

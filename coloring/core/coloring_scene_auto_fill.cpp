@@ -40,8 +40,8 @@ void ColoringScene::startAutoFill() {
     autoFillX = 0;
     autoFillY = 0;
     zoomColoringLayerToMin();
-    ColoringSeams::showOrHideBottomToolbar(*this, false, true);
-    ColoringSeams::enterFillMode(*this, historyColorCount + 2, 0, false);
+    showOrHideBottomToolbar(false, true);
+    enterFillMode(historyColorCount + 2, 0, false);
 }
 
 void ColoringScene::doUpdateAutoFill(float) {
@@ -85,7 +85,7 @@ void ColoringScene::doUpdateAutoFill(float) {
 
 void ColoringScene::finishAutoFill() {
     stopAutoFill();
-    ColoringSeams::showOrHideBottomToolbar(*this, true, true);
+    showOrHideBottomToolbar(true, true);
 }
 
 void ColoringScene::stopAutoFill() {

@@ -195,7 +195,7 @@ bool ColoringScene::onBottomSubToolbarWillMoveTo(eng::Node* item, TZMoveEvent* e
             list->pauseScroll();
         }
         const int number = item->getTag() + 1;
-        ColoringReplaySeams::enterTopperMode(*this, number);
+        enterTopperMode(number);
         activeSticker = createTopper(stickerFile(number), event->touch);
         if (activeSticker && !isReplaying) {
             addRecordReplayCmdTopper(ReplayCmdStickerAdd, activeSticker, number);

@@ -104,7 +104,7 @@ AppHook<std::string(const std::string&, const std::vector<std::string>&)>
     ColoringMenuSeams::fillDialogText("fillDialogText", fillPlaceholders);
 
 AppHook<void(Scene)> ColoringMenuSeams::startAutoFill("startAutoFill",
-                                                      [](Scene) { notBuilt("startAutoFill"); });
+                                                      [](Scene scene) { scene.startAutoFill(); });
 AppHook<void(Scene, bool)> ColoringMenuSeams::copyCurrentBgToNewLayer(
     "copyCurrentBgToNewLayer", [](Scene, bool) { notBuilt("copyCurrentBgToNewLayer"); });
 AppHook<void(Scene, int, int)> ColoringMenuSeams::setResizeDialogCanvasSize(

@@ -334,7 +334,7 @@ void ColoringScene::showOrHideBottomToolbar(bool show, bool hideSubToolbar) {
     bottomToolbar->stopAllActions();
     const eng::Point barHome = bottomToolbar->getSavedPosition();
     if (show) {
-        ColoringSeams::stopAutoFill(*this);
+        stopAutoFill();
         if (!isReplaying) {
             ColoringToolbarSeams::finishBackgroundEditing(*this);
         }

@@ -203,12 +203,13 @@ void ColoringScene::createAndShowBottomSubToolbar(const std::string& name) {
         item->setOnTouchAbleBefore(
             this, tzveto_selector(ColoringScene::onBottomSubToolbarTouchAbleBefore));
         item->setOnWillMoveTo([this](eng::Node* node, TZMoveEvent* event) {
-            return ColoringToolbarSeams::onBottomSubToolbarWillMoveTo(*this, node, event);
+            return onBottomSubToolbarWillMoveTo(node, event);
         });
         item->setOnClick(this, tzhandler_selector(ColoringScene::onBottomSubToolbarClick));
         item->setOnTouchAble(this, tzhandler_selector(ColoringScene::onTouchBeginEffect));
         item->setOnTouchEnded([this](eng::Node* node, TZMoveEvent* event) {
-            ColoringToolbarSeams::onBottomSubToolbarTouchEnded(*this, node, event);
+            onTouchEndEffect(node);
+            onBottomSubToolbarTouchEnded(node, event);
         });
     }
     if (kind->recentColours) {

@@ -63,11 +63,6 @@ AppHook<void(Scene, bool, int)>
     ColoringToolbarSeams::showPenSpecialToolbar("showPenSpecialToolbar", [](Scene, bool, int) {});
 AppHook<void(Scene)>
     ColoringToolbarSeams::hidePenSizeAndOpacitySliderBar("hidePenSizeAndOpacitySliderBar", nothing);
-AppHook<bool(Scene, eng::Node*, TZMoveEvent*)> ColoringToolbarSeams::onBottomSubToolbarWillMoveTo(
-    "onBottomSubToolbarWillMoveTo", [](Scene, eng::Node*, TZMoveEvent*) { return false; });
-AppHook<void(Scene, eng::Node*, TZMoveEvent*)> ColoringToolbarSeams::onBottomSubToolbarTouchEnded(
-    "onBottomSubToolbarTouchEnded",
-    [](Scene scene, eng::Node* item, TZMoveEvent*) { scene.onTouchEndEffect(item); });
 
 AppHook<void(Scene)> ColoringToolbarSeams::finishBackgroundEditing("finishBackgroundEditing",
                                                                    nothing);
@@ -92,7 +87,5 @@ void ColoringToolbarSeams::resetForTests() {
     showShakeCorrectionToolbar.install(nullptr);
     showPenSpecialToolbar.install(nullptr);
     hidePenSizeAndOpacitySliderBar.install(nullptr);
-    onBottomSubToolbarWillMoveTo.install(nullptr);
-    onBottomSubToolbarTouchEnded.install(nullptr);
     finishBackgroundEditing.install(nullptr);
 }

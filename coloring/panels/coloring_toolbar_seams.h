@@ -9,7 +9,6 @@
 #include "engine/core/color.h"
 
 class ColoringScene;
-class TZMoveEvent;
 
 namespace eng {
 class Node;
@@ -57,8 +56,7 @@ struct ColoringToolbarSeams {
     static AppHook<void(Scene, bool show)> showPenHistoryToolbar;
     static AppHook<void(Scene)> hideFillOpacitySliderBar;
 
-    // Drawing modes and pen controls. Interim: no mode changes, no strip or slider shows, no
-    // sub-toolbar item is dragged out.
+    // Drawing modes and pen controls. Interim: no mode changes, no strip or slider shows.
     static AppHook<void(Scene, PenDrawingModeItem mode)> togglePenDrawingMode;
     static AppHook<void(Scene)> exitCanvasAllSpecialMode;
     static AppHook<void(Scene)> restartCanvasBezierModeIfOn;
@@ -66,9 +64,6 @@ struct ColoringToolbarSeams {
     static AppHook<void(Scene)> showShakeCorrectionToolbar;
     static AppHook<void(Scene, bool show, int penId)> showPenSpecialToolbar;
     static AppHook<void(Scene)> hidePenSizeAndOpacitySliderBar;
-    static AppHook<bool(Scene, eng::Node* item, TZMoveEvent* event)> onBottomSubToolbarWillMoveTo;
-    // Interim: the release effect.
-    static AppHook<void(Scene, eng::Node* item, TZMoveEvent* event)> onBottomSubToolbarTouchEnded;
 
     // A background edit finished before the bar comes back. Interim: none is open.
     static AppHook<void(Scene)> finishBackgroundEditing;

@@ -164,7 +164,7 @@ ColoringScene::ReplayStep ColoringScene::playReplayToolState(ReplayOne* node, bo
         applyReplayPenSwitches(record);
     }
     if (!ColoringSeams::isLayerEditing(*this) && checkReplayLayerIndex(command, record[2])) {
-        ColoringReplaySeams::selectCanvasLayerOnReplaying(*this, record[2]);
+        selectCanvasLayerOnReplaying(record[2]);
     }
     return ReplayStep::Played;
 }
@@ -505,7 +505,7 @@ ColoringScene::ReplayStep ColoringScene::playReplayLayerOperation(ReplayOne* nod
         break;
     }
     if (valid) {
-        ColoringReplaySeams::playLayerRecord(*this, record);
+        playLayerReplayRecord(record);
     }
     return ReplayStep::Played;
 }
@@ -587,7 +587,7 @@ ColoringScene::ReplayStep ColoringScene::playReplayFilter(ReplayOne* node, bool)
     if (!checkReplayLayerIndex(command, record[1])) {
         return ReplayStep::Played;
     }
-    ColoringReplaySeams::selectCanvasLayerOnReplaying(*this, record[1]);
+    selectCanvasLayerOnReplaying(record[1]);
     const uint8_t number = command == ReplayCmdFilterCanvasLayerNew ? record[24] : 0;
     auto* canvas = dynamic_cast<TZCanvas*>(layers[static_cast<size_t>(currentLayerIndex)].canvas);
     ColoringFilter* filter = canvas ? ColoringFilter::createFilterByNo(number, canvas) : nullptr;

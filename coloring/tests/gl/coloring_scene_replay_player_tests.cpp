@@ -365,13 +365,12 @@ TEST_F(ReplayPlayer, ATouchBeginWaitsWhileAFingerHoldsAToolkitNode) {
 }
 
 TEST_F(ReplayPlayer, AFrameStopsTwoHundredMillisecondsAfterItsFirstRecord) {
-    const std::string file = writeRecords("slowrecords.data", std::vector<std::string>(100, "23"));
+    // Straight-line mode records, each made to take 10 ms.
+    const std::string file = writeRecords("slowrecords.data", std::vector<std::string>(100, "32"));
     ColoringScene::s_coloringNo = kPainting;
     ColoringScene* scene = startReplay(file, kSpeeds[4]);
-    ColoringReplaySeams::playLayerRecord.install([this](ColoringScene&, const unsigned char*) {
-        m_clock.advanceMs(10);
-        return true;
-    });
+    ColoringReplaySeams::playDrawingModeRecord.install(
+        [this](ColoringScene&, const unsigned char*) { m_clock.advanceMs(10); });
     const int before = scene->replayPlayedCount;
     stepFrame();
     // The record that passed 200 ms is the frame's last.
