@@ -436,8 +436,14 @@ ColoringScene::ReplayStep ColoringScene::playReplaySticker(ReplayOne* node, bool
         replayCanvasPoint(getBytesInt16Value(record + 4), getBytesInt16Value(record + 6));
     moveReplayingHandTo(point);
     if (command == ReplayCmdStickerAdd) {
+        // A sticker whose image is missing is still placed, empty, so that the list positions
+        // of the records after it name the stickers they named live.
         const std::string file = numberedFile("imgs/coloring/topper/big/%03d.png", record[2]);
-        if (!checkReplayImageExists(command, file) || !createTopper(file, nullptr)) {
+        if (!fileExists(file)) {
+            eng::log("replay: command %d names %s, which does not exist; the sticker is empty",
+                     command, file.c_str());
+        }
+        if (!createTopper(file, nullptr)) {
             return ReplayStep::Played;
         }
     }

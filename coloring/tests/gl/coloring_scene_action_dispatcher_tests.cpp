@@ -211,7 +211,7 @@ TEST_F(Dispatcher, EveryTagWithItsReplies) {
          ReplayCmdBgPhoto},
         {6516, "", {}, {}},
         {6517, "Y", {}, {"startAutoFill"}},
-        {6517, "Y", yes(locked), {}},
+        {6517, "Y", yes(locked), {}, nullptr, 0, "Layer is locked"},
         {6517, "N", {}, {"parse(6517,N)"}},
         {17400, "1", {}, {"copyCurrentBgToNewLayer(0)"}},
         {17401, "1", {}, {"copyCurrentBgToNewLayer(1)"}},

@@ -115,7 +115,7 @@ TEST_F(AutoFill, EveryRegionIsFilledOneFillAFrameAtItsPaceUntilNothingIsEmpty) {
     EXPECT_EQ(scene->fillType, scene->historyColorCount + 2);
     EXPECT_EQ(recorded(scene), (std::vector<int>{ReplayCmdPushUndo, ReplayCmdClearDefaultCanvas,
                                                  ReplayCmdAutoFillStart}));
-    EXPECT_EQ(calls({"showOrHideBottomToolbar"}).size(), 1u);
+    EXPECT_FALSE(scene->bottomToolbarShown);
 
     const std::vector<int64_t> times = run(scene, 1000);
     EXPECT_FALSE(scene->autoFillRunning);
@@ -137,7 +137,7 @@ TEST_F(AutoFill, EveryRegionIsFilledOneFillAFrameAtItsPaceUntilNothingIsEmpty) {
     }
     expected.push_back(ReplayCmdAutoFillStop);
     EXPECT_EQ(recorded(scene), expected);
-    EXPECT_EQ(calls({"showOrHideBottomToolbar"}).size(), 2u);
+    EXPECT_TRUE(scene->bottomToolbarShown);
     EXPECT_EQ(scene->fillCount, 0);
     stepFrame();
     saveArtefact(eng::retained(readFrame()).get(), "filled");

@@ -458,6 +458,9 @@ TEST_F(BottomToolbar, ATouchOnAStripItemUnderTheClippedEdgeIsRefused) {
     ASSERT_LT(centreOf(straight).x, scene->subToolbar->convertToWorldSpace({clipLeft, 0}).x);
     tap(straight);
     EXPECT_TRUE(calls({"togglePenDrawingMode"}).empty());
+    // The fixed colour-pad item over it took the touch and opened the big pad.
+    EXPECT_EQ(openedPads(scene), std::vector<std::string>{"showColorPadBig"});
+    stepSeconds(0.5);
     // Back in view it takes the touch.
     list->stopAllActions();
     list->setPositionX(clipLeft + 220 - inList);
@@ -621,14 +624,15 @@ TEST_F(BottomToolbar, TheFillStripItemByItem) {
         scene->onBottomSubToolbarClick(item(scene, c.item), nullptr);
         EXPECT_FALSE(scene->randomColorFill);
         EXPECT_EQ(entered, c.entered);
-        // The fill textures' pad keeps the colour pad's callback.
-        EXPECT_EQ(!scene->colorPadBigColorChangedCallback, c.item <= base + 4);
+        // The fill textures' pad keeps the colour pad's callback; the gradient and star-light
+        // pads hook their own colour as they open.
+        EXPECT_EQ(!scene->colorPadBigColorChangedCallback,
+                  c.item <= base + 4 && c.item != base + 2 && c.item != base + 3);
         std::vector<std::string> reached = calls(hooks);
         for (const std::string& pad : openedPads(scene)) {
             reached.push_back(pad);
         }
-        EXPECT_EQ(reached,
-                  c.hook ? std::vector<std::string>{c.hook} : std::vector<std::string>{});
+        EXPECT_EQ(reached, c.hook ? std::vector<std::string>{c.hook} : std::vector<std::string>{});
         if (c.item == 0 || c.item == 2) {
             EXPECT_EQ(scene->selectedColor, a);
         } else if (c.item == 1) {

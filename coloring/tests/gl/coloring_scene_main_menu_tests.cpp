@@ -302,8 +302,8 @@ TEST_F(MainMenu, ClearAsksAndClosesTheMenu) {
     AppCallLog::clear();
     apptest::ScriptedPlatformHost::queueReply(121, "Y", TZUtils::kActionMessageYesNo);
     stepFrame();
-    // clearAll names the current layer afresh.
-    EXPECT_EQ(count("showSelectedCanvasLayerNameInfo"), 1u);
+    // clearAll ends by hiding the shape toolbars.
+    EXPECT_EQ(count("hideCurveAndRectangleToolbars"), 1u);
 }
 
 TEST_F(MainMenu, TheFileTypeListAndItsAnswers) {

@@ -425,10 +425,9 @@ TEST_F(ReplayPlayer, AToolStateAppliesItsFieldsAndArmsTheHollowPensEdgeOnce) {
     EXPECT_EQ(pen->isDoSimulatePencilOpacity(), pen->isSupportSimulatePencilOpacity());
     EXPECT_EQ(scene->strokeCanvas->getShakeCorrection(), 4);
     EXPECT_EQ(scene->strokeCanvas->getCanvasSprite()->getOpacity(), 150);
-    EXPECT_EQ(calls({"setCloseDrawingMode", "setPenNewPenSizeAndOpacity",
-                     "selectCanvasLayerOnReplaying"}),
-              (std::vector<std::string>{"setCloseDrawingMode", "setPenNewPenSizeAndOpacity",
-                                        "selectCanvasLayerOnReplaying"}));
+    EXPECT_EQ(calls({"setCloseDrawingMode", "setPenNewPenSizeAndOpacity"}),
+              (std::vector<std::string>{"setCloseDrawingMode", "setPenNewPenSizeAndOpacity"}));
+    EXPECT_EQ(scene->currentLayerIndex, 0);
     ASSERT_TRUE(playToEnd(scene));
     EXPECT_EQ(scene->starLightNo, 1);
     EXPECT_EQ(scene->penId, 20);
@@ -607,8 +606,9 @@ TEST_F(ReplayPlayer, BadRecordsAreSkippedWithALogLineAndTheRestPlays) {
           "command 41 names layer 33 of "}) {
         EXPECT_TRUE(log.containsFragment(line)) << line;
     }
-    // The good sticker was placed; the good grid played with its one good point.
-    ASSERT_EQ(scene->stickers.size(), 1u);
+    // The sticker without an image was placed empty, so the move of position 0 reached it, as
+    // it did live; the good grid played with its one good point.
+    ASSERT_EQ(scene->stickers.size(), 2u);
     EXPECT_EQ(scene->stickers[0]->getPosition(), (eng::Point{50, 60}));
     EXPECT_FLOAT_EQ(scene->stickers[0]->getScale(), 2.0f);
     ASSERT_EQ(edits.size(), 1u);

@@ -338,7 +338,8 @@ TEST_F(StartUp, TheMenuButtonAndTheHiddenBackItem) {
 
 TEST_F(StartUp, TheBackKeyOpensTheMainMenu) {
     Loading::gotoScene(3);
-    stepSeconds(1.0);
+    // The key waits for the interface, which is ready once the toolbar has come up.
+    stepSeconds(3.0);
     director()->getKeypadDispatcher()->dispatchKeypadMSG(eng::KeypadDispatcher::BACK);
     stepSeconds(1.0);
     eng::Scene* running = director()->getRunningScene();
