@@ -446,7 +446,12 @@ bool ColoringScene::mergeCanvasLayer(int index, bool remove, bool hide) {
     }
     setCanvasDirty(index - 1);
     setAllCanvasRenderCacheDirty(true);
-    recordCanvasLayerCmd(ReplayCmdMergeCanvasLayer, index);
+    // The player's 63 is the plain merge; the remove and hide forms keep their own commands, so
+    // a replay removes or hides the upper layer too.
+    recordCanvasLayerCmd(remove ? ReplayCmdMergeCanvasLayerOld
+                         : hide ? ReplayCmdMergeCanvasLayerOld2
+                                : ReplayCmdMergeCanvasLayer,
+                         index);
     return true;
 }
 

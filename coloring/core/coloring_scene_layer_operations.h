@@ -67,7 +67,8 @@ bool clearCanvasLayer(int index);
 // Undoable merge of layers[index] into the layer below (ColoringCanvasLayerMerge): with the
 // clipping formulas, keeping the lower opacity, when the upper layer is clipped to that layer;
 // else plainly, the lower opacity then 255. `remove` clears a default upper layer or deletes
-// any other, `hide` hides it instead (unrecorded). Record 63.
+// any other, `hide` hides it instead (no 26 of its own). Record 63; 30 with `remove`, 55 with
+// `hide`, which the player plays as those forms.
 bool mergeCanvasLayer(int index, bool remove, bool hide);
 // Swaps a layer with its neighbour when canMoveCanvasLayer allows (z-orders exchanged, every
 // field kept). The current index is the caller's to adjust.

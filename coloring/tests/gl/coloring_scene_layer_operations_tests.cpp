@@ -266,16 +266,18 @@ TEST_F(LayerOperations, ClearingIsUndoableAndGreyOnAPhotoPaintDefaultLayer) {
 }
 
 // A clipped layer merged into its group's base keeps the base's opacity; any other merge sets
-// the lower layer's opacity to 255. The remove and hide forms, and record 63.
+// the lower layer's opacity to 255. The remove and hide forms, and their records: 63 for the
+// plain merge, the player's remove and hide forms 30 and 55 for the others.
 TEST_F(LayerOperations, MergeKeepsTheBaseOpacityOnlyForAClippingMerge) {
     struct Case {
         const char* name;
         bool clipped, remove, hide;
         int opacityAfter;
-    } cases[] = {{"clipping merge", true, false, false, 128},
-                 {"plain merge", false, false, false, 255},
-                 {"remove", false, true, false, 255},
-                 {"hide", false, false, true, 255}};
+        int record;
+    } cases[] = {{"clipping merge", true, false, false, 128, 63},
+                 {"plain merge", false, false, false, 255, 63},
+                 {"remove", false, true, false, 255, 30},
+                 {"hide", false, false, true, 255, 55}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ColoringScene* scene = openPicture(100001);
@@ -292,8 +294,8 @@ TEST_F(LayerOperations, MergeKeepsTheBaseOpacityOnlyForAClippingMerge) {
         if (!c.remove) {
             EXPECT_EQ(scene->layers[static_cast<size_t>(upper)].visible, !c.hide);
         }
-        expectRecords(scene,
-                      "[{\"cmd\": 0}, {\"cmd\": 63, \"layer\": " + std::to_string(upper) + "}]");
+        expectRecords(scene, "[{\"cmd\": 0}, {\"cmd\": " + std::to_string(c.record) +
+                                 ", \"layer\": " + std::to_string(upper) + "}]");
         ASSERT_TRUE(scene->doUndoCanvas());
         EXPECT_EQ(readCanvas(canvasAt(scene, lower)), before);
     }

@@ -7,7 +7,7 @@
 #include "app/services/common.h"
 #include "coloring/coloring_filter.h"
 #include "coloring/core/coloring_replay_seams.h"
-#include "coloring/tests/gl/stroke_fixture.h"
+#include "coloring/tests/gl/replay_fixture.h"
 #include "coloring/tests/replay_test_support.h"
 #include "paint/brushes/pen_ex.h"
 #include "paint/brushes/pen_ex_hollow.h"
@@ -24,55 +24,18 @@
 namespace {
 
 using coloringtest::Bytes;
+using coloringtest::Speed;
 using replaytest::runFormat;
 
 constexpr int kPainting = 100001;
 constexpr int kGalleryPicture = 300000;
 
-// The speeds of the toolbar: seconds per record and draw-once.
-struct Speed {
-    float seconds;
-    bool drawOnce;
-};
+// The speeds of the toolbar.
 const Speed kSpeeds[] = {
     {0.05f, false}, {0.025f, false}, {0.0125f, true}, {0.00625f, true}, {1.0f, true}};
 
-class ReplayPlayer : public coloringtest::StrokeGLTest {
+class ReplayPlayer : public coloringtest::ReplayGLTest {
 protected:
-    // The picture opened live with pen 1, the canvas held still.
-    ColoringScene* openLive(int number) {
-        ColoringScene::s_coloringNo = number;
-        ColoringScene* scene = open();
-        holdStill(scene);
-        scene->enterPenMode(1);
-        return scene;
-    }
-
-    static void holdStill(ColoringScene* scene) {
-        scene->coloringLayer->stopAllActions();
-        if (eng::Node* tip = scene->getChildByTag(ColoringScene::kTipZoomTag)) {
-            tip->stopAllActions();
-            tip->setVisible(false);
-        }
-    }
-
-    // A point of the canvas given as fractions of its sides, so every stroke lies on it.
-    static eng::Point at(ColoringScene* scene, float fx, float fy) {
-        return {std::round(scene->canvasSize.width * fx),
-                std::round(scene->canvasSize.height * fy)};
-    }
-
-    // A stroke from `from` to `to` in `steps` moves, one frame apart.
-    void line(ColoringScene* scene, eng::Point from, eng::Point to, int steps) {
-        std::vector<eng::Point> points;
-        for (int i = 0; i <= steps; ++i) {
-            const float t = static_cast<float>(i) / static_cast<float>(steps);
-            points.push_back({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
-        }
-        drawStroke(scene, points);
-        stepFrame();
-    }
-
     // A stroke that crosses itself (a loop).
     void loop(ColoringScene* scene, eng::Point centre, float radius) {
         std::vector<eng::Point> points;
@@ -112,16 +75,6 @@ protected:
         TZPen* pen = scene->strokeCanvas->getPen();
         ColoringReplaySeams::setPenNewPenSizeAndOpacity(*scene, pen->getPenSize(0), opacity, false,
                                                         false);
-    }
-
-    // Every layer's texture, rows bottom first.
-    static std::vector<Bytes> layerPixels(ColoringScene* scene) {
-        std::vector<Bytes> pixels;
-        for (const CanvasLayerInfo& layer : scene->layers) {
-            auto* canvas = dynamic_cast<TZCanvas*>(layer.canvas);
-            pixels.push_back(canvas ? readCanvas(canvas) : Bytes());
-        }
-        return pixels;
     }
 
     // Two sessions on the picture: strokes of several presets (a scattered, rotated one among
@@ -171,29 +124,6 @@ protected:
         return saved;
     }
 
-    // The scene playing `file` (empty: the picture's own replay) at the speed, its player
-    // started; the picture number set by the caller.
-    ColoringScene* startReplay(const std::string& file, const Speed& speed) {
-        ColoringScene::s_isReplaying = true;
-        ColoringScene::s_replayingDataFile = file;
-        ColoringScene* scene = open();
-        stepSeconds(0.5);
-        EXPECT_TRUE(scene->uiReady);
-        stepSeconds(1.05);
-        EXPECT_TRUE(scene->replayRunning || !scene->replayCursor);
-        scene->setReplaySpeed(speed.seconds, speed.drawOnce);
-        return scene;
-    }
-
-    // Frames until the last record was played; false when that takes more than `limit`.
-    bool playToEnd(ColoringScene* scene, int limit = 40000) {
-        for (int i = 0; i < limit && (scene->replayCursor || scene->replayRunning); ++i) {
-            stepFrame();
-        }
-        stepFrame();
-        return !scene->replayCursor && !scene->replayRunning;
-    }
-
     // A crafted replay in the writable folder: write-records of the Python module.
     std::string writeRecords(const std::string& name, const std::vector<std::string>& records,
                              int version = 230) {
@@ -203,25 +133,6 @@ protected:
         const hltest::CommandResult result = runFormat(args);
         EXPECT_EQ(result.exitCode, 0) << result.output;
         return path;
-    }
-
-    // The SHA-256 of every file under the folder with its relative name, by Python's hashlib.
-    std::string folderDigest(const std::string& folder) {
-        const char* script = R"(import hashlib, os, sys
-root = sys.argv[1]
-h = hashlib.sha256()
-for base, dirs, files in sorted(os.walk(root)):
-    dirs.sort()
-    for name in sorted(files):
-        path = os.path.join(base, name)
-        h.update(os.path.relpath(path, root).encode())
-        with open(path, "rb") as f:
-            h.update(hashlib.sha256(f.read()).digest())
-print(h.hexdigest())
-)";
-        const hltest::CommandResult result = hltest::runPython(script, {folder});
-        EXPECT_EQ(result.exitCode, 0) << result.output;
-        return result.output;
     }
 
     static std::vector<std::string> nothing(int count) {
