@@ -3,45 +3,14 @@
 #include "coloring/coloring_scene.h"
 
 #include "app/services/common.h"
+#include "app/utils/tz_utils.h"
 
 #include "engine/core/log.h"
-
-#include <cctype>
 
 namespace {
 
 void notBuilt(const char* what) {
     eng::log("%s: not built yet", what);
-}
-
-// The interim of the placeholder filling.
-std::string fillPlaceholders(const std::string& text, const std::vector<std::string>& values) {
-    std::string out;
-    size_t i = 0;
-    while (i < text.size()) {
-        if (text[i] == '{') {
-            size_t end = i + 1;
-            size_t number = 0;
-            while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])) &&
-                   number < values.size()) {
-                number = number * 10 + static_cast<size_t>(text[end] - '0');
-                ++end;
-            }
-            if (end > i + 1 && end < text.size() && text[end] == '}' && number < values.size()) {
-                for (char c : values[number]) {
-                    if (c == '|') {
-                        out += "¦";
-                    } else {
-                        out += c;
-                    }
-                }
-                i = end + 1;
-                continue;
-            }
-        }
-        out += text[i++];
-    }
-    return out;
 }
 
 } // namespace
@@ -72,24 +41,24 @@ AppHook<int(int, const std::string&)> ColoringMenuSeams::parseGalleryOrLibraryWe
 
 AppHook<bool(Scene, int)>
     ColoringMenuSeams::canDeleteCanvasLayer("canDeleteCanvasLayer", [](Scene scene, int index) {
-        return index >= 0 && index < static_cast<int>(scene.layers.size()) &&
-               scene.layers[static_cast<size_t>(index)].type == CanvasLayerTypeCustom;
+        return scene.canDeleteCanvasLayer(index);
     });
-AppHook<bool(Scene)>
-    ColoringMenuSeams::deleteCanvasLayerSelected("deleteCanvasLayerSelected", [](Scene) {
-        notBuilt("deleteCanvasLayerSelected");
-        return false;
-    });
-AppHook<void(Scene, int)> ColoringMenuSeams::clearCanvasLayer("clearCanvasLayer", [](Scene, int) {
-    notBuilt("clearCanvasLayer");
-});
+AppHook<bool(Scene)> ColoringMenuSeams::deleteCanvasLayerSelected(
+    "deleteCanvasLayerSelected", [](Scene scene) { return scene.deleteCanvasLayerSelected(); });
+AppHook<void(Scene, int)> ColoringMenuSeams::clearCanvasLayer("clearCanvasLayer",
+                                                              [](Scene scene, int index) {
+                                                                  scene.clearCanvasLayer(index);
+                                                              });
 AppHook<bool(Scene, int, bool, bool)>
-    ColoringMenuSeams::mergeCanvasLayer("mergeCanvasLayer", [](Scene, int, bool, bool) {
-        notBuilt("mergeCanvasLayer");
-        return false;
-    });
-AppHook<void(Scene, int, bool, bool)> ColoringMenuSeams::showHideCanvasLayer(
-    "showHideCanvasLayer", [](Scene, int, bool, bool) { notBuilt("showHideCanvasLayer"); });
+    ColoringMenuSeams::mergeCanvasLayer("mergeCanvasLayer",
+                                        [](Scene scene, int index, bool remove, bool hide) {
+                                            return scene.mergeCanvasLayer(index, remove, hide);
+                                        });
+AppHook<void(Scene, int, bool, bool)>
+    ColoringMenuSeams::showHideCanvasLayer("showHideCanvasLayer",
+                                           [](Scene scene, int index, bool show, bool record) {
+                                               scene.showHideCanvasLayer(index, show, record);
+                                           });
 AppHook<void(Scene, int)> ColoringMenuSeams::refreshCanvasLayerItemEyeStatus(
     "refreshCanvasLayerItemEyeStatus",
     [](Scene, int) { notBuilt("refreshCanvasLayerItemEyeStatus"); });
@@ -101,7 +70,7 @@ AppHook<void(Scene, int)>
     });
 
 AppHook<std::string(const std::string&, const std::vector<std::string>&)>
-    ColoringMenuSeams::fillDialogText("fillDialogText", fillPlaceholders);
+    ColoringMenuSeams::fillDialogText("fillDialogText", TZUtils::fillDialogPlaceholders);
 
 AppHook<void(Scene)> ColoringMenuSeams::startAutoFill("startAutoFill",
                                                       [](Scene scene) { scene.startAutoFill(); });

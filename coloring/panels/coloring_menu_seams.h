@@ -35,8 +35,7 @@ struct ColoringMenuSeams {
     static AppHook<std::string()> getColoringHelpUrl;
     static AppHook<int(int tag, const std::string& reply)> parseGalleryOrLibraryWebViwCallback;
 
-    // Layer operations. Interim: only a custom layer may be deleted, and nothing is deleted,
-    // cleared, merged or hidden (a log line each).
+    // Layer operations.
     static AppHook<bool(Scene, int index)> canDeleteCanvasLayer;
     static AppHook<bool(Scene)> deleteCanvasLayerSelected;
     static AppHook<void(Scene, int index)> clearCanvasLayer;

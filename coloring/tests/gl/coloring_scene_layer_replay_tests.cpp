@@ -3,7 +3,6 @@
 // replay and played at the fastest speed: the composite, every layer's bytes and the layer
 // list come out as they were live, and the replay writes nothing.
 
-#include "coloring/panels/coloring_menu_seams.h"
 #include "coloring/tests/gl/replay_fixture.h"
 #include "layers/coloring_canvas_layers_render_sprite.h"
 
@@ -57,24 +56,6 @@ struct Outcome {
 
 class LayerReplay : public coloringtest::ReplayGLTest {
 protected:
-    void SetUp() override {
-        ReplayGLTest::SetUp();
-        // The dispatcher's delete and merge-down answers, which record 24, 63 and 56, reach
-        // the members.
-        ColoringMenuSeams::deleteCanvasLayerSelected.install(
-            [](ColoringScene& scene) { return scene.deleteCanvasLayerSelected(); });
-        ColoringMenuSeams::mergeCanvasLayer.install(
-            [](ColoringScene& scene, int index, bool remove, bool hide) {
-                return scene.mergeCanvasLayer(index, remove, hide);
-            });
-        ColoringMenuSeams::clearCanvasLayer.install(
-            [](ColoringScene& scene, int index) { scene.clearCanvasLayer(index); });
-        ColoringMenuSeams::showHideCanvasLayer.install(
-            [](ColoringScene& scene, int index, bool visible, bool record) {
-                scene.showHideCanvasLayer(index, visible, record);
-            });
-    }
-
     static Outcome outcome(ColoringScene* scene) {
         Outcome out;
         out.composite = composite(scene);

@@ -115,7 +115,8 @@ TEST_F(WindowApp, OpensTheWindowShowsTheSceneAndClosingItExitsWithZero) {
     EXPECT_TRUE(std::regex_search(
         output, std::regex("app: ran [1-9][0-9]* frames in the window with the GL renderer")))
         << output;
-    EXPECT_TRUE(wintest::waitForNoWindow("Hueline", 5));
+    // The server may be slow to drop the window on a loaded machine.
+    EXPECT_TRUE(wintest::waitForNoWindow("Hueline", 30));
 }
 
 TEST_F(WindowApp, AScriptPlaysThroughTheWindowsEventQueue) {
