@@ -1,12 +1,12 @@
 #pragma once
-// The operations of later concerns that start-up, the frame update, pause, clearAll and exit
-// call at their place in the scene's order (saving, the replay player, the tools and
-// layers, the panels, layer editing, backgrounds). Each is a hook with a safe
-// interim that the concern replaces once it is built; every call is noted in AppCallLog, so the
-// order of the calls can be checked, and tests install doubles where they need an answer.
+// The operations of later concerns that start-up, the frame update, pause, clearAll, choosing a
+// layer and exit call at their place in the scene's order (the recent colours and pens, the
+// drawing modes and their toolbars, the layer dialog, layer editing, backgrounds). Each is a
+// hook with a safe interim that the concern replaces once it is built; every call is noted in
+// AppCallLog, so the order of the calls can be checked, and tests install doubles where they
+// need an answer.
 
 #include "app/shell/app_hooks.h"
-#include "engine/core/color.h"
 
 #include <string>
 
