@@ -45,7 +45,6 @@ AppHook<void(Scene)>
 AppHook<void(Scene, int)> ColoringSeams::removeCanvasLayerDialogRow("removeCanvasLayerDialogRow",
                                                                     [](Scene, int) {});
 
-
 AppHook<void(Scene)> ColoringSeams::savePenHistory("savePenHistory", nothing);
 AppHook<void(Scene)> ColoringSeams::saveHistoryColorsToFile("saveHistoryColorsToFile", nothing);
 AppHook<void(Scene)> ColoringSeams::hideCurveAndRectangleToolbars("hideCurveAndRectangleToolbars",

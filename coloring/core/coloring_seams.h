@@ -24,7 +24,6 @@ struct ColoringSeams {
     // current layer's row. Interim: nothing (no dialog).
     static AppHook<void(Scene, int deletedIndex)> removeCanvasLayerDialogRow;
 
-
     // Pen history and the recent colours a full save stores. Interim: nothing.
     static AppHook<void(Scene)> savePenHistory;
     static AppHook<void(Scene)> saveHistoryColorsToFile;

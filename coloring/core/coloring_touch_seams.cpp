@@ -4,7 +4,6 @@
 
 using Scene = ColoringTouchSeams::Scene;
 
-
 AppHook<void(Scene)> ColoringTouchSeams::refreshCanvasBezierToolbar("refreshCanvasBezierToolbar",
                                                                     [](Scene) {});
 
