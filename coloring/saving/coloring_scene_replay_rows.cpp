@@ -25,8 +25,6 @@
 
 namespace {
 
-constexpr int kHollowPenId = 20;
-constexpr int kSalixLeafPenId = 17;
 // The warp grid sizes the transform editor offers.
 constexpr int kWarpGridMin = 3;
 constexpr int kWarpGridMax = 9;
