@@ -64,25 +64,25 @@ eng::Sprite* MyColorPad::createDot(eng::Node* parent, int tag) {
 
 void MyColorPad::createHSBControls() {
     const float y = getControl(kTagOldColor)->getPositionY();
-    struct SliderSpec {
+    struct SliderSetup {
         int tag;
         std::string caption;
         int maxValue;
         float y;
     };
-    const SliderSpec sliders[] = {
+    const SliderSetup sliders[] = {
         {kTagHueSlider, localized("Hue", "色相", "色相"), 360, y + 2 * kSliderRowStep},
         {kTagHsbSaturationSlider, localized("Saturation", "饱和度", "彩度"), 100,
          y + kSliderRowStep},
         {kTagBrightnessSlider, localized("Brightness", "明度", "明度"), 100, y},
     };
-    for (const SliderSpec& spec : sliders) {
-        MySlider* slider =
-            createSlider(spec.tag, spec.caption, 0, spec.maxValue, 0, kSliderX, spec.y, 1, true, 1);
+    for (const SliderSetup& setup : sliders) {
+        MySlider* slider = createSlider(setup.tag, setup.caption, 0, setup.maxValue, 0, kSliderX,
+                                        setup.y, 1, true, 1);
         if (!slider) {
             continue;
         }
-        const int tag = spec.tag;
+        const int tag = setup.tag;
         slider->setOnValueChanged([this, tag](eng::Node*, int value) {
             if (tag == kTagHueSlider) {
                 setHBarDotByHue(static_cast<float>(value));
