@@ -7,6 +7,7 @@
 // class, so every concern sees every other one as members of the same class.
 
 #include "coloring/core/coloring_seams.h"
+#include "coloring/core/fill_history_item.h"
 #include "coloring/core/ui_render_layer.h"
 #include "coloring/saving/replay_data.h"
 #include "coloring/saving/saved_picture_commit.h"
@@ -78,6 +79,7 @@ class ColoringScene : public eng::Layer {
 #include "coloring/core/coloring_scene_canvas_images.h"
 #include "coloring/core/coloring_scene_canvas_setup.h"
 #include "coloring/core/coloring_scene_class.h"
+#include "coloring/core/coloring_scene_color_history.h"
 #include "coloring/core/coloring_scene_fill.h"
 #include "coloring/core/coloring_scene_frame.h"
 #include "coloring/core/coloring_scene_layer_bucket.h"
@@ -86,6 +88,7 @@ class ColoringScene : public eng::Layer {
 #include "coloring/core/coloring_scene_layer_replay.h"
 #include "coloring/core/coloring_scene_layers_setup.h"
 #include "coloring/core/coloring_scene_magnifier.h"
+#include "coloring/core/coloring_scene_pen_history.h"
 #include "coloring/core/coloring_scene_readback.h"
 #include "coloring/core/coloring_scene_sharing.h"
 #include "coloring/core/coloring_scene_startup.h"

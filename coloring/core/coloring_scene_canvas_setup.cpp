@@ -307,7 +307,7 @@ bool ColoringScene::initColoring(bool* isNew) {
 
     // 3: palettes and recent colours.
     colorPalettes = eng::retained(eng::Dictionary::createWithContentsOfFile(kPaletteFile));
-    ColoringCanvasSeams::initHistoryColorsFromFile(*this);
+    initHistoryColorsFromFile();
 
     // 4-8: size, HD and limits.
     int width = 0;

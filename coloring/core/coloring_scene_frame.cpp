@@ -274,7 +274,7 @@ void ColoringScene::onExit() {
     if (!isReplaying && !leavingFromWebView) {
         TZUtils::releaseInnerWebView();
     }
-    ColoringSeams::savePenHistory(*this);
+    savePenHistory();
     eng::NotificationCenter* center = eng::NotificationCenter::getInstance();
     center->removeObserver(this, AppShell::kNotificationDidEnterBackground);
     center->removeObserver(this, AppShell::kNotificationDidEnterForeground);

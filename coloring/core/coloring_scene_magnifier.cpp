@@ -1,6 +1,5 @@
 #include "coloring/coloring_scene.h"
 
-#include "coloring/core/coloring_canvas_seams.h"
 #include "coloring/core/coloring_magnifier.h"
 #include "coloring/panels/my_pick_color.h"
 #include "layers/coloring_canvas_drawing.h"
@@ -52,7 +51,7 @@ void ColoringScene::startPickColor() {
 }
 
 void ColoringScene::onPickColorEnded(const eng::Color3B& colour) {
-    ColoringCanvasSeams::changeSelectedColor(*this, colour, true);
+    changeSelectedColor(colour, true);
     if (eyedropper) {
         // The report comes from inside the overlay's own handler: it lives to the frame's end.
         eyedropper->retain();

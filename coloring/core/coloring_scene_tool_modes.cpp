@@ -165,8 +165,8 @@ void ColoringScene::enterPenMode(int pen) {
         return;
     }
     showCurrentPenSettings("pen");
-    ColoringToolSeams::addPenHistory(*this, penId);
-    ColoringToolSeams::refreshPenHistoryToolbar(*this);
+    addPenHistory(penId);
+    refreshPenHistoryToolbar();
     ColoringToolSeams::showPenSpecialToolbar(*this, true, penId);
 }
 
@@ -186,8 +186,8 @@ void ColoringScene::enterEraseMode() {
         }
     }
     showCurrentPenSettings("erase");
-    ColoringToolSeams::addPenHistory(*this, penId);
-    ColoringToolSeams::refreshPenHistoryToolbar(*this);
+    addPenHistory(penId);
+    refreshPenHistoryToolbar();
 }
 
 void ColoringScene::enterFillMode(int fillItem, float textureHue, bool selectFillTool) {
@@ -222,7 +222,7 @@ void ColoringScene::enterFillMode(int fillItem, float textureHue, bool selectFil
     if (fillItem == base + 4) {
         ColoringToolSeams::refreshFillHistoryColor(*this);
     } else {
-        ColoringToolSeams::addHistoryFill(*this);
+        addHistoryFill(ColoringToolSeams::createCurrentFillHistoryItem(*this));
     }
     ColoringToolSeams::showFillOpacitySliderBar(*this);
 }

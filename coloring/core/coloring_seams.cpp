@@ -45,8 +45,6 @@ AppHook<void(Scene)>
 AppHook<void(Scene, int)> ColoringSeams::removeCanvasLayerDialogRow("removeCanvasLayerDialogRow",
                                                                     [](Scene, int) {});
 
-AppHook<void(Scene)> ColoringSeams::savePenHistory("savePenHistory", nothing);
-AppHook<void(Scene)> ColoringSeams::saveHistoryColorsToFile("saveHistoryColorsToFile", nothing);
 AppHook<void(Scene)> ColoringSeams::hideCurveAndRectangleToolbars("hideCurveAndRectangleToolbars",
                                                                   nothing);
 AppHook<void(Scene, bool)> ColoringSeams::exitCanvasBezierMode("exitCanvasBezierMode",
@@ -70,8 +68,6 @@ void ColoringSeams::resetForTests() {
     exitCloseDrawingMode.install(nullptr);
     enterLineColorDrawingMode.install(nullptr);
     removeCanvasLayerDialogRow.install(nullptr);
-    savePenHistory.install(nullptr);
-    saveHistoryColorsToFile.install(nullptr);
     hideCurveAndRectangleToolbars.install(nullptr);
     exitCanvasBezierMode.install(nullptr);
     exitCanvasPolygonMode.install(nullptr);

@@ -1,10 +1,12 @@
 #pragma once
 // The operations of later concerns that the tool and pen switches call: the pen's settings,
-// sliders, preview and side toolbars, the drawing modes, the recent pens and the fill history,
-// pads and textures. Each is a hook with a safe interim that its concern replaces once built;
+// sliders, preview and side toolbars, the drawing modes and the fill's images, marks and
+// slider. Each is a hook with a safe interim that its concern replaces once built;
 // every call is noted in AppCallLog, and tests install doubles where they need an answer.
 
 #include "app/shell/app_hooks.h"
+#include "coloring/core/fill_history_item.h"
+#include "engine/core/geometry.h"
 
 class ColoringScene;
 
@@ -18,6 +20,9 @@ struct ColoringToolSeams {
     static AppHook<void(Scene, bool showOpacity, bool showSize)> showPenSizeAndOpacitySliderBar;
     static AppHook<void(Scene)> showPenPreviewView;
     static AppHook<void(Scene, bool show, int penId)> showPenSpecialToolbar;
+    // The pen settings pop-up of the recent-pens strip, at a world position. Interim: logged;
+    // nothing opens.
+    static AppHook<void(Scene, const eng::Point& position)> showSimulatePencilToolbar;
 
     // Drawing modes. Leaving every shape mode and restarting an open curve or polygon.
     // Interim: nothing; the modes stay as they are.
@@ -32,19 +37,15 @@ struct ColoringToolSeams {
     // layer. Interim: the mode flag off and, with backToDefaultLayer, selectDefaultPaintLayer.
     static AppHook<void(Scene, bool backToDefaultLayer)> exitLineColorDrawingMode;
 
-    // The recent pens: the pen enters the list, and the strip is rebuilt when shown. Interim:
-    // nothing.
-    static AppHook<void(Scene, int penId)> addPenHistory;
-    static AppHook<void(Scene)> refreshPenHistoryToolbar;
-
     // The fill's images, marks, history and opacity slider. Interim: no image is made (a star-
     // light or pattern fill then fills nothing), nothing is shown.
     static AppHook<void(Scene)> createFillStarLightImage;
     static AppHook<void(Scene, int fillType, float hue)> createFillTextureImage;
     static AppHook<void(Scene)> refreshFillSelectedStatus;
     static AppHook<void(Scene)> refreshFillHistoryColor;
-    // The entry describing the current fill (createCurrentFillHistoryItem) into the history.
-    static AppHook<void(Scene)> addHistoryFill;
+    // The entry describing the current fill, for the recent fills. Interim: by the fill type,
+    // colour, gradient, star light or texture pattern with the current colours, number and hue.
+    static AppHook<FillHistoryItem(Scene)> createCurrentFillHistoryItem;
     static AppHook<void(Scene)> showFillOpacitySliderBar;
 
     // Every seam back to its interim.

@@ -270,7 +270,7 @@ void ColoringScene::onBottomToolsClick(const std::string& name) {
     if (!pen) {
         ColoringSeams::setPenHollowPreserveEdgeOff(*this);
     }
-    ColoringToolbarSeams::showPenHistoryToolbar(*this, pen || name == "erase");
+    showPenHistoryToolbar(pen || name == "erase");
     ColoringToolbarSeams::showPenSpecialToolbar(*this, pen, penId);
 }
 

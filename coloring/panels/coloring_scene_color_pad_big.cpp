@@ -1,7 +1,6 @@
 #include "coloring/coloring_scene.h"
 
 #include "app/base/app_globals.h"
-#include "coloring/core/coloring_canvas_seams.h"
 #include "coloring/panels/my_color_pad.h"
 #include "coloring/panels/my_pick_color.h"
 #include "toolkit/tz_layer.h"
@@ -53,6 +52,6 @@ void ColoringScene::onColorPadCallback(const eng::Color3B& colour, bool pickRequ
                            eng::CallFunc::create([this] { startPickColor(); }));
         return;
     }
-    ColoringCanvasSeams::changeSelectedColor(*this, colour, true);
+    changeSelectedColor(colour, true);
     onClosePadClosed();
 }

@@ -2,7 +2,6 @@
 
 #include "app/base/app_globals.h"
 #include "app/utils/tz_utils.h"
-#include "coloring/panels/coloring_pad_seams.h"
 #include "coloring/panels/my_color_pad.h"
 #include "paint/tz_graphics.h"
 #include "toolkit/my_switch.h"
@@ -405,7 +404,7 @@ void ColoringScene::onColorPadGradientOutsideClick(RQModalDialog* dialog, eng::T
     setColorPadBigColorChangedCallback(nullptr);
     secondColor = gradientPadColor("colorStart");
     selectedColor = gradientPadColor("colorEnd");
-    ColoringPadSeams::addPenHistoryColor(*this);
+    addPenHistoryColor();
     colorPadGradient = nullptr;
     colorPadGradientDialog = nullptr;
     closeColorPadDialog(dialog);

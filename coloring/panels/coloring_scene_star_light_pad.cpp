@@ -1,7 +1,6 @@
 #include "coloring/coloring_scene.h"
 
 #include "app/base/app_globals.h"
-#include "coloring/panels/coloring_pad_seams.h"
 #include "toolkit/rq_modal_dialog.h"
 #include "toolkit/tz_h_scroll_layer.h"
 #include "toolkit/tz_layer_plist.h"
@@ -179,7 +178,7 @@ void ColoringScene::onColorPadStarLightOutsideClick(RQModalDialog* dialog, eng::
             colorPadStarLight ? colorPadStarLight->getSubSpriteByKey("color") : nullptr) {
         selectedColor = colour->getColor();
     }
-    ColoringPadSeams::addPenHistoryColor(*this);
+    addPenHistoryColor();
     colorPadStarLight = nullptr;
     colorPadStarLightDialog = nullptr;
     closeColorPadDialog(dialog);

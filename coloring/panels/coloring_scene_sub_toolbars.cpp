@@ -2,7 +2,6 @@
 
 #include "app/base/app_globals.h"
 #include "app/utils/tz_utils.h"
-#include "coloring/core/coloring_canvas_seams.h"
 #include "coloring/panels/coloring_toolbar_seams.h"
 #include "layers/coloring_canvas_drawing.h"
 #include "toolkit/common_toolkit.h"
@@ -135,7 +134,7 @@ void ColoringScene::createAndShowBottomSubToolbar(const std::string& name) {
         if (colour) {
             const eng::Size topSize = top->getContentSize();
             colour->setPosition({topSize.width / 2, topSize.height / 2});
-            colour->setColor(ColoringToolbarSeams::getHistoryColor(*this, i));
+            colour->setColor(getHistoryColor(i));
             top->addChild(colour, -1, kRecentColourChildTag);
         }
         items.push_back(top);
@@ -230,7 +229,7 @@ void ColoringScene::createAndShowBottomSubToolbar(const std::string& name) {
         setSubToolbarItemSelected(base + 23, strokeCanvas && strokeCanvas->isShakeCorrection());
         ColoringToolbarSeams::refreshPenCanvasSpecialModeStatus(*this);
         refreshPenSelectedStatus();
-        ColoringToolbarSeams::refreshPenHistoryColor(*this);
+        refreshPenHistoryColor();
     } else if (name == "fill") {
         ColoringToolbarSeams::refreshFillSelectedStatus(*this);
         ColoringToolbarSeams::refreshFillHistoryColor(*this);
@@ -386,7 +385,7 @@ void ColoringScene::onPenSubToolbarItem(int item, eng::Node* node) {
     const bool noLineModes = isPainting || isPhotoPaint;
     if (item >= 0 && item < base) {
         if (auto* colour = node->getChildByTag(kRecentColourChildTag)) {
-            ColoringCanvasSeams::changeSelectedColor(*this, colour->getColor(), true);
+            changeSelectedColor(colour->getColor(), true);
         }
     } else if (item == base) {
         showColorPadBig(selectedColor);
@@ -432,24 +431,23 @@ void ColoringScene::onFillSubToolbarItem(int item) {
         setColorPadBigColorChangedCallback(nullptr);
     }
     if (item >= 0 && item < base) {
-        const ToolbarFillHistoryEntry entry =
-            ColoringToolbarSeams::getFillHistoryEntry(*this, item);
+        const FillHistoryItem entry = getFillHistoryEntry(item);
         switch (entry.kind) {
-        case 1:
+        case FillHistoryItem::kColour:
             selectedColor = entry.first;
             enterFillMode(base + 1, 0, false);
             break;
-        case 2:
+        case FillHistoryItem::kGradient:
             secondColor = entry.first;
             selectedColor = entry.second;
             enterFillMode(base + 2, 0, false);
             break;
-        case 3:
+        case FillHistoryItem::kStarLight:
             selectedColor = entry.first;
             starLightNo = entry.number;
             enterFillMode(base + 3, 0, false);
             break;
-        case 4:
+        case FillHistoryItem::kTexture:
             enterFillMode(entry.number, entry.hue, false);
             break;
         default:

@@ -25,13 +25,6 @@ AppHook<void(Scene, bool)>
 AppHook<void(Scene)> ColoringToolbarSeams::showColoringLayerAsGray(
     "showColoringLayerAsGray", [](Scene scene) { scene.showColoringLayerAsGray(); });
 
-AppHook<eng::Color3B(Scene, int)> ColoringToolbarSeams::getHistoryColor("getHistoryColor",
-                                                                        [](Scene, int) {
-                                                                            return eng::kWhite3B;
-                                                                        });
-AppHook<ToolbarFillHistoryEntry(Scene, int)>
-    ColoringToolbarSeams::getFillHistoryEntry("getFillHistoryEntry",
-                                              [](Scene, int) { return ToolbarFillHistoryEntry(); });
 AppHook<void(Scene)>
     ColoringToolbarSeams::showColorPadFillTexture("showColorPadFillTexture",
                                                   [](Scene) { logged("showColorPadFillTexture"); });
@@ -41,10 +34,6 @@ AppHook<void(Scene)> ColoringToolbarSeams::refreshFillHistoryColor("refreshFillH
                                                                    nothing);
 AppHook<void(Scene)>
     ColoringToolbarSeams::refreshTextureSelectedStatus("refreshTextureSelectedStatus", nothing);
-AppHook<void(Scene)> ColoringToolbarSeams::refreshPenHistoryColor("refreshPenHistoryColor",
-                                                                  nothing);
-AppHook<void(Scene, bool)> ColoringToolbarSeams::showPenHistoryToolbar("showPenHistoryToolbar",
-                                                                       [](Scene, bool) {});
 AppHook<void(Scene)> ColoringToolbarSeams::hideFillOpacitySliderBar("hideFillOpacitySliderBar",
                                                                     nothing);
 
@@ -71,14 +60,10 @@ void ColoringToolbarSeams::resetForTests() {
     showCanvasLayerDialog.install(nullptr);
     flipAllCanvasLayer.install(nullptr);
     showColoringLayerAsGray.install(nullptr);
-    getHistoryColor.install(nullptr);
-    getFillHistoryEntry.install(nullptr);
     showColorPadFillTexture.install(nullptr);
     refreshFillSelectedStatus.install(nullptr);
     refreshFillHistoryColor.install(nullptr);
     refreshTextureSelectedStatus.install(nullptr);
-    refreshPenHistoryColor.install(nullptr);
-    showPenHistoryToolbar.install(nullptr);
     hideFillOpacitySliderBar.install(nullptr);
     togglePenDrawingMode.install(nullptr);
     exitCanvasAllSpecialMode.install(nullptr);

@@ -14,16 +14,6 @@ namespace eng {
 class Node;
 } // namespace eng
 
-// One recent fill of the fill strip: kind 0 none, 1 colour, 2 gradient, 3 star light,
-// 4 texture.
-struct ToolbarFillHistoryEntry {
-    int kind = 0;
-    eng::Color3B first;
-    eng::Color3B second;
-    int number = 0;
-    int hue = 0;
-};
-
 // The drawing modes the pen strip switches on and off.
 enum class PenDrawingModeItem {
     InsideLines,
@@ -44,16 +34,12 @@ struct ColoringToolbarSeams {
     // The grey view of the picture (the default is the view itself).
     static AppHook<void(Scene)> showColoringLayerAsGray;
 
-    // Colour pads and histories. Interim: no pad opens; every recent colour is white and every
-    // recent fill empty; the marks stay.
-    static AppHook<eng::Color3B(Scene, int index)> getHistoryColor;
-    static AppHook<ToolbarFillHistoryEntry(Scene, int index)> getFillHistoryEntry;
+    // Colour pads and the fill history's look. Interim: no pad opens; the marks and swatches
+    // stay.
     static AppHook<void(Scene)> showColorPadFillTexture;
     static AppHook<void(Scene)> refreshFillSelectedStatus;
     static AppHook<void(Scene)> refreshFillHistoryColor;
     static AppHook<void(Scene)> refreshTextureSelectedStatus;
-    static AppHook<void(Scene)> refreshPenHistoryColor;
-    static AppHook<void(Scene, bool show)> showPenHistoryToolbar;
     static AppHook<void(Scene)> hideFillOpacitySliderBar;
 
     // Drawing modes and pen controls. Interim: no mode changes, no strip or slider shows.

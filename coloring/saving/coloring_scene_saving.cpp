@@ -91,7 +91,7 @@ bool ColoringScene::saveColoringForce(bool temp) {
         return false;
     }
     if (!temp) {
-        ColoringSeams::saveHistoryColorsToFile(*this);
+        saveHistoryColorsToFile();
     }
     const bool saved = saveColoringSceneStatusToFile(temp);
     secondsSinceSave = 0;

@@ -9,7 +9,6 @@
 #include "coloring/core/coloring_tool_seams.h"
 #include "coloring/core/coloring_touch_seams.h"
 #include "coloring/panels/coloring_menu_seams.h"
-#include "coloring/panels/coloring_pad_seams.h"
 #include "coloring/panels/coloring_toolbar_seams.h"
 
 #include "engine/io/user_default.h"
@@ -24,7 +23,6 @@ inline void resetSceneStatics() {
     // The guards remember the clock of an earlier test, which starts at the same time.
     TZUtils::resetCanClick(ColoringScene::kMenuButtonGuard);
     TZUtils::resetCanClick(ColoringScene::kMenuItemGuard);
-    ColoringPadSeams::resetForTests();
     ColoringToolbarSeams::resetForTests();
     ColoringToolSeams::resetForTests();
     ColoringScene::s_coloringNo = 1;

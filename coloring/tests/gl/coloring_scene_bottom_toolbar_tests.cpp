@@ -321,15 +321,15 @@ TEST_F(BottomToolbar, TheZoomButtonStepsTheSavedScaleThenZoomsOut) {
 TEST_F(BottomToolbar, ASecondClickOnTheOpenToolClosesItsStripWithoutEnteringAgain) {
     ColoringScene* scene = openPen();
     AppCallLog::clear();
-    // The pen and the eraser put their pen into the recent pens each time they are entered.
+    // The pen and the eraser show their pen's settings each time they are entered.
     tapTool(scene, "pen");
     ASSERT_NE(scene->subToolbar, nullptr);
     EXPECT_EQ(scene->subToolbarName, "pen");
-    EXPECT_EQ(calls({"addPenHistory"}).size(), 1u);
+    EXPECT_EQ(calls({"showPenSizeAndOpacitySliderBar"}).size(), 1u);
     tapTool(scene, "pen");
     EXPECT_EQ(scene->subToolbar, nullptr);
     EXPECT_TRUE(scene->subToolbarName.empty());
-    EXPECT_EQ(calls({"addPenHistory"}).size(), 1u);
+    EXPECT_EQ(calls({"showPenSizeAndOpacitySliderBar"}).size(), 1u);
 
     tapTool(scene, "erase");
     EXPECT_EQ(scene->subToolbar, nullptr);
@@ -337,7 +337,7 @@ TEST_F(BottomToolbar, ASecondClickOnTheOpenToolClosesItsStripWithoutEnteringAgai
     EXPECT_EQ(scene->toolMode, 3);
     tapTool(scene, "erase");
     EXPECT_TRUE(scene->subToolbarName.empty());
-    EXPECT_EQ(calls({"addPenHistory"}).size(), 2u);
+    EXPECT_EQ(calls({"showPenSizeAndOpacitySliderBar"}).size(), 2u);
 
     // Another tool replaces the strip; the one sliding away is removed at the end of its slide.
     tapTool(scene, "fill");
@@ -481,11 +481,12 @@ TEST_F(BottomToolbar, ThePenStripItemByItem) {
         Seen seen;
         ColoringToolbarSeams::togglePenDrawingMode.install(
             [&](ColoringScene&, PenDrawingModeItem mode) { seen.modes.push_back(mode); });
-        ColoringToolbarSeams::getHistoryColor.install([](ColoringScene&, int i) {
-            return eng::Color3B{10, static_cast<uint8_t>(i), 30};
-        });
-        tapTool(scene, "pen");
         const int base = scene->historyColorCount;
+        scene->historyColors.clear();
+        for (int i = 0; i < base; ++i) {
+            scene->historyColors.push_back({10, static_cast<uint8_t>(i), 30});
+        }
+        tapTool(scene, "pen");
         // Painting items hide inside-the-lines and line colour.
         EXPECT_EQ(item(scene, base + 1)->isVisible(), !painting);
         EXPECT_EQ(item(scene, base + 2)->isVisible(), !painting);
@@ -493,7 +494,7 @@ TEST_F(BottomToolbar, ThePenStripItemByItem) {
         struct Case {
             int item;
             const char* hook;
-        } cases[] = {{3, "changeSelectedColor"},
+        } cases[] = {{3, nullptr},
                      {base, "showColorPadBig"},
                      {base + 1, painting ? nullptr : "togglePenDrawingMode"},
                      {base + 2, painting ? nullptr : "togglePenDrawingMode"},
@@ -507,9 +508,9 @@ TEST_F(BottomToolbar, ThePenStripItemByItem) {
                      {base + 28, "togglePenDrawingMode"},
                      {base + 29, painting ? "flipAllCanvasLayer" : nullptr},
                      {base + 30, "showColoringLayerAsGray"}};
-        const std::vector<std::string> hooks{"changeSelectedColor",  "showColorPadBig",
-                                             "togglePenDrawingMode", "showShakeCorrectionToolbar",
-                                             "flipAllCanvasLayer",   "showColoringLayerAsGray"};
+        const std::vector<std::string> hooks{"showColorPadBig", "togglePenDrawingMode",
+                                             "showShakeCorrectionToolbar", "flipAllCanvasLayer",
+                                             "showColoringLayerAsGray"};
         for (const Case& c : cases) {
             SCOPED_TRACE(c.item);
             AppCallLog::clear();
@@ -557,7 +558,8 @@ TEST_F(BottomToolbar, ThePenStripItemByItem) {
 TEST_F(BottomToolbar, TheFillStripItemByItem) {
     ColoringScene* scene = openPen();
     struct Entered {
-        int type, hue;
+        int type;
+        float hue;
         bool switchTool;
         bool operator==(const Entered& o) const {
             return type == o.type && hue == o.hue && switchTool == o.switchTool;
@@ -566,9 +568,9 @@ TEST_F(BottomToolbar, TheFillStripItemByItem) {
     // Each fill entered ends with the opacity slider; a pattern prepares its image with its hue
     // first. Every click starts from the pen tool, so the fill tool shows a switch of tools.
     std::vector<Entered> entered;
-    int textureHue = 0;
+    float textureHue = 0;
     ColoringToolSeams::createFillTextureImage.install(
-        [&](ColoringScene&, int, float hue) { textureHue = static_cast<int>(hue); });
+        [&](ColoringScene&, int, float hue) { textureHue = hue; });
     ColoringToolSeams::showFillOpacitySliderBar.install([&](ColoringScene& s) {
         entered.push_back({s.fillType, textureHue, s.toolMode == 2});
         textureHue = 0;
@@ -576,16 +578,18 @@ TEST_F(BottomToolbar, TheFillStripItemByItem) {
     const eng::Color3B a{200, 10, 20};
     const eng::Color3B b{5, 100, 250};
     // Recent fills 0 .. 3: a colour, a gradient, a star light and a texture.
-    int emptyFrom = 4;
-    ColoringToolbarSeams::getFillHistoryEntry.install([&](ColoringScene& s, int i) {
-        ToolbarFillHistoryEntry entry;
-        entry.kind = i < emptyFrom ? i % 4 + 1 : 0;
-        entry.first = a;
-        entry.second = b;
-        entry.number = s.historyColorCount + 7 + i;
-        entry.hue = 33;
-        return entry;
-    });
+    const auto setRecentFills = [&](int emptyFrom) {
+        scene->fillHistory.clear();
+        for (int i = 0; i < scene->historyColorCount; ++i) {
+            FillHistoryItem entry;
+            entry.kind = i < emptyFrom ? i % 4 + 1 : 0;
+            entry.first = a;
+            entry.second = b;
+            entry.number = scene->historyColorCount + 7 + i;
+            entry.hue = 0.33f;
+            scene->fillHistory.push_back(entry);
+        }
+    };
     tapTool(scene, "fill");
     ASSERT_EQ(scene->subToolbarName, "fill");
     const int base = scene->historyColorCount;
@@ -603,7 +607,7 @@ TEST_F(BottomToolbar, TheFillStripItemByItem) {
         {0, {{base + 1, 0, false}}, nullptr},
         {1, {{base + 2, 0, false}}, nullptr},
         {2, {{base + 3, 0, false}}, nullptr},
-        {3, {{base + 10, 33, false}}, nullptr},
+        {3, {{base + 10, 0.33f, false}}, nullptr},
         {base, {}, "showColorPadBig"},
         {base + 1, {{base + 1, 0, false}}, nullptr},
         {base + 2, {}, "showColorPadGradient"},
@@ -617,6 +621,7 @@ TEST_F(BottomToolbar, TheFillStripItemByItem) {
         SCOPED_TRACE(c.item);
         AppCallLog::clear();
         entered.clear();
+        setRecentFills(4);
         scene->toolMode = 1;
         scene->randomColorFill = true;
         scene->selectedColor = {1, 1, 1};
@@ -648,7 +653,7 @@ TEST_F(BottomToolbar, TheFillStripItemByItem) {
         }
     }
     // An empty recent fill does nothing.
-    emptyFrom = 0;
+    setRecentFills(0);
     entered.clear();
     scene->onBottomSubToolbarClick(item(scene, 0), nullptr);
     EXPECT_TRUE(entered.empty());

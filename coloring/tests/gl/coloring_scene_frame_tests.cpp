@@ -345,6 +345,7 @@ TEST_F(Frame, ExitPutsTheEngineBackAndStopsListening) {
     writeReplayHead(m_dir.file("saved/001_replay.data"), 179);
     ColoringScene* scene = open();
     scene->retain();
+    scene->penHistory = {4, -5, 6};
     ASSERT_FALSE(TZCanvas::s_globalSimulatePencilFixBug216);
     director()->replaceScene(eng::Scene::create());
     stepFrame();
@@ -362,7 +363,10 @@ TEST_F(Frame, ExitPutsTheEngineBackAndStopsListening) {
     glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
     EXPECT_EQ(clear[0], 0);
     EXPECT_EQ(clear[3], 1);
-    EXPECT_EQ(calls({"savePenHistory"}), (std::vector<std::string>{"savePenHistory"}));
+    // The recent pens are stored, pins included.
+    EXPECT_EQ(store()->getIntegerForKey("penHis0"), 4);
+    EXPECT_EQ(store()->getIntegerForKey("penHis1"), -5);
+    EXPECT_EQ(store()->getIntegerForKey("penHis2"), 6);
     EXPECT_EQ(scene->undoFbo, 0u);
     EXPECT_EQ(scene->undoFboTexture.get(), nullptr);
     EXPECT_EQ(scene->undoPbo, 0u);

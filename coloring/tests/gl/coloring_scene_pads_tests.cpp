@@ -8,8 +8,6 @@
 
 #include "app/base/app_globals.h"
 #include "app/utils/tz_utils.h"
-#include "coloring/core/coloring_canvas_seams.h"
-#include "coloring/panels/coloring_pad_seams.h"
 #include "coloring/panels/my_color_pad.h"
 #include "coloring/panels/my_pick_color.h"
 #include "layers/coloring_canvas_layers_render_sprite.h"
@@ -29,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
@@ -215,6 +214,7 @@ TEST_F(Pads, TheBigPadIsMadeOnceAndFollowsTheCanvasRotation) {
 TEST_F(Pads, ABorrowerThatAnswersFalseTakesTheColourAndTheSceneKeepsItsOwn) {
     ColoringScene* scene = openScene();
     const eng::Color3B selected = scene->selectedColor;
+    const std::vector<eng::Color3B> recent = scene->historyColors;
     AppCallLog::clear();
     borrow(scene, false);
     scene->showColorPadBig(selected);
@@ -225,7 +225,8 @@ TEST_F(Pads, ABorrowerThatAnswersFalseTakesTheColourAndTheSceneKeepsItsOwn) {
     EXPECT_NE(borrowed[0], selected);
     EXPECT_EQ(scene->selectedColor, selected);
     EXPECT_FALSE(scene->colorPadBigColorChangedCallback);
-    EXPECT_EQ(calls({"addPenHistoryColor", "enterFillMode"}), std::vector<std::string>{});
+    EXPECT_EQ(scene->historyColors, recent);
+    EXPECT_EQ(calls({"enterFillMode"}), std::vector<std::string>{});
 
     // Without a borrower the colour is the scene's.
     scene->showColorPadBig(scene->selectedColor);
@@ -284,7 +285,7 @@ TEST_F(Pads, AnUntouchedPadKeepsTheHook) {
     tapOutside();
     EXPECT_TRUE(borrowed.empty());
     ASSERT_TRUE(scene->colorPadBigColorChangedCallback);
-    ColoringCanvasSeams::changeSelectedColor(*scene, kPatch, true);
+    scene->changeSelectedColor(kPatch, true);
     EXPECT_EQ(borrowed, std::vector<eng::Color3B>{kPatch});
     EXPECT_EQ(scene->selectedColor, selected);
 }
@@ -417,7 +418,7 @@ TEST_F(Pads, SwappingTwiceRestoresTheColoursAndTheEndColourIsHookedAtOpening) {
     EXPECT_EQ(padColor(pad, "colorEnd"), kEnd);
 
     // A colour chosen for the scene goes to the end colour; the scene's stays.
-    ColoringCanvasSeams::changeSelectedColor(*scene, kPatch, true);
+    scene->changeSelectedColor(kPatch, true);
     EXPECT_EQ(padColor(pad, "colorEnd"), kPatch);
     EXPECT_EQ(scene->selectedColor, kEnd);
 }
@@ -507,7 +508,9 @@ TEST_F(Pads, ClosingTheGradientPadAppliesItsColoursAndEntersGradientFillUnlessTh
     EXPECT_EQ(scene->selectedColor, kStart);
     EXPECT_EQ(scene->fillType, base + 2);
     EXPECT_EQ(scene->toolMode, 2);
-    EXPECT_EQ(calls({"addPenHistoryColor"}), (std::vector<std::string>{"addPenHistoryColor"}));
+    ASSERT_FALSE(scene->historyColors.empty());
+    EXPECT_NE(std::find(scene->historyColors.begin(), scene->historyColors.end(), kStart),
+              scene->historyColors.end());
     EXPECT_FALSE(scene->colorPadBigColorChangedCallback);
     stepSeconds(1.5);
     EXPECT_EQ(dialogs(scene), 0) << "the closed pad removed itself";
@@ -589,7 +592,7 @@ TEST_F(Pads, StarLightTextureOneShowsThePlainSparkleAndTheOthersTheTiles) {
     EXPECT_FALSE(tiles->isVisible());
 
     // The colour button's hook: the colour layer and the button take the colour.
-    ColoringCanvasSeams::changeSelectedColor(*scene, kPatch, true);
+    scene->changeSelectedColor(kPatch, true);
     EXPECT_EQ(pad->getChildByTag(ColoringScene::kTagStarLightColorLayer)->getColor(), kPatch);
     EXPECT_EQ(scene->selectedColor, kStart);
     tapOutside();

@@ -243,9 +243,9 @@ TEST_F(StartUp, TheFirstToolByKind) {
         AppCallLog::clear();
         ColoringScene* scene = open();
         EXPECT_EQ(scene->toolMode, c.tool);
-        EXPECT_EQ(
-            calls({"addPenHistory", "showFillOpacitySliderBar"}),
-            (std::vector<std::string>{c.tool == 1 ? "addPenHistory" : "showFillOpacitySliderBar"}));
+        EXPECT_EQ(calls({"showPenSizeAndOpacitySliderBar", "showFillOpacitySliderBar"}),
+                  (std::vector<std::string>{c.tool == 1 ? "showPenSizeAndOpacitySliderBar"
+                                                        : "showFillOpacitySliderBar"}));
         EXPECT_TRUE(scene->uiReady);
     }
 }

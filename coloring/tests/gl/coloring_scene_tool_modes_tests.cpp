@@ -23,7 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -170,10 +172,11 @@ TEST_F(ToolModes, TheCurrentPenKeepsItsObjectAndStillReadsItsSettings) {
     EXPECT_EQ(settingsRead, (std::vector<std::string>{"pen3", "pen3"}));
     EXPECT_FLOAT_EQ(pen->getPenSize(), 4.5f);
     EXPECT_EQ(pen->getPenColor(), (eng::Color3B{10, 200, 30}));
-    EXPECT_EQ(calls({"showPenSizeAndOpacitySliderBar", "showPenPreviewView", "addPenHistory",
-                     "showPenSpecialToolbar"})
-                  .size(),
-              4u);
+    EXPECT_EQ(
+        calls({"showPenSizeAndOpacitySliderBar", "showPenPreviewView", "showPenSpecialToolbar"})
+            .size(),
+        3u);
+    EXPECT_EQ(std::abs(scene->penHistory.back()), 3);
     const std::vector<apptest::PlatformRequest> events = keys.fires(TZUtils::kActionAnalyticsEvent);
     ASSERT_FALSE(events.empty());
     EXPECT_NE(events.back().parameter.find("Pen-3"), std::string::npos) << events.back();
@@ -269,11 +272,12 @@ TEST_F(ToolModes, TheBucketAndHollowPenAreRefusedWhileColouringTheLinesAndOnAPho
         scene->lineColorDrawingMode = c.lineColour;
         scene->isPhotoPaint = c.photo;
         scene->targetCanvas = c.onDefault ? scene->defaultCanvas : scene->lineArtLayerCanvas;
-        const size_t entered = count("addPenHistory");
+        const std::vector<int> recent = scene->penHistory;
         scene->selectPenTool(c.pen);
         EXPECT_EQ(scene->penId, c.refused ? 5 : c.pen);
         EXPECT_EQ(presetOf(scene) == before, c.refused);
-        EXPECT_EQ(count("addPenHistory") == entered, c.refused);
+        EXPECT_EQ(std::abs(scene->penHistory.back()), c.refused ? 5 : c.pen);
+        EXPECT_EQ(scene->penHistory == recent, c.refused);
         if (c.refused) {
             EXPECT_EQ(tipText(scene, 1), "Disabled");
         }
@@ -303,7 +307,8 @@ TEST_F(ToolModes, TheFillToolAlwaysMovesDrawingToTheDefaultLayer) {
     EXPECT_EQ(scene->fillType, base + 2);
     ASSERT_NE(scene->layerNameLabel, nullptr);
     EXPECT_EQ(scene->layerNameLabel->getString(), "Default Layer");
-    EXPECT_EQ(count("addHistoryFill"), 1u);
+    ASSERT_FALSE(scene->fillHistory.empty());
+    EXPECT_EQ(scene->fillHistory.front().kind, FillHistoryItem::kGradient);
     EXPECT_EQ(count("showFillOpacitySliderBar"), 1u);
     EXPECT_EQ(scene->getCurrentPenSavingKey(), "");
 
@@ -311,10 +316,17 @@ TEST_F(ToolModes, TheFillToolAlwaysMovesDrawingToTheDefaultLayer) {
     scene->toolMode = ColoringScene::kToolPen;
     scene->layerNameLabel->setString("unchanged");
     AppCallLog::clear();
+    const std::vector<FillHistoryItem> fills = scene->fillHistory;
     scene->enterFillMode(base + 4, 0, false);
     EXPECT_EQ(scene->toolMode, ColoringScene::kToolPen);
     EXPECT_EQ(scene->layerNameLabel->getString(), "unchanged");
-    EXPECT_EQ(calls({"addHistoryFill", "refreshFillHistoryColor"}),
+    // Transparent is no recent fill; the recent fills are only redrawn.
+    EXPECT_EQ(scene->fillHistory.size(), fills.size());
+    EXPECT_TRUE(std::equal(fills.begin(), fills.end(), scene->fillHistory.begin(),
+                           [](const FillHistoryItem& a, const FillHistoryItem& b) {
+                               return a.kind == b.kind && a.first == b.first;
+                           }));
+    EXPECT_EQ(calls({"refreshFillHistoryColor"}),
               (std::vector<std::string>{"refreshFillHistoryColor"}));
 }
 
@@ -622,6 +634,9 @@ TEST_F(ToolModes, ReplayingChangesOnlyTheToolState) {
     scene->isReplaying = true;
     scene->enterPenMode(19);
     const std::vector<int> records = recorded(scene);
+    const std::vector<int> recentPens = scene->penHistory;
+    const size_t recentFills = scene->fillHistory.size();
+    const eng::Color3B newestFill = scene->getFillHistoryEntry(0).first;
     AppCallLog::clear();
 
     scene->enterEraseMode();
@@ -642,10 +657,12 @@ TEST_F(ToolModes, ReplayingChangesOnlyTheToolState) {
     EXPECT_EQ(scene->topperNo, 3);
 
     EXPECT_TRUE(calls({"setPenNewPenSizeAndOpacityFromFile", "showPenSizeAndOpacitySliderBar",
-                       "showPenPreviewView", "addPenHistory", "refreshPenHistoryToolbar",
-                       "showPenSpecialToolbar", "refreshFillSelectedStatus",
-                       "refreshFillHistoryColor", "addHistoryFill", "showFillOpacitySliderBar"})
+                       "showPenPreviewView", "showPenSpecialToolbar", "refreshFillSelectedStatus",
+                       "refreshFillHistoryColor", "showFillOpacitySliderBar"})
                     .empty());
+    EXPECT_EQ(scene->penHistory, recentPens);
+    EXPECT_EQ(scene->fillHistory.size(), recentFills);
+    EXPECT_EQ(scene->getFillHistoryEntry(0).first, newestFill);
     EXPECT_EQ(recorded(scene), records);
 }
 
