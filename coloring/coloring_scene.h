@@ -73,6 +73,7 @@ class TZScrollLayer;
 class TZPen;
 class TZSprite;
 class TZSpriteShader;
+class TZVScrollLayer;
 
 class ColoringScene : public eng::Layer {
 #include "coloring/core/coloring_scene_auto_fill.h"
@@ -105,6 +106,8 @@ class ColoringScene : public eng::Layer {
 #include "coloring/panels/coloring_scene_bottom_effects.h"
 #include "coloring/panels/coloring_scene_bottom_toolbar.h"
 #include "coloring/panels/coloring_scene_color_pad_big.h"
+#include "coloring/panels/coloring_scene_fill_history.h"
+#include "coloring/panels/coloring_scene_fill_textures.h"
 #include "coloring/panels/coloring_scene_gradient_pad.h"
 #include "coloring/panels/coloring_scene_main_menu.h"
 #include "coloring/panels/coloring_scene_pad_dialogs.h"

@@ -90,7 +90,7 @@ void ColoringScene::addHistoryFill(const FillHistoryItem& item) {
         fillHistory.insert(fillHistory.begin(), item);
         dropOldest(fillHistory, historyColorCount);
     }
-    ColoringToolSeams::refreshFillHistoryColor(*this);
+    refreshFillHistoryColor();
 }
 
 eng::Color3B ColoringScene::getHistoryColor(int index) const {

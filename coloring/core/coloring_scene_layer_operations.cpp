@@ -656,7 +656,7 @@ void ColoringScene::adaptToolsToCurrentCanvasLayer(bool decorationsChosen) {
             if (isPainting || isPhotoPaint) {
                 enterPenMode(penId);
             } else {
-                enterFillMode(fillType, fillPatternScale, true);
+                enterFillMode(fillType, fillTextureHue, true);
             }
         }
     } else if (type == CanvasLayerTypeCustom) {

@@ -140,7 +140,7 @@ void ColoringScene::initBuffersAndVersion() {
     historyColorCount = dataVersion <= 179 ? 4 : 10;
     fillType = historyColorCount + 1;
     patternFillType = historyColorCount + 6;
-    fillPatternScale = 0;
+    fillTextureHue = 0;
     initVersionSwitches();
 }
 
@@ -226,7 +226,7 @@ void ColoringScene::onSceneUiInitCompleted() {
     if (isPainting || isPhotoPaint) {
         enterPenMode(penId);
     } else {
-        enterFillMode(fillType, fillPatternScale, true);
+        enterFillMode(fillType, fillTextureHue, true);
     }
     float tipRow = 0;
     if (isAvatarFrame) {

@@ -45,8 +45,6 @@ bool partialFboRestore = true;
 bool canvasMagFilterLinear = true;
 bool pixelDisplay = false;
 float autoSaveInterval = 86400;
-// The pattern fill's scale value.
-float fillPatternScale = 0;
 // The interface: every toolbar and panel goes into uiLayer or uiRenderLayer.
 UIRenderLayer* uiRenderLayer = nullptr;
 eng::Layer* uiLayer = nullptr;

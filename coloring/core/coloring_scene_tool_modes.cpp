@@ -202,12 +202,12 @@ void ColoringScene::enterFillMode(int fillItem, float textureHue, bool selectFil
     if (fillItem == base + 3) {
         ColoringToolSeams::createFillStarLightImage(*this);
     } else if (fillItem >= base + kFirstPatternOffset) {
-        // The tool state records the pattern's hue in its place.
-        fillPatternScale = textureHue;
-        ColoringToolSeams::createFillTextureImage(*this, fillItem, textureHue);
+        createFillTextureImage(fillItem, textureHue);
     } else {
         fillTextureImage = nullptr;
         fillTextureHasAlpha = false;
+        fillTextureImageType = -1;
+        fillTextureImageHue = 0;
     }
     if (selectFillTool) {
         toolMode = kToolFill;
@@ -218,13 +218,13 @@ void ColoringScene::enterFillMode(int fillItem, float textureHue, bool selectFil
     if (selectFillTool) {
         playBottomToolSelctedParticle("fill");
     }
-    ColoringToolSeams::refreshFillSelectedStatus(*this);
+    refreshFillSelectedStatus();
     if (fillItem == base + 4) {
-        ColoringToolSeams::refreshFillHistoryColor(*this);
+        refreshFillHistoryColor();
     } else {
-        addHistoryFill(ColoringToolSeams::createCurrentFillHistoryItem(*this));
+        addHistoryFill(createCurrentFillHistoryItem());
     }
-    ColoringToolSeams::showFillOpacitySliderBar(*this);
+    showFillOpacitySliderBar();
 }
 
 void ColoringScene::enterTextureMode(int number) {

@@ -1,11 +1,10 @@
 #pragma once
 // The operations of later concerns that the tool and pen switches call: the pen's settings,
-// sliders, preview and side toolbars, the drawing modes and the fill's images, marks and
-// slider. Each is a hook with a safe interim that its concern replaces once built;
-// every call is noted in AppCallLog, and tests install doubles where they need an answer.
+// sliders, preview and side toolbars, the drawing modes and the star-light fill's image. Each
+// is a hook with a safe interim that its concern replaces once built; every call is noted in
+// AppCallLog, and tests install doubles where they need an answer.
 
 #include "app/shell/app_hooks.h"
-#include "coloring/core/fill_history_item.h"
 #include "engine/core/geometry.h"
 
 class ColoringScene;
@@ -37,16 +36,9 @@ struct ColoringToolSeams {
     // layer. Interim: the mode flag off and, with backToDefaultLayer, selectDefaultPaintLayer.
     static AppHook<void(Scene, bool backToDefaultLayer)> exitLineColorDrawingMode;
 
-    // The fill's images, marks, history and opacity slider. Interim: no image is made (a star-
-    // light or pattern fill then fills nothing), nothing is shown.
+    // The star-light fill's image. Interim: no image is made (a star-light fill then fills
+    // nothing).
     static AppHook<void(Scene)> createFillStarLightImage;
-    static AppHook<void(Scene, int fillType, float hue)> createFillTextureImage;
-    static AppHook<void(Scene)> refreshFillSelectedStatus;
-    static AppHook<void(Scene)> refreshFillHistoryColor;
-    // The entry describing the current fill, for the recent fills. Interim: by the fill type,
-    // colour, gradient, star light or texture pattern with the current colours, number and hue.
-    static AppHook<FillHistoryItem(Scene)> createCurrentFillHistoryItem;
-    static AppHook<void(Scene)> showFillOpacitySliderBar;
 
     // Every seam back to its interim.
     static void resetForTests();

@@ -242,7 +242,7 @@ void ColoringScene::onBottomToolsClick(const std::string& name) {
         ColoringToolbarSeams::restartCanvasBezierModeIfOn(*this);
         createAndShowBottomSubToolbar("pen");
         enterPenMode(penId);
-        ColoringToolbarSeams::hideFillOpacitySliderBar(*this);
+        hideFillOpacitySliderBar();
     } else if (name == "fill") {
         ColoringToolbarSeams::exitCanvasAllSpecialMode(*this);
         enterFillMode(fillType, fillTextureHue, true);
@@ -251,18 +251,18 @@ void ColoringScene::onBottomToolsClick(const std::string& name) {
     } else if (name == "erase") {
         ColoringToolbarSeams::exitCanvasAllSpecialMode(*this);
         enterEraseMode();
-        ColoringToolbarSeams::hideFillOpacitySliderBar(*this);
+        hideFillOpacitySliderBar();
     } else if (name == "texture") {
         ColoringToolbarSeams::restartCanvasBezierModeIfOn(*this);
         createAndShowBottomSubToolbar("texture");
         enterTextureMode(textureNo);
-        ColoringToolbarSeams::hideFillOpacitySliderBar(*this);
+        hideFillOpacitySliderBar();
     } else if (name == "topper") {
         ColoringToolbarSeams::exitCanvasAllSpecialMode(*this);
         createAndShowBottomSubToolbar("topper");
         enterTopperMode(topperNo);
         ColoringToolbarSeams::hidePenSizeAndOpacitySliderBar(*this);
-        ColoringToolbarSeams::hideFillOpacitySliderBar(*this);
+        hideFillOpacitySliderBar();
     } else if (name == "bg") {
         ColoringToolbarSeams::exitCanvasAllSpecialMode(*this);
         createAndShowBottomSubToolbar("bg");

@@ -231,10 +231,10 @@ void ColoringScene::createAndShowBottomSubToolbar(const std::string& name) {
         refreshPenSelectedStatus();
         refreshPenHistoryColor();
     } else if (name == "fill") {
-        ColoringToolbarSeams::refreshFillSelectedStatus(*this);
-        ColoringToolbarSeams::refreshFillHistoryColor(*this);
+        refreshFillSelectedStatus();
+        refreshFillHistoryColor();
     } else if (name == "texture") {
-        ColoringToolbarSeams::refreshTextureSelectedStatus(*this);
+        refreshTextureSelectedStatus();
     }
 
     for (TZSprite* item : items) {
@@ -372,7 +372,7 @@ void ColoringScene::onBottomSubToolbarClick(eng::Node* node, void* event) {
     } else if (subToolbarName == "texture") {
         ColoringToolbarSeams::restartCanvasBezierModeIfOn(*this);
         enterTextureMode(item + 1);
-        ColoringToolbarSeams::refreshTextureSelectedStatus(*this);
+        refreshTextureSelectedStatus();
     } else if (subToolbarName == "topper") {
         enterTopperMode(item + 1);
     } else if (subToolbarName == "bg") {
@@ -460,11 +460,11 @@ void ColoringScene::onFillSubToolbarItem(int item) {
     } else if (item == base + 2) {
         showColorPadGradient(nullptr, false);
         fillType = base + 2;
-        ColoringToolbarSeams::refreshFillSelectedStatus(*this);
+        refreshFillSelectedStatus();
     } else if (item == base + 3) {
         showColorPadStarLight();
         fillType = base + 3;
-        ColoringToolbarSeams::refreshFillSelectedStatus(*this);
+        refreshFillSelectedStatus();
     } else if (item == base + 4) {
         showTipInfo(localised("Transparent Color", "透明色", "透明色"), 1);
         enterFillMode(base + 4, 0, false);
@@ -477,6 +477,6 @@ void ColoringScene::onFillSubToolbarItem(int item) {
             kAutoColoringQuestionTag, this,
             actioncallback_selector(ColoringScene::onActionCallback));
     } else if (item == base + 6) {
-        ColoringToolbarSeams::showColorPadFillTexture(*this);
+        showColorPadFillTexture();
     }
 }

@@ -28,8 +28,8 @@ TZSprite* getSubToolbarItem(int number) const;
 // The item's "_selected" look on or off.
 void setSubToolbarItemSelected(int number, bool selected);
 
-// The fill texture's hue the fill tool starts with.
-int fillTextureHue = 0;
+// The pattern fill's hue shift, 0..1 (0 unchanged), which the fill tool starts with.
+float fillTextureHue = 0;
 
 private:
 void onPenSubToolbarItem(int item, eng::Node* node);

@@ -25,18 +25,6 @@ AppHook<void(Scene, bool)>
 AppHook<void(Scene)> ColoringToolbarSeams::showColoringLayerAsGray(
     "showColoringLayerAsGray", [](Scene scene) { scene.showColoringLayerAsGray(); });
 
-AppHook<void(Scene)>
-    ColoringToolbarSeams::showColorPadFillTexture("showColorPadFillTexture",
-                                                  [](Scene) { logged("showColorPadFillTexture"); });
-AppHook<void(Scene)> ColoringToolbarSeams::refreshFillSelectedStatus("refreshFillSelectedStatus",
-                                                                     nothing);
-AppHook<void(Scene)> ColoringToolbarSeams::refreshFillHistoryColor("refreshFillHistoryColor",
-                                                                   nothing);
-AppHook<void(Scene)>
-    ColoringToolbarSeams::refreshTextureSelectedStatus("refreshTextureSelectedStatus", nothing);
-AppHook<void(Scene)> ColoringToolbarSeams::hideFillOpacitySliderBar("hideFillOpacitySliderBar",
-                                                                    nothing);
-
 AppHook<void(Scene, PenDrawingModeItem)> ColoringToolbarSeams::togglePenDrawingMode(
     "togglePenDrawingMode", [](Scene, PenDrawingModeItem) { logged("togglePenDrawingMode"); });
 AppHook<void(Scene)> ColoringToolbarSeams::exitCanvasAllSpecialMode("exitCanvasAllSpecialMode",
@@ -60,11 +48,6 @@ void ColoringToolbarSeams::resetForTests() {
     showCanvasLayerDialog.install(nullptr);
     flipAllCanvasLayer.install(nullptr);
     showColoringLayerAsGray.install(nullptr);
-    showColorPadFillTexture.install(nullptr);
-    refreshFillSelectedStatus.install(nullptr);
-    refreshFillHistoryColor.install(nullptr);
-    refreshTextureSelectedStatus.install(nullptr);
-    hideFillOpacitySliderBar.install(nullptr);
     togglePenDrawingMode.install(nullptr);
     exitCanvasAllSpecialMode.install(nullptr);
     restartCanvasBezierModeIfOn.install(nullptr);

@@ -34,14 +34,6 @@ struct ColoringToolbarSeams {
     // The grey view of the picture (the default is the view itself).
     static AppHook<void(Scene)> showColoringLayerAsGray;
 
-    // Colour pads and the fill history's look. Interim: no pad opens; the marks and swatches
-    // stay.
-    static AppHook<void(Scene)> showColorPadFillTexture;
-    static AppHook<void(Scene)> refreshFillSelectedStatus;
-    static AppHook<void(Scene)> refreshFillHistoryColor;
-    static AppHook<void(Scene)> refreshTextureSelectedStatus;
-    static AppHook<void(Scene)> hideFillOpacitySliderBar;
-
     // Drawing modes and pen controls. Interim: no mode changes, no strip or slider shows.
     static AppHook<void(Scene, PenDrawingModeItem mode)> togglePenDrawingMode;
     static AppHook<void(Scene)> exitCanvasAllSpecialMode;

@@ -101,9 +101,10 @@ void ColoringScene::fillCurrentStatusCmd(unsigned char* record) const {
     record[7] = secondColor.g;
     record[8] = secondColor.b;
     record[9] = static_cast<unsigned char>(isMandala ? mandalaCount : fillType);
+    // A pattern fill keeps its hue here in whole percents, as the player reads it back.
     const bool pattern = fillType > historyColorCount + 5;
-    record[10] = static_cast<unsigned char>(
-        pattern ? 100 + static_cast<int>(fillPatternScale * 100.0f) : starLightNo);
+    const long hue = std::lround(std::clamp(fillTextureHue, 0.0f, 1.0f) * 100);
+    record[10] = static_cast<unsigned char>(pattern ? 100 + hue : starLightNo);
     record[11] = fillOpacity;
     record[12] = static_cast<unsigned char>(penId);
     setBytesFloatValue(record + 16, pen ? pen->getPenSize(0) : 0.0f);

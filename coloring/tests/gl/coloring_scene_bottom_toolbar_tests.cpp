@@ -12,6 +12,7 @@
 #include "coloring/core/coloring_tool_seams.h"
 #include "coloring/panels/coloring_toolbar_seams.h"
 #include "coloring/panels/my_color_pad.h"
+#include "toolkit/my_slider.h"
 #include "toolkit/tz_h_scroll_layer.h"
 #include "toolkit/tz_layer.h"
 #include "toolkit/tz_layer_tile.h"
@@ -67,6 +68,12 @@ protected:
             ColoringScene::closeColorPadDialog(scene->colorPadStarLightDialog);
             scene->colorPadStarLight = nullptr;
             scene->colorPadStarLightDialog = nullptr;
+        }
+        if (scene->colorPadFillTextureDialog) {
+            opened.push_back("showColorPadFillTexture");
+            ColoringScene::closeColorPadDialog(scene->colorPadFillTextureDialog);
+            scene->colorPadFillTexture = nullptr;
+            scene->colorPadFillTextureDialog = nullptr;
         }
         return opened;
     }
@@ -565,16 +572,19 @@ TEST_F(BottomToolbar, TheFillStripItemByItem) {
             return type == o.type && hue == o.hue && switchTool == o.switchTool;
         }
     };
-    // Each fill entered ends with the opacity slider; a pattern prepares its image with its hue
-    // first. Every click starts from the pen tool, so the fill tool shows a switch of tools.
-    std::vector<Entered> entered;
-    float textureHue = 0;
-    ColoringToolSeams::createFillTextureImage.install(
-        [&](ColoringScene&, int, float hue) { textureHue = hue; });
-    ColoringToolSeams::showFillOpacitySliderBar.install([&](ColoringScene& s) {
-        entered.push_back({s.fillType, textureHue, s.toolMode == 2});
-        textureHue = 0;
-    });
+    // Each fill entered ends with the opacity slider shown (hidden before every click); a
+    // pattern prepares its image with its hue. Every click starts from the pen tool, so the
+    // fill tool shows a switch of tools.
+    const auto entered = [&]() {
+        std::vector<Entered> found;
+        MySlider* slider = scene->getFillOpacitySlider();
+        if (slider && slider->isVisible()) {
+            const bool pattern = scene->fillType > scene->historyColorCount + 5;
+            found.push_back(
+                {scene->fillType, pattern ? scene->fillTextureImageHue : 0, scene->toolMode == 2});
+        }
+        return found;
+    };
     const eng::Color3B a{200, 10, 20};
     const eng::Color3B b{5, 100, 250};
     // Recent fills 0 .. 3: a colour, a gradient, a star light and a texture.
@@ -594,7 +604,6 @@ TEST_F(BottomToolbar, TheFillStripItemByItem) {
     ASSERT_EQ(scene->subToolbarName, "fill");
     const int base = scene->historyColorCount;
     ASSERT_GE(base, 4);
-    entered.clear();
     // The fill textures' item is shown before transparent and auto fill.
     EXPECT_LT(item(scene, base + 6)->getPositionX(), item(scene, base + 4)->getPositionX());
     EXPECT_LT(item(scene, base + 4)->getPositionX(), item(scene, base + 5)->getPositionX());
@@ -620,7 +629,7 @@ TEST_F(BottomToolbar, TheFillStripItemByItem) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
         AppCallLog::clear();
-        entered.clear();
+        scene->hideFillOpacitySliderBar();
         setRecentFills(4);
         scene->toolMode = 1;
         scene->randomColorFill = true;
@@ -628,7 +637,7 @@ TEST_F(BottomToolbar, TheFillStripItemByItem) {
         scene->setColorPadBigColorChangedCallback([](const eng::Color3B&) { return true; });
         scene->onBottomSubToolbarClick(item(scene, c.item), nullptr);
         EXPECT_FALSE(scene->randomColorFill);
-        EXPECT_EQ(entered, c.entered);
+        EXPECT_EQ(entered(), c.entered);
         // The fill textures' pad keeps the colour pad's callback; the gradient and star-light
         // pads hook their own colour as they open.
         EXPECT_EQ(!scene->colorPadBigColorChangedCallback,
@@ -649,14 +658,14 @@ TEST_F(BottomToolbar, TheFillStripItemByItem) {
         }
         if (c.item == base + 2 || c.item == base + 3) {
             EXPECT_EQ(scene->fillType, c.item);
-            EXPECT_EQ(calls({"refreshFillSelectedStatus"}).size(), 1u);
+            EXPECT_NE(item(scene, c.item)->getChildByTag(ColoringScene::kSelectionDotTag), nullptr);
         }
     }
     // An empty recent fill does nothing.
     setRecentFills(0);
-    entered.clear();
+    scene->hideFillOpacitySliderBar();
     scene->onBottomSubToolbarClick(item(scene, 0), nullptr);
-    EXPECT_TRUE(entered.empty());
+    EXPECT_TRUE(entered().empty());
     // Auto fill asks first.
     AppCallLog::clear();
     keys.clearRequests();

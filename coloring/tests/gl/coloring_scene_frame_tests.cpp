@@ -15,6 +15,7 @@
 #include "paint/brushes/pen_ex_normal.h"
 #include "paint/brushes/pen_ex_salix_leaf.h"
 #include "paint/canvas/tz_canvas.h"
+#include "toolkit/my_slider.h"
 #include "toolkit/tz_layer_tile.h"
 #include "toolkit/tz_sprite.h"
 
@@ -413,9 +414,14 @@ TEST_F(Frame, ClearAllInThePartsOrder) {
     hltest::writeFile(m_dir.file("saved/001.plist"), "own");
     std::vector<std::vector<int>> recordedAt;
     bool temporaryGoneAtSave = false;
+    // The fill opacity slider shows again as the fill tool is chosen, before the save.
+    scene->hideFillOpacitySliderBar();
+    bool fillSliderShownAtSave = false;
     SavedPictureCommit::setRenameObserver([&](int renames) {
         if (renames == 1) {
             AppCallLog::note(kSaveCommitted);
+            fillSliderShownAtSave =
+                scene->getFillOpacitySlider() && scene->getFillOpacitySlider()->isVisible();
             recordedAt.push_back(commands(*scene->recordReplayData));
             temporaryGoneAtSave = !std::filesystem::exists(m_dir.file("saved/temp_001.plist"));
         }
@@ -440,8 +446,8 @@ TEST_F(Frame, ClearAllInThePartsOrder) {
     EXPECT_EQ(scene->defaultCanvas->getCanvasSprite()->getOpacity(), 255);
     // The fill tool is chosen again, through its toolbar button.
     EXPECT_EQ(scene->toolMode, 2);
-    EXPECT_EQ(calls({"showFillOpacitySliderBar", kSaveCommitted}),
-              (std::vector<std::string>{"showFillOpacitySliderBar", kSaveCommitted}));
+    EXPECT_EQ(calls({kSaveCommitted}), (std::vector<std::string>{kSaveCommitted}));
+    EXPECT_TRUE(fillSliderShownAtSave);
     EXPECT_TRUE(lineArtShown(scene));
     EXPECT_TRUE(temporaryGoneAtSave);
     // The undo before the clear is gone; the canvas size follows the restart.

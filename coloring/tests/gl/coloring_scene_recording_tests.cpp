@@ -271,13 +271,25 @@ TEST_F(Recording, TheToolStateIsPackedByteByByteAndBitByBit) {
         {"colour inside the lines alone",
          [](ColoringScene& s, ColoringCanvasDrawing&) { s.closeDrawingMode = true; },
          "\"inside_lines\": 1, \"colouring_lines\": 0"},
-        {"a pattern fill stores its scale above 100",
+        {"a pattern fill stores its hue in whole percents above 100",
          [](ColoringScene& s, ColoringCanvasDrawing&) {
              s.fillType = s.historyColorCount + 6;
              s.starLightNo = 7;
-             s.fillPatternScale = 0.456f;
+             s.fillTextureHue = 0.456f;
          },
-         "\"pattern\": 145"},
+         "\"pattern\": 146"},
+        {"a pattern hue of 0.53 stores 153, not the 152 its float truncates to",
+         [](ColoringScene& s, ColoringCanvasDrawing&) {
+             s.fillType = s.historyColorCount + 40;
+             s.fillTextureHue = 0.53f;
+         },
+         "\"pattern\": 153"},
+        {"a pattern hue past 1 stores at most 200",
+         [](ColoringScene& s, ColoringCanvasDrawing&) {
+             s.fillType = s.historyColorCount + 40;
+             s.fillTextureHue = 2.5f;
+         },
+         "\"pattern\": 200"},
         {"a mandala stores its count in place of the fill type",
          [](ColoringScene& s, ColoringCanvasDrawing&) {
              s.isMandala = true;

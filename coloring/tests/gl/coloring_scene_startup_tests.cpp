@@ -13,6 +13,7 @@
 #include "paint/brushes/pen_ex_salix_leaf.h"
 #include "paint/canvas/tz_canvas.h"
 #include "toolkit/my_fps_label.h"
+#include "toolkit/my_slider.h"
 #include "toolkit/rq_modal_dialog.h"
 #include "toolkit/rq_toolbar.h"
 #include "toolkit/tz_button.h"
@@ -179,6 +180,14 @@ TEST_F(StartUp, ANewPictureIsStartedInTheOrderOfInit) {
     ASSERT_NE(scene->bottomToolbar, nullptr);
     EXPECT_FALSE(scene->bottomToolbar->isVisible());
     EXPECT_EQ(commands(*scene->recordReplayData), (std::vector<int>{0}));
+    // The fill tool shows its opacity slider once the first save is made.
+    bool fillSliderAtSave = false;
+    SavedPictureCommit::setRenameObserver([&](int renames) {
+        if (renames == 1) {
+            AppCallLog::note(kSaveCommitted);
+            fillSliderAtSave = scene->getFillOpacitySlider() != nullptr;
+        }
+    });
     director()->replaceScene(built);
     stepFrame();
     EXPECT_TRUE(scene->bottomToolbar->isVisible());
@@ -186,10 +195,11 @@ TEST_F(StartUp, ANewPictureIsStartedInTheOrderOfInit) {
     for (int frame = 0; frame < kEntranceFrames && !scene->uiReady; ++frame) {
         stepFrame(kEntranceFrameSeconds);
     }
-    EXPECT_EQ(calls({"changeColoringBackground", "changeColoringBackgroundFile", kSaveCommitted,
-                     "showFillOpacitySliderBar"}),
-              (std::vector<std::string>{"changeColoringBackground", kSaveCommitted,
-                                        "showFillOpacitySliderBar"}));
+    EXPECT_EQ(calls({"changeColoringBackground", "changeColoringBackgroundFile", kSaveCommitted}),
+              (std::vector<std::string>{"changeColoringBackground", kSaveCommitted}));
+    EXPECT_FALSE(fillSliderAtSave);
+    ASSERT_NE(scene->getFillOpacitySlider(), nullptr);
+    EXPECT_TRUE(scene->getFillOpacitySlider()->isVisible());
     EXPECT_TRUE(lineArtShown(scene));
     ReplayData saved;
     ASSERT_TRUE(saved.readFromFile(ColoringScene::getSavedReplayFileName(false)));
@@ -243,9 +253,9 @@ TEST_F(StartUp, TheFirstToolByKind) {
         AppCallLog::clear();
         ColoringScene* scene = open();
         EXPECT_EQ(scene->toolMode, c.tool);
-        EXPECT_EQ(calls({"showPenSizeAndOpacitySliderBar", "showFillOpacitySliderBar"}),
-                  (std::vector<std::string>{c.tool == 1 ? "showPenSizeAndOpacitySliderBar"
-                                                        : "showFillOpacitySliderBar"}));
+        EXPECT_EQ(calls({"showPenSizeAndOpacitySliderBar"}).size(), c.tool == 1 ? 1u : 0u);
+        MySlider* fillSlider = scene->getFillOpacitySlider();
+        EXPECT_EQ(fillSlider && fillSlider->isVisible(), c.tool == 2);
         EXPECT_TRUE(scene->uiReady);
     }
 }

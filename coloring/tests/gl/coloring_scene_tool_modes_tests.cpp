@@ -13,6 +13,7 @@
 #include "paint/brushes/pen_ex_hollow.h"
 #include "paint/pen/tz_pen.h"
 #include "paint/tz_graphics.h"
+#include "toolkit/my_slider.h"
 #include "toolkit/tz_layer.h"
 #include "toolkit/tz_sprite.h"
 
@@ -309,7 +310,8 @@ TEST_F(ToolModes, TheFillToolAlwaysMovesDrawingToTheDefaultLayer) {
     EXPECT_EQ(scene->layerNameLabel->getString(), "Default Layer");
     ASSERT_FALSE(scene->fillHistory.empty());
     EXPECT_EQ(scene->fillHistory.front().kind, FillHistoryItem::kGradient);
-    EXPECT_EQ(count("showFillOpacitySliderBar"), 1u);
+    ASSERT_NE(scene->getFillOpacitySlider(), nullptr);
+    EXPECT_TRUE(scene->getFillOpacitySlider()->isVisible());
     EXPECT_EQ(scene->getCurrentPenSavingKey(), "");
 
     // Already on the default layer: no name, and without the tool switch the tool stays.
@@ -317,6 +319,12 @@ TEST_F(ToolModes, TheFillToolAlwaysMovesDrawingToTheDefaultLayer) {
     scene->layerNameLabel->setString("unchanged");
     AppCallLog::clear();
     const std::vector<FillHistoryItem> fills = scene->fillHistory;
+    // With the fill strip open, its swatches are drawn again.
+    scene->subToolbarName = "fill";
+    scene->createAndShowBottomSubToolbar("fill");
+    TZSprite* newest = scene->getSubToolbarItem(0);
+    ASSERT_NE(newest, nullptr);
+    newest->removeAllChildrenWithCleanup(true);
     scene->enterFillMode(base + 4, 0, false);
     EXPECT_EQ(scene->toolMode, ColoringScene::kToolPen);
     EXPECT_EQ(scene->layerNameLabel->getString(), "unchanged");
@@ -326,21 +334,19 @@ TEST_F(ToolModes, TheFillToolAlwaysMovesDrawingToTheDefaultLayer) {
                            [](const FillHistoryItem& a, const FillHistoryItem& b) {
                                return a.kind == b.kind && a.first == b.first;
                            }));
-    EXPECT_EQ(calls({"refreshFillHistoryColor"}),
-              (std::vector<std::string>{"refreshFillHistoryColor"}));
+    EXPECT_NE(newest->getChildByTag(ColoringScene::kFillSwatchGradientTag), nullptr);
 }
 
 TEST_F(ToolModes, FillTypesPrepareTheirImagesAndABadOneBecomesTheColourFill) {
     ColoringScene* scene = openPen();
     const int base = scene->historyColorCount;
-    std::vector<std::pair<int, float>> textures;
-    ColoringToolSeams::createFillTextureImage.install(
-        [&textures](ColoringScene&, int type, float hue) { textures.emplace_back(type, hue); });
     scene->enterFillMode(base + 3, 0, true);
     EXPECT_EQ(count("createFillStarLightImage"), 1u);
     scene->enterFillMode(base + 40, 0.25f, true);
-    EXPECT_EQ(textures, (std::vector<std::pair<int, float>>{{base + 40, 0.25f}}));
-    EXPECT_FLOAT_EQ(scene->fillPatternScale, 0.25f);
+    EXPECT_TRUE(scene->fillTextureImage);
+    EXPECT_EQ(scene->fillTextureImageType, base + 40);
+    EXPECT_FLOAT_EQ(scene->fillTextureImageHue, 0.25f);
+    EXPECT_FLOAT_EQ(scene->fillTextureHue, 0.25f);
 
     scene->fillTextureImage = eng::adopted(TZGraphics::createNewImage(8, 8, 255));
     scene->fillTextureHasAlpha = true;
@@ -358,7 +364,9 @@ TEST_F(ToolModes, FillTypesPrepareTheirImagesAndABadOneBecomesTheColourFill) {
         EXPECT_TRUE(
             log.containsFragment("enterFillMode: " + std::to_string(bad) + " is no fill type"));
     }
-    EXPECT_EQ(textures.size(), 1u);
+    // None of them prepared a pattern.
+    EXPECT_FALSE(scene->fillTextureImage);
+    EXPECT_EQ(scene->fillTextureImageType, -1);
 }
 
 TEST_F(ToolModes, TextureBrushesFromTheTextureList) {
@@ -638,6 +646,7 @@ TEST_F(ToolModes, ReplayingChangesOnlyTheToolState) {
     const size_t recentFills = scene->fillHistory.size();
     const eng::Color3B newestFill = scene->getFillHistoryEntry(0).first;
     AppCallLog::clear();
+    scene->hideFillOpacitySliderBar();
 
     scene->enterEraseMode();
     EXPECT_EQ(scene->toolMode, ColoringScene::kToolErase);
@@ -657,9 +666,9 @@ TEST_F(ToolModes, ReplayingChangesOnlyTheToolState) {
     EXPECT_EQ(scene->topperNo, 3);
 
     EXPECT_TRUE(calls({"setPenNewPenSizeAndOpacityFromFile", "showPenSizeAndOpacitySliderBar",
-                       "showPenPreviewView", "showPenSpecialToolbar", "refreshFillSelectedStatus",
-                       "refreshFillHistoryColor", "showFillOpacitySliderBar"})
+                       "showPenPreviewView", "showPenSpecialToolbar"})
                     .empty());
+    EXPECT_FALSE(scene->getFillOpacitySlider() && scene->getFillOpacitySlider()->isVisible());
     EXPECT_EQ(scene->penHistory, recentPens);
     EXPECT_EQ(scene->fillHistory.size(), recentFills);
     EXPECT_EQ(scene->getFillHistoryEntry(0).first, newestFill);
