@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -243,9 +244,11 @@ TEST_F(StartUp, TheFirstToolByKind) {
         AppCallLog::clear();
         ColoringScene* scene = open();
         EXPECT_EQ(scene->toolMode, c.tool);
-        EXPECT_EQ(calls({"showPenSizeAndOpacitySliderBar", "showFillOpacitySliderBar"}),
-                  (std::vector<std::string>{c.tool == 1 ? "showPenSizeAndOpacitySliderBar"
-                                                        : "showFillOpacitySliderBar"}));
+        EXPECT_EQ(calls({"showFillOpacitySliderBar"}).size(), c.tool == 1 ? 0u : 1u);
+        if (c.tool == 1) {
+            ASSERT_FALSE(scene->penHistory.empty());
+            EXPECT_EQ(std::abs(scene->penHistory.back()), scene->penId);
+        }
         EXPECT_TRUE(scene->uiReady);
     }
 }
