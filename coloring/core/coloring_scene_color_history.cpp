@@ -3,10 +3,16 @@
 #include "app/utils/tz_utils.h"
 #include "coloring/core/coloring_tool_seams.h"
 #include "layers/coloring_canvas_drawing.h"
+#include "paint/gpu/tz_sprite_shader.h"
 #include "paint/pen/tz_pen.h"
+#include "toolkit/my_slider.h"
+#include "toolkit/tz_scroll_layer.h"
 #include "toolkit/tz_sprite.h"
 
 #include "engine/core/log.h"
+#include "engine/gl/texture2d.h"
+#include "engine/gl/texture_cache.h"
+#include "engine/input/touch.h"
 #include "engine/io/user_default.h"
 
 #include <algorithm>
@@ -25,6 +31,33 @@ template <class Entry> void dropOldest(std::vector<Entry>& list, int count) {
     if (list.size() > static_cast<size_t>(std::max(count, 0))) {
         list.resize(static_cast<size_t>(std::max(count, 0)));
     }
+}
+
+// The nearest ancestor of that type; null when none.
+template <class Ancestor> Ancestor* enclosing(eng::Node* node) {
+    for (; node; node = node->getParent()) {
+        if (auto* found = dynamic_cast<Ancestor*>(node)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+// The first node of that tag in the subtree, depth first.
+eng::Node* findByTag(eng::Node* node, int tag) {
+    if (!node || !node->getChildren()) {
+        return nullptr;
+    }
+    if (eng::Node* child = node->getChildByTag(tag)) {
+        return child;
+    }
+    for (size_t i = 0; i < node->getChildren()->count(); ++i) {
+        if (eng::Node* found =
+                findByTag(static_cast<eng::Node*>(node->getChildren()->objectAtIndex(i)), tag)) {
+            return found;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -147,4 +180,55 @@ void ColoringScene::saveHistoryColorsToFile() {
     if (!store->flush()) {
         eng::log("saveHistoryColorsToFile: the user defaults cannot be written");
     }
+}
+
+void ColoringScene::onColorPadFillTextureOutsideClick(RQModalDialog* dialog, eng::Touch*) {
+    // The back key and an outside touch may both close it; the first one applies.
+    if (!dialog || !dialog->isEnabled()) {
+        return;
+    }
+    TZUtils::umengEvent1("FillType", ("Texture-" + std::to_string(patternFillType)).c_str());
+    setColorPadBigColorChangedCallback(nullptr);
+    enterFillMode(patternFillType, static_cast<float>(fillTextureHue), false);
+    if (eng::Node* list = findByTag(dialog, kFillTexturePadListTag)) {
+        fillTexturePadScrollY = list->getPositionY();
+    }
+    closeColorPadDialog(dialog);
+}
+
+void ColoringScene::onColorPadFillTextureClick(eng::Node* icon, eng::Touch* touch) {
+    auto* list = enclosing<TZScrollLayer>(icon);
+    if (!list || !touch || !list->getParent()) {
+        return;
+    }
+    // An icon scrolled out of the list's window is not tapped.
+    if (!list->getScrollRect().containsPoint(list->getParent()->convertTouchToNodeSpace(touch))) {
+        return;
+    }
+    if (icon->getTag() == patternFillType) {
+        onColorPadFillTextureOutsideClick(enclosing<RQModalDialog>(icon), touch);
+        return;
+    }
+    eng::Node* pad = list->getParent();
+    auto* preview =
+        dynamic_cast<TZSpriteShaderHueValue*>(pad->getChildByTag(kFillTexturePreviewTag));
+    auto* sprite = dynamic_cast<TZSprite*>(icon);
+    eng::Texture2D* texture = sprite ? sprite->getTexture() : nullptr;
+    if (sprite && (!texture || texture->getContentSize().width <= 0)) {
+        // The icons load their images lazily.
+        texture = eng::TextureCache::getInstance()->addImage(sprite->getSpriteFileName());
+    }
+    if (preview && texture && texture->getContentSize().width > 0) {
+        const eng::Size size = texture->getContentSize();
+        preview->setTexture(texture);
+        preview->setTextureRect({0, 0, size.width, size.height});
+        preview->setScale(kFillTexturePreviewWidth / size.width);
+        preview->setHueValue(0);
+    }
+    if (auto* slider = dynamic_cast<MySlider*>(pad->getChildByTag(kFillTextureHueSliderTag))) {
+        slider->setValue(0, false);
+        slider->setVisible(true);
+    }
+    patternFillType = icon->getTag();
+    fillTextureHue = 0;
 }

@@ -36,6 +36,8 @@ static constexpr int kFillTexturePreviewTag = 9101;
 static constexpr int kFillTextureHueSliderTag = 9102;
 static constexpr float kFillTexturePreviewWidth = 52;
 
+// Where the fill-texture pad's list stood when it last closed; the next opening puts it there.
+float fillTexturePadScrollY = 0;
 // Newest first; B entries once loaded.
 std::vector<eng::Color3B> historyColors;
 // Newest first; B entries once loaded.

@@ -26,7 +26,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -328,23 +330,29 @@ TEST_F(BottomToolbar, TheZoomButtonStepsTheSavedScaleThenZoomsOut) {
 TEST_F(BottomToolbar, ASecondClickOnTheOpenToolClosesItsStripWithoutEnteringAgain) {
     ColoringScene* scene = openPen();
     AppCallLog::clear();
-    // The pen and the eraser show their pen's settings each time they are entered.
+    // The pen and the eraser put their pen into the recent pens each time they are entered.
+    const std::vector<int> others{13, 14, 15};
+    ASSERT_EQ(std::find(others.begin(), others.end(), scene->penId), others.end());
     tapTool(scene, "pen");
     ASSERT_NE(scene->subToolbar, nullptr);
     EXPECT_EQ(scene->subToolbarName, "pen");
-    EXPECT_EQ(calls({"showPenSizeAndOpacitySliderBar"}).size(), 1u);
+    ASSERT_FALSE(scene->penHistory.empty());
+    EXPECT_EQ(std::abs(scene->penHistory.back()), scene->penId);
+    scene->penHistory = others;
     tapTool(scene, "pen");
     EXPECT_EQ(scene->subToolbar, nullptr);
     EXPECT_TRUE(scene->subToolbarName.empty());
-    EXPECT_EQ(calls({"showPenSizeAndOpacitySliderBar"}).size(), 1u);
+    EXPECT_EQ(scene->penHistory, others);
 
     tapTool(scene, "erase");
     EXPECT_EQ(scene->subToolbar, nullptr);
     EXPECT_EQ(scene->subToolbarName, "erase");
     EXPECT_EQ(scene->toolMode, 3);
+    EXPECT_EQ(scene->penHistory, (std::vector<int>{14, 15, scene->penId}));
+    scene->penHistory = others;
     tapTool(scene, "erase");
     EXPECT_TRUE(scene->subToolbarName.empty());
-    EXPECT_EQ(calls({"showPenSizeAndOpacitySliderBar"}).size(), 2u);
+    EXPECT_EQ(scene->penHistory, others);
 
     // Another tool replaces the strip; the one sliding away is removed at the end of its slide.
     tapTool(scene, "fill");

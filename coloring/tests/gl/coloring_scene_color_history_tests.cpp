@@ -1,16 +1,25 @@
 // The colour change and the histories it feeds, on a scene opened on the headless GL context:
 // the recent colours' order, their loading with palette colours and stored ones, the stored
 // keys read back by plistlib after a full save and restored by the next opening, the recent
-// fills' duplicate rule, the borrowing callback's veto, the tools' part of a colour change and
-// the marks of the open pen strip.
+// fills' duplicate rule, the borrowing callback's veto, the tools' part of a colour change, the
+// marks of the open pen strip, and the fill-texture pad's icon taps and closing.
 
 #include "coloring/tests/gl/coloring_scene_gl_fixture.h"
 
 #include "app/utils/tz_utils.h"
 #include "layers/coloring_canvas_drawing.h"
+#include "paint/gpu/tz_sprite_shader.h"
 #include "paint/pen/tz_pen.h"
+#include "toolkit/my_slider.h"
+#include "toolkit/rq_modal_dialog.h"
+#include "toolkit/tz_layer.h"
+#include "toolkit/tz_scroll_item.h"
 #include "toolkit/tz_sprite.h"
+#include "toolkit/tz_v_scroll_layer.h"
 
+#include "engine/core/array.h"
+#include "engine/gl/texture_cache.h"
+#include "engine/input/touch.h"
 #include "engine/io/user_default.h"
 
 #include <gtest/gtest.h>
@@ -332,6 +341,134 @@ TEST_F(ColorHistory, TheOpenPenStripMarksTheSelectedRecentColour) {
     expected[4] = "pencolortop.png";
     expected[2] = "pencolortop_selectedgray.png";
     EXPECT_EQ(looks(), expected);
+}
+
+// A fill-texture pad laid out as its builder does: a vertical list (6519) over (6, 76, 467, 367)
+// of icons tagged with their fill types, the hue preview (9101) and the hue slider (9102) on the
+// panel, inside a modal dialog that closes by the scene's handler.
+struct TexturePad {
+    RQModalDialog* dialog = nullptr;
+    TZLayer* panel = nullptr;
+    TZVScrollLayer* list = nullptr;
+    TZSpriteShaderHueValue* preview = nullptr;
+    MySlider* slider = nullptr;
+    std::vector<TZSprite*> icons;
+};
+
+class FillTexturePad : public ColorHistory {
+protected:
+    static constexpr float kPanelX = 100;
+    static constexpr float kPanelY = 150;
+
+    TexturePad openPad(ColoringScene* scene, const std::vector<int>& types) {
+        TexturePad pad;
+        pad.panel = TZLayer::create();
+        pad.panel->setContentSize({479, 457});
+        pad.panel->setPosition(kPanelX, kPanelY);
+        eng::Array* cells = eng::Array::create();
+        const char* images[] = {"imgs/coloring/color/white2.png",
+                                "imgs/coloring/color/colorpicker.png"};
+        for (size_t i = 0; i < types.size(); ++i) {
+            TZSprite* icon = TZSprite::create(images[i % 2]);
+            pad.icons.push_back(icon);
+            cells->addObject(TZScrollItem::create(icon, 461, 78));
+        }
+        pad.list = TZVScrollLayer::create();
+        pad.list->initWithItems(cells, {6, 76, 461, 291}, nullptr, false, nullptr, nullptr, 255,
+                                eng::kWhite3B, false, false, true, 0, false, nullptr);
+        // The list numbers its items; the pad tags them with their fill types afterwards.
+        for (size_t i = 0; i < types.size(); ++i) {
+            pad.icons[i]->setTag(types[i]);
+        }
+        pad.panel->addChild(pad.list, 0, ColoringScene::kFillTexturePadListTag);
+        pad.preview = TZSpriteShaderHueValue::createWithTexture(
+            eng::TextureCache::getInstance()->addImage("imgs/coloring/color/top.png"));
+        pad.preview->setHueValue(0.4f);
+        pad.panel->addChild(pad.preview, 0, ColoringScene::kFillTexturePreviewTag);
+        pad.slider =
+            MySlider::create("imgs/common/slider_light2.png", "imgs/common/slider_gray.png",
+                             "imgs/common/slider_white.png", "%d", 0, 100);
+        pad.slider->setValue(40, false);
+        pad.slider->setVisible(false);
+        pad.panel->addChild(pad.slider, 0, ColoringScene::kFillTextureHueSliderTag);
+        pad.dialog = RQModalDialog::create(pad.panel);
+        pad.dialog->setOnClickOutside(
+            scene, rqoutside_selector(ColoringScene::onColorPadFillTextureOutsideClick));
+        scene->uiRenderLayer->addChild(pad.dialog, ColoringScene::kPadZ);
+        pad.dialog->show(ColoringScene::kPadShowType);
+        stepFrame();
+        pad.list->setPositionY(-40);
+        return pad;
+    }
+    // A touch at that point of the panel, as the icon's click hands it over.
+    eng::Touch* touchAt(float x, float y) {
+        eng::Touch* touch = eng::Touch::create();
+        touch->setTouchInfo(0, kPanelX + x, eng::touchViewHeight() - (kPanelY + y));
+        return touch;
+    }
+};
+
+TEST_F(FillTexturePad, ATappedIconBecomesThePreviewAndASecondTapClosesThePad) {
+    ColoringScene* scene = openScene();
+    const int base = scene->historyColorCount;
+    scene->enterPenMode(2);
+    scene->patternFillType = base + 6;
+    scene->fillTextureHue = 0;
+    TexturePad pad = openPad(scene, {base + 6, base + 40, base + 100});
+
+    // Outside the list's window (the panel's space) a tap does nothing.
+    scene->onColorPadFillTextureClick(pad.icons[1], touchAt(200, 70));
+    scene->onColorPadFillTextureClick(pad.icons[1], touchAt(200, 368));
+    EXPECT_EQ(scene->patternFillType, base + 6);
+    EXPECT_FALSE(pad.slider->isVisible());
+
+    scene->onColorPadFillTextureClick(pad.icons[1], touchAt(200, 300));
+    EXPECT_EQ(scene->patternFillType, base + 40);
+    EXPECT_EQ(scene->fillTextureHue, 0);
+    EXPECT_EQ(pad.preview->getTexture(), pad.icons[1]->getTexture());
+    EXPECT_FLOAT_EQ(pad.preview->getScale(),
+                    52 / pad.icons[1]->getTexture()->getContentSize().width);
+    EXPECT_FLOAT_EQ(pad.preview->getHueValue(), 0);
+    EXPECT_TRUE(pad.slider->isVisible());
+    EXPECT_FLOAT_EQ(pad.slider->getValue(), 0);
+    EXPECT_EQ(scene->toolMode, ColoringScene::kToolPen);
+
+    // The same icon again closes the pad as an outside touch does: the pattern becomes the fill
+    // (the tool stays), the list's position is kept, the borrower's hook goes.
+    scene->setColorPadBigColorChangedCallback([](const eng::Color3B&) { return true; });
+    keys.clearRequests();
+    scene->onColorPadFillTextureClick(pad.icons[1], touchAt(200, 300));
+    EXPECT_EQ(scene->fillType, base + 40);
+    EXPECT_EQ(scene->toolMode, ColoringScene::kToolPen);
+    EXPECT_FLOAT_EQ(scene->fillTexturePadScrollY, -40);
+    EXPECT_FALSE(scene->colorPadBigColorChangedCallback);
+    EXPECT_FALSE(pad.dialog->isEnabled());
+    const std::vector<apptest::PlatformRequest> events = keys.fires(TZUtils::kActionAnalyticsEvent);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_NE(events[0].parameter.find("Texture-" + std::to_string(base + 40)), std::string::npos)
+        << events[0];
+    EXPECT_EQ(scene->getFillHistoryEntry(0).kind, FillHistoryItem::kTexture);
+    EXPECT_EQ(scene->getFillHistoryEntry(0).number, base + 40);
+
+    // A second close (the back key on the closing dialog) changes nothing more.
+    scene->fillType = base + 1;
+    scene->onColorPadFillTextureOutsideClick(pad.dialog, nullptr);
+    EXPECT_EQ(scene->fillType, base + 1);
+    stepSeconds(1.5);
+    EXPECT_EQ(pad.dialog->getParent(), nullptr) << "the closed pad removed itself";
+}
+
+TEST_F(FillTexturePad, AnOutsideTouchEntersTheChosenTexture) {
+    ColoringScene* scene = openScene();
+    const int base = scene->historyColorCount;
+    scene->patternFillType = base + 100;
+    TexturePad pad = openPad(scene, {base + 6, base + 100});
+    const eng::Ref<RQModalDialog> held = eng::retained(pad.dialog);
+    tap(5, 5);
+    stepFrame();
+    EXPECT_EQ(scene->fillType, base + 100);
+    EXPECT_FLOAT_EQ(scene->fillTexturePadScrollY, -40);
+    EXPECT_FALSE(pad.dialog->isEnabled());
 }
 
 } // namespace

@@ -181,6 +181,11 @@ TEST_F(PenHistory, TheStripShowsThePensWithTheirNumbers) {
         EXPECT_FLOAT_EQ(pen->getPositionY(), 82.0f * static_cast<float>(p.tag));
         EXPECT_EQ(pen->getAnchorPoint(), eng::Point(1, 0));
     }
+    // What the user sees beside the canvas, left under test-artefacts.
+    stepSeconds(0.5);
+    eng::Ref<eng::Image> frame = eng::retained(readFrame());
+    saveArtefact(frame.get(), "recent_pens_strip");
+
     // A pen's number changes with the list.
     scene->penHistory = {16, -18, 12};
     scene->refreshPenHistoryToolbar();

@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -253,9 +254,12 @@ TEST_F(StartUp, TheFirstToolByKind) {
         AppCallLog::clear();
         ColoringScene* scene = open();
         EXPECT_EQ(scene->toolMode, c.tool);
-        EXPECT_EQ(calls({"showPenSizeAndOpacitySliderBar"}).size(), c.tool == 1 ? 1u : 0u);
         MySlider* fillSlider = scene->getFillOpacitySlider();
         EXPECT_EQ(fillSlider && fillSlider->isVisible(), c.tool == 2);
+        if (c.tool == 1) {
+            ASSERT_FALSE(scene->penHistory.empty());
+            EXPECT_EQ(std::abs(scene->penHistory.back()), scene->penId);
+        }
         EXPECT_TRUE(scene->uiReady);
     }
 }
