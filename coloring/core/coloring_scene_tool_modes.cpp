@@ -200,7 +200,7 @@ void ColoringScene::enterFillMode(int fillItem, float textureHue, bool selectFil
     ColoringToolSeams::exitLineColorDrawingMode(*this, true);
     selectDefaultPaintLayer();
     if (fillItem == base + 3) {
-        ColoringToolSeams::createFillStarLightImage(*this);
+        createFillStarLightImage();
     } else if (fillItem >= base + kFirstPatternOffset) {
         createFillTextureImage(fillItem, textureHue);
     } else {

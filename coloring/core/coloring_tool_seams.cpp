@@ -50,9 +50,6 @@ AppHook<void(Scene, bool)>
                                                     }
                                                 });
 
-AppHook<void(Scene)> ColoringToolSeams::createFillStarLightImage("createFillStarLightImage",
-                                                                 nothing);
-
 void ColoringToolSeams::resetForTests() {
     setPenNewPenSizeAndOpacityFromFile.install(nullptr);
     showPenSizeAndOpacitySliderBar.install(nullptr);
@@ -64,5 +61,4 @@ void ColoringToolSeams::resetForTests() {
     setCanvasDrawingRectCircleSolid.install(nullptr);
     refreshRectCircleToolbar.install(nullptr);
     exitLineColorDrawingMode.install(nullptr);
-    createFillStarLightImage.install(nullptr);
 }

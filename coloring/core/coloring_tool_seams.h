@@ -1,8 +1,8 @@
 #pragma once
 // The operations of later concerns that the tool and pen switches call: the pen's settings,
-// sliders, preview and side toolbars, the drawing modes and the star-light fill's image. Each
-// is a hook with a safe interim that its concern replaces once built; every call is noted in
-// AppCallLog, and tests install doubles where they need an answer.
+// sliders, preview and side toolbars and the drawing modes. Each is a hook with a safe interim
+// that its concern replaces once built; every call is noted in AppCallLog, and tests install
+// doubles where they need an answer.
 
 #include "app/shell/app_hooks.h"
 #include "engine/core/geometry.h"
@@ -35,10 +35,6 @@ struct ColoringToolSeams {
     // Colouring the lines left; with backToDefaultLayer drawing returns to the default paint
     // layer. Interim: the mode flag off and, with backToDefaultLayer, selectDefaultPaintLayer.
     static AppHook<void(Scene, bool backToDefaultLayer)> exitLineColorDrawingMode;
-
-    // The star-light fill's image. Interim: no image is made (a star-light fill then fills
-    // nothing).
-    static AppHook<void(Scene)> createFillStarLightImage;
 
     // Every seam back to its interim.
     static void resetForTests();

@@ -2,7 +2,6 @@
 
 #include "app/base/app_globals.h"
 #include "app/services/common.h"
-#include "app/utils/tz_utils.h"
 #include "layers/coloring_canvas_drawing.h"
 #include "paint/canvas/tz_canvas_render.h"
 #include "paint/gpu/tz_sprite_shader.h"
@@ -225,52 +224,4 @@ void ColoringScene::createFillTextureHueSlider(TZLayer* pad) {
     slider->setOnValueChanged(changed);
     slider->setOnValueChangedEnded(changed);
     pad->addChild(slider, 0, kFillTextureHueSliderTag);
-}
-
-void ColoringScene::onColorPadFillTextureClick(eng::Node* icon, eng::Touch* touch) {
-    TZLayer* pad = colorPadFillTexture;
-    if (!pad || !icon) {
-        return;
-    }
-    // A touch that began in the list but ends on an icon scrolled outside it picks nothing.
-    if (touch && !kFillTextureListRect.containsPoint(pad->convertTouchToNodeSpace(touch))) {
-        return;
-    }
-    if (icon->getTag() == patternFillType) {
-        onColorPadFillTextureOutsideClick(colorPadFillTextureDialog, touch);
-        return;
-    }
-    auto* preview =
-        dynamic_cast<TZSpriteShaderHueValue*>(pad->getChildByTag(kFillTexturePreviewTag));
-    auto* picked = dynamic_cast<eng::Sprite*>(icon);
-    if (preview && picked && picked->getTexture()) {
-        eng::Texture2D* texture = picked->getTexture();
-        preview->setTexture(texture);
-        preview->setTextureRect(eng::Rect(eng::Point(), texture->getContentSize()));
-        const float width = preview->getContentSize().width;
-        preview->setScale(width > 0 ? kFillTexturePreviewWidth / width : 1);
-        preview->setHueValue(0);
-    }
-    if (auto* slider = dynamic_cast<MySlider*>(pad->getChildByTag(kFillTextureHueSliderTag))) {
-        slider->setValue(0, false);
-        slider->setVisible(true);
-    }
-    patternFillType = icon->getTag();
-    fillTextureHue = 0;
-}
-
-void ColoringScene::onColorPadFillTextureOutsideClick(RQModalDialog* dialog, eng::Touch*) {
-    // The back key and an outside touch may both close it; the first one applies.
-    if (!dialog || dialog != colorPadFillTextureDialog) {
-        return;
-    }
-    TZUtils::umengEvent1("FillType", ("Texture-" + std::to_string(patternFillType)).c_str());
-    setColorPadBigColorChangedCallback(nullptr);
-    if (eng::Node* list = colorPadFillTexture->getChildByTag(kFillTexturePadListTag)) {
-        fillTexturePadScrollY = list->getPositionY();
-    }
-    colorPadFillTexture = nullptr;
-    colorPadFillTextureDialog = nullptr;
-    closeColorPadDialog(dialog);
-    enterFillMode(patternFillType, fillTextureHue, false);
 }

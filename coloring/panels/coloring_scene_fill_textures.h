@@ -26,8 +26,6 @@ void createFillTextureImage(int fillType, float hue);
 // The folder + three-digit file number of the fill type + extension.
 std::string fillPatternFile(const char* folder, int fillType, const char* extension) const;
 
-// The list's vertical position, kept from one opening of the pad to the next.
-float fillTexturePadScrollY = 0;
 // The open pad and its dialog, or null.
 TZLayer* colorPadFillTexture = nullptr;
 RQModalDialog* colorPadFillTextureDialog = nullptr;

@@ -1,12 +1,10 @@
 #pragma once
 // The operations of other concerns that the bottom toolbar and its sub-toolbars call: the layer
-// dialog, the colour pads and histories, the drawing modes and pen controls, the grey view and
-// the layer flip. Each is a hook with a safe interim that its
-// concern replaces once built; every call is noted in AppCallLog, so tests observe which
-// operation an item reached.
+// dialog, the drawing modes and pen controls, the grey view and the layer flip. Each is a hook
+// with a safe interim that its concern replaces once built; every call is noted in AppCallLog,
+// so tests observe which operation an item reached.
 
 #include "app/shell/app_hooks.h"
-#include "engine/core/color.h"
 
 class ColoringScene;
 

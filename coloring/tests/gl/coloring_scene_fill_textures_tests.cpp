@@ -569,20 +569,32 @@ TEST_F(FillTextures, ThePadListsTheIconsPreviewsTheHueAndKeepsItsListPlace) {
     EXPECT_FLOAT_EQ(preview->getHueValue(), 0.4f);
     snapshot("pad");
 
-    // Another pattern: the preview takes it with hue 0; a second tap on it closes the pad.
-    TZSprite* other = icons[3];
+    // A tap on another pattern, its row scrolled up into view: the preview takes it with hue 0;
+    // a second tap on it closes the pad.
+    list->setPositionY(list->getPositionY() + 78);
+    stepSeconds(0.5);
+    const float place = list->getPositionY();
+    TZSprite* other = icons[6 * 4 + 1];
     // The pad and its icons go once it has closed.
     const int chosen = other->getTag();
-    scene->onColorPadFillTextureClick(other, nullptr);
+    const auto tapIcon = [this](TZSprite* icon) {
+        const eng::Size size = icon->getContentSize();
+        const eng::Point at = icon->convertToWorldSpace({size.width / 2, size.height / 2});
+        tap(at.x, at.y);
+        stepFrame();
+    };
+    tapIcon(other);
     EXPECT_EQ(scene->patternFillType, chosen);
     EXPECT_FLOAT_EQ(scene->fillTextureHue, 0);
     EXPECT_EQ(hue->getValue(), 0);
     EXPECT_EQ(preview->getTexture(), other->getTexture());
+    EXPECT_FLOAT_EQ(preview->boundingBox().size.width, 52);
     hue->setValue(30, true);
-    list->setPositionY(list->getPositionY() + 200);
-    const float place = list->getPositionY();
-    scene->onColorPadFillTextureClick(other, nullptr);
-    EXPECT_EQ(scene->colorPadFillTextureDialog, nullptr);
+    // An icon scrolled out of the list's window takes no tap.
+    tapIcon(icons[0]);
+    EXPECT_EQ(scene->patternFillType, chosen);
+    tapIcon(other);
+    EXPECT_FALSE(scene->colorPadFillTextureDialog && scene->colorPadFillTextureDialog->isEnabled());
     EXPECT_EQ(scene->fillType, chosen);
     EXPECT_EQ(scene->fillTextureImageType, chosen);
     EXPECT_FLOAT_EQ(scene->fillTextureImageHue, 0.3f);

@@ -341,7 +341,8 @@ TEST_F(ToolModes, FillTypesPrepareTheirImagesAndABadOneBecomesTheColourFill) {
     ColoringScene* scene = openPen();
     const int base = scene->historyColorCount;
     scene->enterFillMode(base + 3, 0, true);
-    EXPECT_EQ(count("createFillStarLightImage"), 1u);
+    EXPECT_TRUE(scene->fillTextureImage);
+    EXPECT_EQ(scene->fillTextureImageType, -1);
     scene->enterFillMode(base + 40, 0.25f, true);
     EXPECT_TRUE(scene->fillTextureImage);
     EXPECT_EQ(scene->fillTextureImageType, base + 40);
