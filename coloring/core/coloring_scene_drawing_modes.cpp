@@ -16,6 +16,7 @@
 #include "engine/scene/action_interval.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -38,6 +39,18 @@ constexpr float kLightBarSeconds = 1;
 constexpr uint8_t kLightBarOpacity = 100;
 constexpr int kLightBarZ = 1;
 
+// By CanvasShapeMode: the records of its enter and leave and the tip of its enter.
+struct ShapeModeFacts {
+    int onCommand, offCommand;
+    const char *en, *zh, *ja;
+};
+constexpr ShapeModeFacts kShapeModes[] = {
+    {ReplayCmdEnterStraightLine, ReplayCmdExitStraightLine, "Straight-Line", "直线", "直線"},
+    {ReplayCmdEnterBezier, ReplayCmdExitBezier, "Curve", "曲线", "曲線"},
+    {ReplayCmdEnterPolygon, ReplayCmdExitPolygon, "Polygon", "多边形", "多角形"},
+    {ReplayCmdEnterRect, ReplayCmdExitRect, "Rectangle", "矩形", "長方形"},
+    {ReplayCmdEnterCircle, ReplayCmdExitCircle, "Circle", "圆形", "円"}};
+
 const char* freeModeText() {
     return inInterfaceLanguage("Free mode", "自由模式", "フリーモード");
 }
@@ -53,149 +66,101 @@ bool ColoringScene::willEnterCanvasSpecialMode() {
     return true;
 }
 
-void ColoringScene::enterCanvasStraightLineMode() {
-    if (!strokeCanvas || strokeCanvas->isTouchDrawStraightLine()) {
+bool ColoringScene::isCanvasShapeModeOn(CanvasShapeMode mode) const {
+    if (!strokeCanvas) {
+        return false;
+    }
+    switch (mode) {
+    case CanvasShapeMode::StraightLine:
+        return strokeCanvas->isTouchDrawStraightLine();
+    case CanvasShapeMode::Curve:
+        return strokeCanvas->isTouchDrawBezier(true);
+    case CanvasShapeMode::Polygon:
+        return strokeCanvas->isTouchDrawBezier(false);
+    case CanvasShapeMode::Rect:
+        return strokeCanvas->isTouchDrawRectMode();
+    case CanvasShapeMode::Circle:
+        return strokeCanvas->isTouchDrawCircleMode();
+    }
+    return false;
+}
+
+void ColoringScene::switchCanvasShapeMode(CanvasShapeMode mode, bool on, bool tip) {
+    if (!strokeCanvas || isCanvasShapeModeOn(mode) == on) {
         return;
     }
-    willEnterCanvasSpecialMode();
-    strokeCanvas->setTouchDrawStraightLine(true);
+    const bool bezier = mode == CanvasShapeMode::Curve || mode == CanvasShapeMode::Polygon;
+    if (on) {
+        willEnterCanvasSpecialMode();
+    }
+    switch (mode) {
+    case CanvasShapeMode::StraightLine:
+        strokeCanvas->setTouchDrawStraightLine(on);
+        break;
+    case CanvasShapeMode::Curve:
+    case CanvasShapeMode::Polygon:
+        strokeCanvas->setTouchDrawBezier(on, mode == CanvasShapeMode::Curve);
+        break;
+    case CanvasShapeMode::Rect:
+        strokeCanvas->setTouchDrawRectMode(on);
+        break;
+    case CanvasShapeMode::Circle:
+        strokeCanvas->setTouchDrawCircleMode(on);
+        break;
+    }
+    if (on && bezier) {
+        ColoringSeams::setPenHollowPreserveEdgeOff(*this);
+    }
     if (isReplaying) {
         return;
     }
-    showTipInfo(inInterfaceLanguage("Straight-Line", "直线", "直線"), 1);
+    // Only the curve and polygon may go without their tip.
+    const ShapeModeFacts& facts = kShapeModes[static_cast<int>(mode)];
+    if (tip || !bezier) {
+        showTipInfo(on ? inInterfaceLanguage(facts.en, facts.zh, facts.ja) : freeModeText(), 1);
+    }
     refreshPenCanvasSpecialModeStatus();
-    newRecordReplayCmd(ReplayCmdEnterStraightLine);
+    newRecordReplayCmd(on ? facts.onCommand : facts.offCommand);
+}
+
+void ColoringScene::enterCanvasStraightLineMode() {
+    switchCanvasShapeMode(CanvasShapeMode::StraightLine, true, true);
 }
 
 void ColoringScene::exitCanvasStraightLineMode() {
-    if (!strokeCanvas || !strokeCanvas->isTouchDrawStraightLine()) {
-        return;
-    }
-    strokeCanvas->setTouchDrawStraightLine(false);
-    if (isReplaying) {
-        return;
-    }
-    showTipInfo(freeModeText(), 1);
-    refreshPenCanvasSpecialModeStatus();
-    newRecordReplayCmd(ReplayCmdExitStraightLine);
+    switchCanvasShapeMode(CanvasShapeMode::StraightLine, false, true);
 }
 
 void ColoringScene::enterCanvasBezierMode(bool tip) {
-    if (!strokeCanvas || strokeCanvas->isTouchDrawBezier(true)) {
-        return;
-    }
-    willEnterCanvasSpecialMode();
-    strokeCanvas->setTouchDrawBezier(true, true);
-    ColoringSeams::setPenHollowPreserveEdgeOff(*this);
-    if (isReplaying) {
-        return;
-    }
-    if (tip) {
-        showTipInfo(inInterfaceLanguage("Curve", "曲线", "曲線"), 1);
-    }
-    refreshPenCanvasSpecialModeStatus();
-    newRecordReplayCmd(ReplayCmdEnterBezier);
+    switchCanvasShapeMode(CanvasShapeMode::Curve, true, tip);
 }
 
 void ColoringScene::exitCanvasBezierMode(bool tip) {
-    if (!strokeCanvas || !strokeCanvas->isTouchDrawBezier(true)) {
-        return;
-    }
-    strokeCanvas->setTouchDrawBezier(false, true);
-    if (isReplaying) {
-        return;
-    }
-    if (tip) {
-        showTipInfo(freeModeText(), 1);
-    }
-    refreshPenCanvasSpecialModeStatus();
-    newRecordReplayCmd(ReplayCmdExitBezier);
+    switchCanvasShapeMode(CanvasShapeMode::Curve, false, tip);
 }
 
 void ColoringScene::enterCanvasPolygonMode(bool tip) {
-    if (!strokeCanvas || strokeCanvas->isTouchDrawBezier(false)) {
-        return;
-    }
-    willEnterCanvasSpecialMode();
-    strokeCanvas->setTouchDrawBezier(true, false);
-    ColoringSeams::setPenHollowPreserveEdgeOff(*this);
-    if (isReplaying) {
-        return;
-    }
-    if (tip) {
-        showTipInfo(inInterfaceLanguage("Polygon", "多边形", "多角形"), 1);
-    }
-    refreshPenCanvasSpecialModeStatus();
-    newRecordReplayCmd(ReplayCmdEnterPolygon);
+    switchCanvasShapeMode(CanvasShapeMode::Polygon, true, tip);
 }
 
 void ColoringScene::exitCanvasPolygonMode(bool tip) {
-    if (!strokeCanvas || !strokeCanvas->isTouchDrawBezier(false)) {
-        return;
-    }
-    strokeCanvas->setTouchDrawBezier(false, false);
-    if (isReplaying) {
-        return;
-    }
-    if (tip) {
-        showTipInfo(freeModeText(), 1);
-    }
-    refreshPenCanvasSpecialModeStatus();
-    newRecordReplayCmd(ReplayCmdExitPolygon);
+    switchCanvasShapeMode(CanvasShapeMode::Polygon, false, tip);
 }
 
 void ColoringScene::enterCanvasRectMode(bool) {
-    if (!strokeCanvas || strokeCanvas->isTouchDrawRectMode()) {
-        return;
-    }
-    willEnterCanvasSpecialMode();
-    strokeCanvas->setTouchDrawRectMode(true);
-    if (isReplaying) {
-        return;
-    }
-    showTipInfo(inInterfaceLanguage("Rectangle", "矩形", "長方形"), 1);
-    refreshPenCanvasSpecialModeStatus();
-    newRecordReplayCmd(ReplayCmdEnterRect);
+    switchCanvasShapeMode(CanvasShapeMode::Rect, true, true);
 }
 
 void ColoringScene::exitCanvasRectMode(bool) {
-    if (!strokeCanvas || !strokeCanvas->isTouchDrawRectMode()) {
-        return;
-    }
-    strokeCanvas->setTouchDrawRectMode(false);
-    if (isReplaying) {
-        return;
-    }
-    showTipInfo(freeModeText(), 1);
-    refreshPenCanvasSpecialModeStatus();
-    newRecordReplayCmd(ReplayCmdExitRect);
+    switchCanvasShapeMode(CanvasShapeMode::Rect, false, true);
 }
 
 void ColoringScene::enterCanvasCircleMode(bool) {
-    if (!strokeCanvas || strokeCanvas->isTouchDrawCircleMode()) {
-        return;
-    }
-    willEnterCanvasSpecialMode();
-    strokeCanvas->setTouchDrawCircleMode(true);
-    if (isReplaying) {
-        return;
-    }
-    showTipInfo(inInterfaceLanguage("Circle", "圆形", "円"), 1);
-    refreshPenCanvasSpecialModeStatus();
-    newRecordReplayCmd(ReplayCmdEnterCircle);
+    switchCanvasShapeMode(CanvasShapeMode::Circle, true, true);
 }
 
 void ColoringScene::exitCanvasCircleMode(bool) {
-    if (!strokeCanvas || !strokeCanvas->isTouchDrawCircleMode()) {
-        return;
-    }
-    strokeCanvas->setTouchDrawCircleMode(false);
-    if (isReplaying) {
-        return;
-    }
-    showTipInfo(freeModeText(), 1);
-    refreshPenCanvasSpecialModeStatus();
-    newRecordReplayCmd(ReplayCmdExitCircle);
+    switchCanvasShapeMode(CanvasShapeMode::Circle, false, true);
 }
 
 void ColoringScene::exitCanvasAllSpecialMode() {
@@ -238,10 +203,6 @@ void ColoringScene::refreshPenCanvasSpecialModeStatus() {
 }
 
 void ColoringScene::togglePenDrawingMode(PenDrawingModeItem mode) {
-    if (!strokeCanvas) {
-        return;
-    }
-    const bool curveRefused = lineColorDrawingMode || closeDrawingMode;
     switch (mode) {
     case PenDrawingModeItem::InsideLines:
         exitLineColorDrawingMode(true);
@@ -267,38 +228,28 @@ void ColoringScene::togglePenDrawingMode(PenDrawingModeItem mode) {
         }
         return;
     }
-    case PenDrawingModeItem::Curve:
-    case PenDrawingModeItem::Polygon:
-        if (curveRefused) {
-            showTipInfo(inInterfaceLanguage("Disabled", "不可用", "使用できません"), 1);
-        } else if (mode == PenDrawingModeItem::Curve) {
-            strokeCanvas->isTouchDrawBezier(true) ? exitCanvasBezierMode(true)
-                                                  : enterCanvasBezierMode(true);
-        } else {
-            strokeCanvas->isTouchDrawBezier(false) ? exitCanvasPolygonMode(true)
-                                                   : enterCanvasPolygonMode(true);
-        }
-        return;
     default:
         break;
     }
-    if (lineColorDrawingMode) {
+    static constexpr std::pair<PenDrawingModeItem, CanvasShapeMode> kShapes[] = {
+        {PenDrawingModeItem::StraightLine, CanvasShapeMode::StraightLine},
+        {PenDrawingModeItem::Rectangle, CanvasShapeMode::Rect},
+        {PenDrawingModeItem::Circle, CanvasShapeMode::Circle},
+        {PenDrawingModeItem::Curve, CanvasShapeMode::Curve},
+        {PenDrawingModeItem::Polygon, CanvasShapeMode::Polygon}};
+    CanvasShapeMode shape = CanvasShapeMode::StraightLine;
+    for (const auto& [item, canvasMode] : kShapes) {
+        if (item == mode) {
+            shape = canvasMode;
+        }
+    }
+    // Curves and polygons cannot keep to the lines' regions.
+    const bool bezier = shape == CanvasShapeMode::Curve || shape == CanvasShapeMode::Polygon;
+    if (lineColorDrawingMode || (bezier && closeDrawingMode)) {
         showTipInfo(inInterfaceLanguage("Disabled", "不可用", "使用できません"), 1);
         return;
     }
-    switch (mode) {
-    case PenDrawingModeItem::StraightLine:
-        strokeCanvas->isTouchDrawStraightLine() ? exitCanvasStraightLineMode()
-                                                : enterCanvasStraightLineMode();
-        break;
-    case PenDrawingModeItem::Rectangle:
-        strokeCanvas->isTouchDrawRectMode() ? exitCanvasRectMode(true) : enterCanvasRectMode(true);
-        break;
-    default:
-        strokeCanvas->isTouchDrawCircleMode() ? exitCanvasCircleMode(true)
-                                              : enterCanvasCircleMode(true);
-        break;
-    }
+    switchCanvasShapeMode(shape, !isCanvasShapeModeOn(shape), true);
 }
 
 void ColoringScene::setCanvasDrawingTouchDrawBezierOffset(bool on, bool small) {

@@ -64,3 +64,10 @@ void playLightBarAni(bool downward);
 void playDrawingModeRecord(const unsigned char* record);
 
 static constexpr const char* kLightBarFile = "imgs/coloring/lightbar.png";
+
+private:
+enum class CanvasShapeMode { StraightLine, Curve, Polygon, Rect, Circle };
+bool isCanvasShapeModeOn(CanvasShapeMode mode) const;
+// The enter (on) or leave of one shape mode: the pen check, the canvas, the tip (a curve's and
+// polygon's only with `tip`), the marks and the record.
+void switchCanvasShapeMode(CanvasShapeMode mode, bool on, bool tip);

@@ -67,7 +67,6 @@ void ColoringScene::showCanvasBezierToolbar(bool show, bool curve) {
     toolbar->setAnchorPoint({1, 0.5f});
     toolbar->setPosition(sideToolbarPosition());
     toolbar->setScale(kSideToolbarScale);
-    uiRenderLayer->addChild(toolbar, kSideToolbarZ, kCurveToolbarTag);
     const auto click = [this](eng::Node* node, eng::Touch* touch) {
         onCanvasBezierToolbarOnClick(node, touch);
     };
@@ -89,6 +88,9 @@ void ColoringScene::showCanvasBezierToolbar(bool show, bool curve) {
             strokeCanvas ? strokeCanvas->getTouchDrawBezierPointOffset() : eng::Point{0, 0};
         offset->setIsSelected(point.x != 0 || point.y != 0, false);
     }
+    // The buttons register their touches as they enter the scene, with the settings they have
+    // then.
+    uiRenderLayer->addChild(toolbar, kSideToolbarZ, kCurveToolbarTag);
     refreshCanvasBezierToolbar();
 }
 
@@ -109,6 +111,10 @@ void ColoringScene::onCanvasBezierToolbarOnClick(eng::Node* node, eng::Touch*) {
     if (!toolbar || !button || !strokeCanvas) {
         return;
     }
+    // "ok" and "close" rebuild or remove the toolbar while its button is still handling the
+    // touch: it stays alive until the frame ends.
+    toolbar->retain();
+    toolbar->autorelease();
     const std::string key = toolbar->getSubKeyByNode(node);
     if (key == "ok") {
         restartCanvasBezierModeIfOn();
@@ -127,7 +133,8 @@ void ColoringScene::onCanvasBezierToolbarOnClick(eng::Node* node, eng::Touch*) {
         auto* slider = dynamic_cast<MySlider*>(toolbar->getChildByTag(kCurvatureSliderTag));
         if (!slider) {
             slider = createCurvatureSlider(toolbar);
-        } else {
+        }
+        if (slider) {
             slider->setVisible(!slider->isVisible());
         }
     } else if (key == "offset") {
@@ -150,6 +157,7 @@ MySlider* ColoringScene::createCurvatureSlider(TZLayerPList* toolbar) {
     if (TZSprite* thumb = slider->getSliderButton()) {
         thumb->touchPriority = kCurvatureThumbPriority;
     }
+    slider->setVisible(false);
     slider->setScale(TO_SCALE_WIDTH_IF_LT_I5);
     slider->setAnchorPoint({0, 0.5f});
     const eng::Rect content = toolbar->getContentRectNotTransform();

@@ -472,19 +472,9 @@ TEST_F(BottomToolbar, ATouchOnAStripItemUnderTheClippedEdgeIsRefused) {
 TEST_F(BottomToolbar, ThePenStripItemByItem) {
     // The drawing mode or colouring aid that is on, "" for none.
     const auto modeOn = [](ColoringScene* scene) -> std::string {
-        const TZCanvas* canvas = scene->strokeCanvas;
-        if (scene->closeDrawingMode) {
-            return "inside";
-        }
-        if (scene->lineColorDrawingMode) {
-            return "line";
-        }
-        return canvas->isTouchDrawStraightLine()  ? "straight"
-               : canvas->isTouchDrawRectMode()    ? "rect"
-               : canvas->isTouchDrawCircleMode()  ? "circle"
-               : canvas->isTouchDrawBezier(true)  ? "curve"
-               : canvas->isTouchDrawBezier(false) ? "polygon"
-                                                  : "";
+        return scene->closeDrawingMode       ? "inside"
+               : scene->lineColorDrawingMode ? "line"
+                                             : shapeModeOf(scene);
     };
     for (const bool painting : {false, true}) {
         SCOPED_TRACE(painting ? "painting" : "line art");

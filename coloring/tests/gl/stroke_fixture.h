@@ -205,6 +205,17 @@ np.clip(np.rint(r * 255.0), 0, 255).astype(np.uint8).tofile(out)
         return commands;
     }
 
+    // The shape mode the stroke canvas is in, "" for free drawing.
+    static std::string shapeModeOf(ColoringScene* scene) {
+        const TZCanvas* canvas = scene->strokeCanvas;
+        return canvas->isTouchDrawStraightLine()  ? "straight"
+               : canvas->isTouchDrawRectMode()    ? "rect"
+               : canvas->isTouchDrawCircleMode()  ? "circle"
+               : canvas->isTouchDrawBezier(true)  ? "curve"
+               : canvas->isTouchDrawBezier(false) ? "polygon"
+                                                  : "";
+    }
+
     eng::Ref<TZCanvasCCTouch> m_touch;
     bool m_accepted = false;
 };
