@@ -589,3 +589,43 @@ TEST_F(ColouringAids, ColouringTheLinesDrawsOnTheLineArtLayerAndBackReturns) {
 }
 
 } // namespace
+
+namespace {
+
+// A layout's sub-sprite made a button: tint, priority, pressed opacity, swallowing, the touch
+// rectangle scaled only when asked, and the click to the handler; an absent key gives null.
+TEST_F(DrawingModes, ALayoutsSubSpriteBecomesAButton) {
+    ColoringScene* scene = openModes();
+    TZLayerPList* layout = TZLayerPList::create();
+    TZSprite* plain = TZSprite::create("imgs/coloring/bezier/ok.png");
+    TZSprite* wide = TZSprite::create("imgs/coloring/bezier/close.png");
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(wide, nullptr);
+    layout->addSubNode("plain", plain);
+    layout->addSubNode("wide", wide);
+    int clicks = 0;
+    const auto click = [&clicks](eng::Node*, eng::Touch*) { ++clicks; };
+    EXPECT_EQ(scene->attachPlistButtonClickEvent(layout, "plain", click, -120, 100, 1,
+                                                 eng::Color3B{10, 20, 30}),
+              plain);
+    EXPECT_EQ(scene->attachPlistButtonClickEvent(layout, "wide", click, -7, 50, 2,
+                                                 eng::Color3B{255, 255, 255}),
+              wide);
+    EXPECT_EQ(scene->attachPlistButtonClickEvent(layout, "none", click, -120, 100, 1,
+                                                 eng::Color3B{255, 255, 255}),
+              nullptr);
+    EXPECT_EQ(plain->getColor(), (eng::Color3B{10, 20, 30}));
+    EXPECT_EQ(plain->touchPriority, -120);
+    EXPECT_EQ(plain->pressedOpacity, 100);
+    EXPECT_TRUE(plain->swallowTouches);
+    EXPECT_TRUE(plain->clickAble);
+    EXPECT_FALSE(plain->customizeTouchRectOn);
+    EXPECT_EQ(wide->touchPriority, -7);
+    EXPECT_TRUE(wide->customizeTouchRectOn);
+    EXPECT_FLOAT_EQ(wide->getCustomizeTouchRect().size.width, wide->getContentSize().width * 2);
+    plain->doEventClick(plain, nullptr);
+    wide->doEventClick(wide, nullptr);
+    EXPECT_EQ(clicks, 2);
+}
+
+} // namespace
