@@ -69,6 +69,7 @@ class TZLayer;
 class TZLayerPList;
 class TZLayerTile;
 class TZMoveEvent;
+class TZNodePList;
 class TZScrollLayer;
 class TZPen;
 class TZSprite;
@@ -81,6 +82,7 @@ class ColoringScene : public eng::Layer {
 #include "coloring/core/coloring_scene_canvas_setup.h"
 #include "coloring/core/coloring_scene_class.h"
 #include "coloring/core/coloring_scene_color_history.h"
+#include "coloring/core/coloring_scene_drawing_modes.h"
 #include "coloring/core/coloring_scene_fill.h"
 #include "coloring/core/coloring_scene_frame.h"
 #include "coloring/core/coloring_scene_layer_bucket.h"
@@ -106,6 +108,7 @@ class ColoringScene : public eng::Layer {
 #include "coloring/panels/coloring_scene_bottom_effects.h"
 #include "coloring/panels/coloring_scene_bottom_toolbar.h"
 #include "coloring/panels/coloring_scene_color_pad_big.h"
+#include "coloring/panels/coloring_scene_curve_toolbar.h"
 #include "coloring/panels/coloring_scene_fill_history.h"
 #include "coloring/panels/coloring_scene_fill_textures.h"
 #include "coloring/panels/coloring_scene_gradient_pad.h"
@@ -114,6 +117,7 @@ class ColoringScene : public eng::Layer {
 #include "coloring/panels/coloring_scene_palettes.h"
 #include "coloring/panels/coloring_scene_pen_sliders.h"
 #include "coloring/panels/coloring_scene_pick_color.h"
+#include "coloring/panels/coloring_scene_plist_buttons.h"
 #include "coloring/panels/coloring_scene_star_light_pad.h"
 #include "coloring/panels/coloring_scene_sub_toolbars.h"
 #include "coloring/saving/coloring_scene_publishing.h"

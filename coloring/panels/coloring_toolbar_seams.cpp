@@ -25,15 +25,6 @@ AppHook<void(Scene, bool)>
 AppHook<void(Scene)> ColoringToolbarSeams::showColoringLayerAsGray(
     "showColoringLayerAsGray", [](Scene scene) { scene.showColoringLayerAsGray(); });
 
-AppHook<void(Scene, PenDrawingModeItem)> ColoringToolbarSeams::togglePenDrawingMode(
-    "togglePenDrawingMode", [](Scene, PenDrawingModeItem) { logged("togglePenDrawingMode"); });
-AppHook<void(Scene)> ColoringToolbarSeams::exitCanvasAllSpecialMode("exitCanvasAllSpecialMode",
-                                                                    nothing);
-AppHook<void(Scene)>
-    ColoringToolbarSeams::restartCanvasBezierModeIfOn("restartCanvasBezierModeIfOn", nothing);
-AppHook<void(Scene)>
-    ColoringToolbarSeams::refreshPenCanvasSpecialModeStatus("refreshPenCanvasSpecialModeStatus",
-                                                            nothing);
 AppHook<void(Scene)> ColoringToolbarSeams::showShakeCorrectionToolbar(
     "showShakeCorrectionToolbar", [](Scene) { logged("showShakeCorrectionToolbar"); });
 AppHook<void(Scene, bool, int)>
@@ -48,10 +39,6 @@ void ColoringToolbarSeams::resetForTests() {
     showCanvasLayerDialog.install(nullptr);
     flipAllCanvasLayer.install(nullptr);
     showColoringLayerAsGray.install(nullptr);
-    togglePenDrawingMode.install(nullptr);
-    exitCanvasAllSpecialMode.install(nullptr);
-    restartCanvasBezierModeIfOn.install(nullptr);
-    refreshPenCanvasSpecialModeStatus.install(nullptr);
     showShakeCorrectionToolbar.install(nullptr);
     showPenSpecialToolbar.install(nullptr);
     hidePenSizeAndOpacitySliderBar.install(nullptr);

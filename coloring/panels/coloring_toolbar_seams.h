@@ -1,8 +1,8 @@
 #pragma once
 // The operations of other concerns that the bottom toolbar and its sub-toolbars call: the layer
-// dialog, the drawing modes and pen controls, the grey view and the layer flip. Each is a hook
-// with a safe interim that its concern replaces once built; every call is noted in AppCallLog,
-// so tests observe which operation an item reached.
+// dialog, the pen controls, the grey view and the layer flip. Each is a hook with a safe
+// interim that its concern replaces once built; every call is noted in AppCallLog, so tests
+// observe which operation an item reached.
 
 #include "app/shell/app_hooks.h"
 
@@ -11,17 +11,6 @@ class ColoringScene;
 namespace eng {
 class Node;
 } // namespace eng
-
-// The drawing modes the pen strip switches on and off.
-enum class PenDrawingModeItem {
-    InsideLines,
-    LineColour,
-    StraightLine,
-    Rectangle,
-    Circle,
-    Curve,
-    Polygon
-};
 
 struct ColoringToolbarSeams {
     using Scene = ColoringScene&;
@@ -32,11 +21,7 @@ struct ColoringToolbarSeams {
     // The grey view of the picture (the default is the view itself).
     static AppHook<void(Scene)> showColoringLayerAsGray;
 
-    // Drawing modes and pen controls. Interim: no mode changes, no strip or slider shows.
-    static AppHook<void(Scene, PenDrawingModeItem mode)> togglePenDrawingMode;
-    static AppHook<void(Scene)> exitCanvasAllSpecialMode;
-    static AppHook<void(Scene)> restartCanvasBezierModeIfOn;
-    static AppHook<void(Scene)> refreshPenCanvasSpecialModeStatus;
+    // Pen controls. Interim: no strip or slider shows.
     static AppHook<void(Scene)> showShakeCorrectionToolbar;
     static AppHook<void(Scene, bool show, int penId)> showPenSpecialToolbar;
     static AppHook<void(Scene)> hidePenSizeAndOpacitySliderBar;

@@ -5,7 +5,6 @@
 // the numpy model of one composite of the stroke canvas over a layer.
 
 #include "app/utils/tz_utils.h"
-#include "coloring/core/coloring_touch_seams.h"
 #include "coloring/tests/gl/coloring_scene_gl_fixture.h"
 #include "layers/coloring_canvas_drawing.h"
 #include "paint/canvas/tz_canvas.h"
@@ -204,6 +203,17 @@ np.clip(np.rint(r * 255.0), 0, 255).astype(np.uint8).tofile(out)
             }
         }
         return commands;
+    }
+
+    // The shape mode the stroke canvas is in, "" for free drawing.
+    static std::string shapeModeOf(ColoringScene* scene) {
+        const TZCanvas* canvas = scene->strokeCanvas;
+        return canvas->isTouchDrawStraightLine()  ? "straight"
+               : canvas->isTouchDrawRectMode()    ? "rect"
+               : canvas->isTouchDrawCircleMode()  ? "circle"
+               : canvas->isTouchDrawBezier(true)  ? "curve"
+               : canvas->isTouchDrawBezier(false) ? "polygon"
+                                                  : "";
     }
 
     eng::Ref<TZCanvasCCTouch> m_touch;
