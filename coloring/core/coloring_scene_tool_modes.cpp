@@ -167,7 +167,7 @@ void ColoringScene::enterPenMode(int pen) {
     showCurrentPenSettings("pen");
     ColoringToolSeams::addPenHistory(*this, penId);
     ColoringToolSeams::refreshPenHistoryToolbar(*this);
-    ColoringToolSeams::showPenSpecialToolbar(*this, true, penId);
+    showPenSpecialToolbar(true, penId);
 }
 
 void ColoringScene::enterEraseMode() {
@@ -249,9 +249,9 @@ void ColoringScene::enterTextureMode(int number) {
 
 void ColoringScene::showCurrentPenSettings(const char* tool) {
     playBottomToolSelctedParticle(tool);
-    ColoringToolSeams::setPenNewPenSizeAndOpacityFromFile(*this);
-    ColoringToolSeams::showPenSizeAndOpacitySliderBar(*this, true, true);
-    ColoringToolSeams::showPenPreviewView(*this);
+    setPenNewPenSizeAndOpacityFromFile();
+    showPenSizeAndOpacitySliderBar(true, true);
+    showPenPreviewView();
 }
 
 void ColoringScene::enterTopperMode(int number) {

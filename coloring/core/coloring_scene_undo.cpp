@@ -30,7 +30,7 @@ bool ColoringScene::doUndoCanvas() {
     setAllCanvasRenderCacheDirty(true);
     if (!isReplaying) {
         addRecordReplayCmdUndo();
-        ColoringSeams::setPenHollowPreserveEdgeOff(*this);
+        setPenHollowPreserveEdgeOff();
     }
     return true;
 }

@@ -53,8 +53,6 @@ AppHook<void(Scene, bool)> ColoringSeams::exitCanvasBezierMode("exitCanvasBezier
                                                                [](Scene, bool) {});
 AppHook<void(Scene, bool)> ColoringSeams::exitCanvasPolygonMode("exitCanvasPolygonMode",
                                                                 [](Scene, bool) {});
-AppHook<void(Scene)> ColoringSeams::setPenHollowPreserveEdgeOff("setPenHollowPreserveEdgeOff",
-                                                                nothing);
 
 AppHook<bool(Scene)> ColoringSeams::isLayerEditing("isLayerEditing", [](Scene) { return false; });
 AppHook<void(Scene)> ColoringSeams::exitCanvasLayerEditing("exitCanvasLayerEditing", nothing);
@@ -75,7 +73,6 @@ void ColoringSeams::resetForTests() {
     hideCurveAndRectangleToolbars.install(nullptr);
     exitCanvasBezierMode.install(nullptr);
     exitCanvasPolygonMode.install(nullptr);
-    setPenHollowPreserveEdgeOff.install(nullptr);
     isLayerEditing.install(nullptr);
     exitCanvasLayerEditing.install(nullptr);
     changeColoringBackground.install(nullptr);

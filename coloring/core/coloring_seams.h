@@ -30,11 +30,10 @@ struct ColoringSeams {
 
     // The curve and rectangle toolbars. Interim: nothing.
     static AppHook<void(Scene)> hideCurveAndRectangleToolbars;
-    // Leaving the curve and polygon modes, and the hollow pen's preserve edge switched off.
+    // Leaving the curve and polygon modes.
     // Interim: nothing; the modes stay as they are. `tip` shows the mode's tip when it is left.
     static AppHook<void(Scene, bool tip)> exitCanvasBezierMode;
     static AppHook<void(Scene, bool tip)> exitCanvasPolygonMode;
-    static AppHook<void(Scene)> setPenHollowPreserveEdgeOff;
 
     // Layer transform editing. Interim: no edit is ever in progress.
     static AppHook<bool(Scene)> isLayerEditing;

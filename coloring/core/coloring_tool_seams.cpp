@@ -11,16 +11,6 @@ void nothing(Scene) {}
 
 } // namespace
 
-AppHook<void(Scene)>
-    ColoringToolSeams::setPenNewPenSizeAndOpacityFromFile("setPenNewPenSizeAndOpacityFromFile",
-                                                          nothing);
-AppHook<void(Scene, bool, bool)>
-    ColoringToolSeams::showPenSizeAndOpacitySliderBar("showPenSizeAndOpacitySliderBar",
-                                                      [](Scene, bool, bool) {});
-AppHook<void(Scene)> ColoringToolSeams::showPenPreviewView("showPenPreviewView", nothing);
-AppHook<void(Scene, bool, int)> ColoringToolSeams::showPenSpecialToolbar("showPenSpecialToolbar",
-                                                                         [](Scene, bool, int) {});
-
 AppHook<void(Scene)> ColoringToolSeams::exitCanvasAllSpecialMode("exitCanvasAllSpecialMode",
                                                                  nothing);
 AppHook<void(Scene)> ColoringToolSeams::restartCanvasBezierModeIfOn("restartCanvasBezierModeIfOn",
@@ -61,10 +51,6 @@ AppHook<void(Scene)> ColoringToolSeams::showFillOpacitySliderBar("showFillOpacit
                                                                  nothing);
 
 void ColoringToolSeams::resetForTests() {
-    setPenNewPenSizeAndOpacityFromFile.install(nullptr);
-    showPenSizeAndOpacitySliderBar.install(nullptr);
-    showPenPreviewView.install(nullptr);
-    showPenSpecialToolbar.install(nullptr);
     exitCanvasAllSpecialMode.install(nullptr);
     restartCanvasBezierModeIfOn.install(nullptr);
     setCanvasDrawingRectCircleSolid.install(nullptr);

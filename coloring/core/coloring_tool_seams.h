@@ -1,8 +1,8 @@
 #pragma once
-// The operations of later concerns that the tool and pen switches call: the pen's settings,
-// sliders, preview and side toolbars, the drawing modes, the recent pens and the fill history,
-// pads and textures. Each is a hook with a safe interim that its concern replaces once built;
-// every call is noted in AppCallLog, and tests install doubles where they need an answer.
+// The operations of later concerns that the tool and pen switches call: the drawing modes, the
+// recent pens and the fill history, pads and textures. Each is a hook with a safe interim that its
+// concern replaces once built; every call is noted in AppCallLog, and tests install doubles where
+// they need an answer.
 
 #include "app/shell/app_hooks.h"
 
@@ -10,14 +10,6 @@ class ColoringScene;
 
 struct ColoringToolSeams {
     using Scene = ColoringScene&;
-
-    // The current pen's stored size, opacity and pencil settings (by getCurrentPenSavingKey),
-    // its two sliders, its preview and the side toolbars of pens 19 and 20. Interim: nothing;
-    // the pen keeps the settings of its preset.
-    static AppHook<void(Scene)> setPenNewPenSizeAndOpacityFromFile;
-    static AppHook<void(Scene, bool showOpacity, bool showSize)> showPenSizeAndOpacitySliderBar;
-    static AppHook<void(Scene)> showPenPreviewView;
-    static AppHook<void(Scene, bool show, int penId)> showPenSpecialToolbar;
 
     // Drawing modes. Leaving every shape mode and restarting an open curve or polygon.
     // Interim: nothing; the modes stay as they are.

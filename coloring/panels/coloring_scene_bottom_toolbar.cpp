@@ -225,7 +225,7 @@ void ColoringScene::onBottomToolsClick(const std::string& name) {
     }
     if (name == "layer") {
         ColoringToolbarSeams::exitCanvasAllSpecialMode(*this);
-        ColoringSeams::setPenHollowPreserveEdgeOff(*this);
+        setPenHollowPreserveEdgeOff();
         ColoringToolbarSeams::showCanvasLayerDialog(*this);
         return;
     }
@@ -247,7 +247,7 @@ void ColoringScene::onBottomToolsClick(const std::string& name) {
         ColoringToolbarSeams::exitCanvasAllSpecialMode(*this);
         enterFillMode(fillType, fillTextureHue, true);
         createAndShowBottomSubToolbar("fill");
-        ColoringToolbarSeams::hidePenSizeAndOpacitySliderBar(*this);
+        hidePenSizeAndOpacitySliderBar();
     } else if (name == "erase") {
         ColoringToolbarSeams::exitCanvasAllSpecialMode(*this);
         enterEraseMode();
@@ -261,17 +261,17 @@ void ColoringScene::onBottomToolsClick(const std::string& name) {
         ColoringToolbarSeams::exitCanvasAllSpecialMode(*this);
         createAndShowBottomSubToolbar("topper");
         enterTopperMode(topperNo);
-        ColoringToolbarSeams::hidePenSizeAndOpacitySliderBar(*this);
+        hidePenSizeAndOpacitySliderBar();
         ColoringToolbarSeams::hideFillOpacitySliderBar(*this);
     } else if (name == "bg") {
         ColoringToolbarSeams::exitCanvasAllSpecialMode(*this);
         createAndShowBottomSubToolbar("bg");
     }
     if (!pen) {
-        ColoringSeams::setPenHollowPreserveEdgeOff(*this);
+        setPenHollowPreserveEdgeOff();
     }
     ColoringToolbarSeams::showPenHistoryToolbar(*this, pen || name == "erase");
-    ColoringToolbarSeams::showPenSpecialToolbar(*this, pen, penId);
+    showPenSpecialToolbar(pen, penId);
 }
 
 float ColoringScene::zoomStepFactor(int step, float viewScale, float savedScale, float fitScale) {

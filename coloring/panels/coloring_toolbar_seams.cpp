@@ -57,12 +57,6 @@ AppHook<void(Scene)>
 AppHook<void(Scene)>
     ColoringToolbarSeams::refreshPenCanvasSpecialModeStatus("refreshPenCanvasSpecialModeStatus",
                                                             nothing);
-AppHook<void(Scene)> ColoringToolbarSeams::showShakeCorrectionToolbar(
-    "showShakeCorrectionToolbar", [](Scene) { logged("showShakeCorrectionToolbar"); });
-AppHook<void(Scene, bool, int)>
-    ColoringToolbarSeams::showPenSpecialToolbar("showPenSpecialToolbar", [](Scene, bool, int) {});
-AppHook<void(Scene)>
-    ColoringToolbarSeams::hidePenSizeAndOpacitySliderBar("hidePenSizeAndOpacitySliderBar", nothing);
 
 AppHook<void(Scene)> ColoringToolbarSeams::finishBackgroundEditing("finishBackgroundEditing",
                                                                    nothing);
@@ -84,8 +78,5 @@ void ColoringToolbarSeams::resetForTests() {
     exitCanvasAllSpecialMode.install(nullptr);
     restartCanvasBezierModeIfOn.install(nullptr);
     refreshPenCanvasSpecialModeStatus.install(nullptr);
-    showShakeCorrectionToolbar.install(nullptr);
-    showPenSpecialToolbar.install(nullptr);
-    hidePenSizeAndOpacitySliderBar.install(nullptr);
     finishBackgroundEditing.install(nullptr);
 }

@@ -61,9 +61,6 @@ struct ColoringToolbarSeams {
     static AppHook<void(Scene)> exitCanvasAllSpecialMode;
     static AppHook<void(Scene)> restartCanvasBezierModeIfOn;
     static AppHook<void(Scene)> refreshPenCanvasSpecialModeStatus;
-    static AppHook<void(Scene)> showShakeCorrectionToolbar;
-    static AppHook<void(Scene, bool show, int penId)> showPenSpecialToolbar;
-    static AppHook<void(Scene)> hidePenSizeAndOpacitySliderBar;
 
     // A background edit finished before the bar comes back. Interim: none is open.
     static AppHook<void(Scene)> finishBackgroundEditing;

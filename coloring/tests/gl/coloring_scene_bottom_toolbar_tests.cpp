@@ -12,6 +12,7 @@
 #include "coloring/core/coloring_tool_seams.h"
 #include "coloring/panels/coloring_toolbar_seams.h"
 #include "coloring/panels/my_color_pad.h"
+#include "toolkit/rq_modal_dialog.h"
 #include "toolkit/tz_h_scroll_layer.h"
 #include "toolkit/tz_layer.h"
 #include "toolkit/tz_layer_tile.h"
@@ -499,7 +500,7 @@ TEST_F(BottomToolbar, ThePenStripItemByItem) {
                      {base + 2, painting ? nullptr : "togglePenDrawingMode"},
                      {base + 3, nullptr},
                      {base + 22, nullptr},
-                     {base + 23, "showShakeCorrectionToolbar"},
+                     {base + 23, nullptr},
                      {base + 24, "togglePenDrawingMode"},
                      {base + 25, "togglePenDrawingMode"},
                      {base + 26, "togglePenDrawingMode"},
@@ -507,9 +508,9 @@ TEST_F(BottomToolbar, ThePenStripItemByItem) {
                      {base + 28, "togglePenDrawingMode"},
                      {base + 29, painting ? "flipAllCanvasLayer" : nullptr},
                      {base + 30, "showColoringLayerAsGray"}};
-        const std::vector<std::string> hooks{"changeSelectedColor",  "showColorPadBig",
-                                             "togglePenDrawingMode", "showShakeCorrectionToolbar",
-                                             "flipAllCanvasLayer",   "showColoringLayerAsGray"};
+        const std::vector<std::string> hooks{"changeSelectedColor", "showColorPadBig",
+                                             "togglePenDrawingMode", "flipAllCanvasLayer",
+                                             "showColoringLayerAsGray"};
         for (const Case& c : cases) {
             SCOPED_TRACE(c.item);
             AppCallLog::clear();
@@ -520,6 +521,11 @@ TEST_F(BottomToolbar, ThePenStripItemByItem) {
             }
             EXPECT_EQ(reached,
                       c.hook ? std::vector<std::string>{c.hook} : std::vector<std::string>{});
+            if (c.item == base + 23) {
+                // The shake-correction pop-up.
+                EXPECT_TRUE(RQModalDialog::hasDialogShowing());
+                RQModalDialog::clearModalDialogArray();
+            }
             if (c.item == base + 3 || c.item == base + 22) {
                 seen.pens.push_back(scene->penId);
             }

@@ -13,6 +13,7 @@
 #include "paint/brushes/pen_ex_hollow.h"
 #include "paint/pen/tz_pen.h"
 #include "paint/tz_graphics.h"
+#include "toolkit/my_slider.h"
 #include "toolkit/tz_layer.h"
 #include "toolkit/tz_sprite.h"
 
@@ -153,27 +154,35 @@ TEST_F(ToolModes, TheEraserKeepsTheLastPenButNeverTheBlurToolBucketOrHollowPen) 
 
 TEST_F(ToolModes, TheCurrentPenKeepsItsObjectAndStillReadsItsSettings) {
     ColoringScene* scene = openPen();
-    // The keys the settings step reads them from.
-    std::vector<std::string> settingsRead;
-    ColoringToolSeams::setPenNewPenSizeAndOpacityFromFile.install(
-        [&settingsRead](ColoringScene& s) { settingsRead.push_back(s.getCurrentPenSavingKey()); });
+    // Each key's own pencil minimum shows which key the settings came from.
+    const std::vector<std::pair<std::string, int>> minimums{
+        {"pen3", 11}, {"erase3", 22}, {"pen4", 33}};
+    for (const auto& [key, percent] : minimums) {
+        store()->setIntegerForKey(key + "_pencilMin", percent);
+    }
+    const auto minimumRead = [scene] {
+        return static_cast<int>(
+            std::lround(scene->strokeCanvas->getPen()->getSimulatePencilMinScale() * 100));
+    };
     scene->selectPenTool(3);
     PenEx* pen = presetOf(scene);
     ASSERT_NE(pen, nullptr);
+    EXPECT_EQ(minimumRead(), 11);
     pen->setPenSize(4.5f);
-    EXPECT_EQ(settingsRead.size(), 1u);
+    pen->setSimulatePencilMinScale(0);
 
     AppCallLog::clear();
     scene->selectedColor = eng::Color3B{10, 200, 30};
     scene->selectPenTool(3);
     EXPECT_EQ(presetOf(scene), pen);
-    EXPECT_EQ(settingsRead, (std::vector<std::string>{"pen3", "pen3"}));
+    EXPECT_EQ(minimumRead(), 11);
     EXPECT_FLOAT_EQ(pen->getPenSize(), 4.5f);
     EXPECT_EQ(pen->getPenColor(), (eng::Color3B{10, 200, 30}));
-    EXPECT_EQ(calls({"showPenSizeAndOpacitySliderBar", "showPenPreviewView", "addPenHistory",
-                     "showPenSpecialToolbar"})
-                  .size(),
-              4u);
+    EXPECT_EQ(count("addPenHistory"), 1u);
+    ASSERT_NE(scene->getPenSizeSlider(), nullptr);
+    EXPECT_TRUE(scene->getPenSizeSlider()->isVisible());
+    ASSERT_NE(scene->penPreview, nullptr);
+    EXPECT_TRUE(scene->penPreview->isVisible());
     const std::vector<apptest::PlatformRequest> events = keys.fires(TZUtils::kActionAnalyticsEvent);
     ASSERT_FALSE(events.empty());
     EXPECT_NE(events.back().parameter.find("Pen-3"), std::string::npos) << events.back();
@@ -182,12 +191,14 @@ TEST_F(ToolModes, TheCurrentPenKeepsItsObjectAndStillReadsItsSettings) {
     scene->enterEraseMode();
     PenEx* eraser = presetOf(scene);
     EXPECT_EQ(eraser, pen);
+    EXPECT_EQ(minimumRead(), 22);
     scene->enterPenMode(3);
     EXPECT_NE(presetOf(scene), pen);
+    EXPECT_EQ(minimumRead(), 11);
     pen = presetOf(scene);
     scene->selectPenTool(4);
     EXPECT_NE(presetOf(scene), pen);
-    EXPECT_EQ(settingsRead, (std::vector<std::string>{"pen3", "pen3", "erase3", "pen3", "pen4"}));
+    EXPECT_EQ(minimumRead(), 33);
 }
 
 // Pens 8 and 17 to 19 leave the shape modes, the others restart an open curve; solid shapes
@@ -641,11 +652,11 @@ TEST_F(ToolModes, ReplayingChangesOnlyTheToolState) {
     EXPECT_EQ(scene->toolMode, ColoringScene::kToolTopper);
     EXPECT_EQ(scene->topperNo, 3);
 
-    EXPECT_TRUE(calls({"setPenNewPenSizeAndOpacityFromFile", "showPenSizeAndOpacitySliderBar",
-                       "showPenPreviewView", "addPenHistory", "refreshPenHistoryToolbar",
-                       "showPenSpecialToolbar", "refreshFillSelectedStatus",
+    EXPECT_TRUE(calls({"addPenHistory", "refreshPenHistoryToolbar", "refreshFillSelectedStatus",
                        "refreshFillHistoryColor", "addHistoryFill", "showFillOpacitySliderBar"})
                     .empty());
+    EXPECT_EQ(scene->penSizeSlider, nullptr);
+    EXPECT_EQ(scene->penPreview, nullptr);
     EXPECT_EQ(recorded(scene), records);
 }
 

@@ -29,8 +29,7 @@ using coloringtest::Bytes;
 using coloringtest::StrokeGLTest;
 
 // The seams undo and redo reach.
-const std::vector<std::string> kUndoCalls = {"setPenHollowPreserveEdgeOff",
-                                             "refreshCanvasBezierToolbar", "exitCanvasBezierMode",
+const std::vector<std::string> kUndoCalls = {"refreshCanvasBezierToolbar", "exitCanvasBezierMode",
                                              "exitCanvasPolygonMode"};
 
 using Commands = std::vector<int>;
@@ -169,7 +168,7 @@ TEST_F(UndoTest, TheLayerThatOwnsTheNewestEntryStepsAlthoughTheDefaultIsAskedFir
     EXPECT_TRUE(layerOf(base)->dirtyForSave);
     EXPECT_TRUE(scene->defaultCanvasImageStale);
     EXPECT_FALSE(layerOf(custom)->dirtyForSave);
-    EXPECT_EQ(calls(kUndoCalls), std::vector<std::string>{"setPenHollowPreserveEdgeOff"});
+    EXPECT_TRUE(calls(kUndoCalls).empty());
     expectDecoded({9});
 
     clearMarks();
@@ -420,8 +419,7 @@ TEST_F(CurveUndoTest, AboveVersion215TheLastPressAlsoUndoesTheShapesSnapshotAndT
     EXPECT_FALSE(scene->defaultCanvas->isRedoAble());
     EXPECT_TRUE(scene->strokeCanvas->isTouchDrawBezier(true));
     EXPECT_EQ(pixelsOf(scene->defaultCanvas), before);
-    EXPECT_EQ(calls(kUndoCalls), (std::vector<std::string>{"refreshCanvasBezierToolbar",
-                                                           "setPenHollowPreserveEdgeOff"}));
+    EXPECT_EQ(calls(kUndoCalls), (std::vector<std::string>{"refreshCanvasBezierToolbar"}));
     expectDecoded({9, 57, 36});
     // No point is left to take back.
     clearMarks();
@@ -443,8 +441,8 @@ TEST_F(CurveUndoTest, AtVersion215TheLastPressUndoesTheShapeAndLeavesBothModes) 
     EXPECT_FALSE(scene->defaultCanvas->isRedoAble());
     EXPECT_EQ(pixelsOf(scene->defaultCanvas), before);
     EXPECT_EQ(calls(kUndoCalls),
-              (std::vector<std::string>{"refreshCanvasBezierToolbar", "setPenHollowPreserveEdgeOff",
-                                        "exitCanvasBezierMode", "exitCanvasPolygonMode"}));
+              (std::vector<std::string>{"refreshCanvasBezierToolbar", "exitCanvasBezierMode",
+                                        "exitCanvasPolygonMode"}));
     // The undo's own record, and no curve record.
     EXPECT_EQ(recordedSinceMarks(), Commands{9});
 }
