@@ -108,6 +108,7 @@ class ColoringScene : public eng::Layer {
 #include "coloring/panels/coloring_scene_palettes.h"
 #include "coloring/panels/coloring_scene_pen_side_controls.h"
 #include "coloring/panels/coloring_scene_pen_size_opacity.h"
+#include "coloring/panels/coloring_scene_pen_sliders.h"
 #include "coloring/panels/coloring_scene_pick_color.h"
 #include "coloring/panels/coloring_scene_star_light_pad.h"
 #include "coloring/panels/coloring_scene_sub_toolbars.h"
