@@ -40,10 +40,6 @@ constexpr int kPopUpZ = 999;
 constexpr int kPopUpShowType = 11;
 constexpr float kPopUpTipRow = 2;
 constexpr float kShakePopUpRise = 60;
-constexpr int kSliderValueFontSize = 10;
-constexpr const char* kSliderTrackImage = "imgs/common/slider_light2.png";
-constexpr const char* kSliderProgressImage = "imgs/common/slider_gray.png";
-constexpr const char* kSliderThumbImage = "imgs/common/slider_white.png";
 
 void markSelected(TZSprite* sprite, bool selected) {
     if (!sprite) {
@@ -88,7 +84,10 @@ void ColoringScene::showPenBucketFillToolbar(bool show) {
         layout->setScale(kSideControlScale);
         for (const char* name : kBucketButtons) {
             attachPlistButtonClickEvent(
-                layout, name, tzhandler_selector(ColoringScene::onPenBucketFillToolbarClick),
+                layout, name,
+                [this](eng::Node* node, eng::Touch* touch) {
+                    onPenBucketFillToolbarClick(node, touch);
+                },
                 kSideButtonPriority, kSidePressedOpacity, 1, eng::kWhite3B);
         }
         uiRenderLayer->addChild(layout, kSideControlZ, kPenBucketToolbarTag);
@@ -110,7 +109,7 @@ void ColoringScene::refreshPenBucketToolFillSampleMode(TZLayerPList* layout) {
     markSelected(layout->getSubSpriteByKey("gradient"), bucketFillGradient);
 }
 
-void ColoringScene::onPenBucketFillToolbarClick(eng::Node* node, void*) {
+void ColoringScene::onPenBucketFillToolbarClick(eng::Node* node, eng::Touch*) {
     auto* layout =
         uiRenderLayer
             ? dynamic_cast<TZLayerPList*>(uiRenderLayer->getChildByTag(kPenBucketToolbarTag))
@@ -226,15 +225,15 @@ MySlider* ColoringScene::showPenPopUpSlider(const char* labelFormat, int max, in
     if (!uiRenderLayer) {
         return nullptr;
     }
-    MySlider* slider = MySlider::create(kSliderTrackImage, kSliderProgressImage, kSliderThumbImage,
-                                        labelFormat, 0, max);
+    MySlider* slider = MySlider::create(kPenSliderTrackImage, kPenSliderProgressImage,
+                                        kPenSliderThumbImage, labelFormat, 0, max);
     if (!slider) {
         eng::log("pen pop-up: the slider images cannot be loaded");
         return nullptr;
     }
     slider->setScale(TO_SCALE_WIDTH_IF_LT_I5 * kSideControlScale);
     slider->setValue(static_cast<float>(value), false);
-    slider->showValueOnSliderButton(static_cast<int>(kSliderValueFontSize * s_retinaScale),
+    slider->showValueOnSliderButton(static_cast<int>(kPenSliderValueFontSize * s_retinaScale),
                                     2 / s_retinaScale, eng::kBlack3B);
     slider->setOnValueChangedEnded([this, released](eng::Node* node, int v) {
         (this->*released)(static_cast<MySlider*>(node), v);

@@ -21,7 +21,7 @@ void showPenSpecialToolbar(bool show, int pen);
 void showPenBucketFillToolbar(bool show);
 // The marks of the border source and of colour or gradient.
 void refreshPenBucketToolFillSampleMode(TZLayerPList* layout);
-void onPenBucketFillToolbarClick(eng::Node* node, void* touch);
+void onPenBucketFillToolbarClick(eng::Node* node, eng::Touch* touch);
 void showPenHollowToolbar(bool show);
 // Marked while the stroke canvas's pen is a hollow pen with preserve edge on.
 void refreshPenHollowToolbarStatus();

@@ -207,6 +207,43 @@ TEST_F(PenSizeOpacity, EachPenHasItsLabelAndRange) {
     EXPECT_GT(strokeOpacity(scene), 0);
 }
 
+TEST_F(PenSizeOpacity, TheMandalaAndPaintCopySlidersShareTheLeftSide) {
+    ColoringScene* scene = openPen();
+    scene->isMandala = true;
+    scene->isPaintCopy2 = true;
+    scene->mandalaCount = 8;
+    scene->selectPenTool(3);
+    MySlider* mandala = scene->getMandalaSlider();
+    MySlider* copy = scene->getPaintCopyOpacitySlider();
+    ASSERT_NE(mandala, nullptr);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(mandala->isVisible());
+    EXPECT_EQ(mandala->getValue(), 8);
+    EXPECT_EQ(mandala->getMinValue(), 1);
+    EXPECT_EQ(mandala->getMaxValue(), 36);
+    EXPECT_EQ(mandala->getLabelFormat(), "Rotation %d");
+    mandala->setValue(12, true);
+    EXPECT_EQ(scene->mandalaCount, 12);
+    mandala->onSliderButtonDoubleClick(mandala->getSliderButton(), nullptr);
+    EXPECT_EQ(scene->mandalaCount, 5);
+    EXPECT_EQ(mandala->getValue(), 5);
+
+    copy->setValue(40, true);
+    copy->onSliderButtonTouchEnded(copy->getSliderButton(), nullptr);
+    EXPECT_EQ(stored({"paintCopyOpacity" + std::to_string(ColoringScene::s_coloringNo)}), "102");
+
+    // The blur tool shows no opacity and no mandala slider; hiding takes all four away.
+    mandala->setVisible(false);
+    scene->selectPenTool(18);
+    EXPECT_FALSE(mandala->isVisible());
+    EXPECT_FALSE(scene->getPenOpacitySlider()->isVisible());
+    scene->hidePenSizeAndOpacitySliderBar();
+    for (MySlider* slider :
+         {scene->getPenSizeSlider(), scene->getPenOpacitySlider(), mandala, copy}) {
+        EXPECT_FALSE(slider->isVisible());
+    }
+}
+
 TEST_F(PenSizeOpacity, UnusableStoredSettingsFallBackToThePreset) {
     ColoringScene* scene = openPen();
     scene->selectPenTool(5);
