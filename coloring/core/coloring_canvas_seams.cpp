@@ -17,10 +17,6 @@ AppHook<void(Scene)> ColoringCanvasSeams::setBtnsScaleAsNormal("setBtnsScaleAsNo
 AppHook<void(Scene, GLenum, GLenum)>
     ColoringCanvasSeams::setCanvasLayerEditingTextureFilter("setCanvasLayerEditingTextureFilter",
                                                             [](Scene, GLenum, GLenum) {});
-AppHook<void(Scene, bool)> ColoringCanvasSeams::setCanvasDrawingTouchDrawBezierOffsetByCanvasScale(
-    "setCanvasDrawingTouchDrawBezierOffsetByCanvasScale", [](Scene, bool) {
-        eng::log("setCanvasDrawingTouchDrawBezierOffsetByCanvasScale: not built yet");
-    });
 AppHook<void(Scene, const eng::Color3B&, bool)> ColoringCanvasSeams::changeSelectedColor(
     "changeSelectedColor", [](Scene scene, const eng::Color3B& colour, bool) {
         if (scene.colorPadBigColorChangedCallback &&
@@ -47,7 +43,6 @@ void ColoringCanvasSeams::resetForTests() {
     onColoringLayerMoveEnded.install(nullptr);
     setBtnsScaleAsNormal.install(nullptr);
     setCanvasLayerEditingTextureFilter.install(nullptr);
-    setCanvasDrawingTouchDrawBezierOffsetByCanvasScale.install(nullptr);
     changeSelectedColor.install(nullptr);
     getDefRefPhotoFileName.install(nullptr);
     onRefPhotoCallback.install(nullptr);

@@ -31,9 +31,6 @@ struct ColoringCanvasSeams {
     static AppHook<void(Scene)> setBtnsScaleAsNormal;
     static AppHook<void(Scene, GLenum minFilter, GLenum magFilter)>
         setCanvasLayerEditingTextureFilter;
-    // The curve-point touch offset recomputed for a new canvas scale. Interim: logged.
-    static AppHook<void(Scene, bool byCanvasScale)>
-        setCanvasDrawingTouchDrawBezierOffsetByCanvasScale;
     // The eyedropper's or the big colour pad's colour becomes the selected colour. Interim: a
     // borrowing panel's colour-changed callback first (false: the colour is its own), then
     // selectedColor and the stroke pen's colour.

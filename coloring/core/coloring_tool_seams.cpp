@@ -11,30 +11,6 @@ void nothing(Scene) {}
 
 } // namespace
 
-AppHook<void(Scene)> ColoringToolSeams::exitCanvasAllSpecialMode("exitCanvasAllSpecialMode",
-                                                                 nothing);
-AppHook<void(Scene)> ColoringToolSeams::restartCanvasBezierModeIfOn("restartCanvasBezierModeIfOn",
-                                                                    nothing);
-AppHook<void(Scene, bool)> ColoringToolSeams::setCanvasDrawingRectCircleSolid(
-    "setCanvasDrawingRectCircleSolid", [](Scene scene, bool solid) {
-        if (scene.strokeCanvas) {
-            scene.strokeCanvas->setDrawRectCircleAsSolid(solid);
-        }
-    });
-AppHook<void(Scene)> ColoringToolSeams::refreshRectCircleToolbar("refreshRectCircleToolbar",
-                                                                 nothing);
-AppHook<void(Scene, bool)>
-    ColoringToolSeams::exitLineColorDrawingMode("exitLineColorDrawingMode",
-                                                [](Scene scene, bool back) {
-                                                    if (!scene.lineColorDrawingMode) {
-                                                        return;
-                                                    }
-                                                    scene.lineColorDrawingMode = false;
-                                                    if (back) {
-                                                        scene.selectDefaultPaintLayer();
-                                                    }
-                                                });
-
 AppHook<void(Scene, int)> ColoringToolSeams::addPenHistory("addPenHistory", [](Scene, int) {});
 AppHook<void(Scene)> ColoringToolSeams::refreshPenHistoryToolbar("refreshPenHistoryToolbar",
                                                                  nothing);
@@ -51,11 +27,6 @@ AppHook<void(Scene)> ColoringToolSeams::showFillOpacitySliderBar("showFillOpacit
                                                                  nothing);
 
 void ColoringToolSeams::resetForTests() {
-    exitCanvasAllSpecialMode.install(nullptr);
-    restartCanvasBezierModeIfOn.install(nullptr);
-    setCanvasDrawingRectCircleSolid.install(nullptr);
-    refreshRectCircleToolbar.install(nullptr);
-    exitLineColorDrawingMode.install(nullptr);
     addPenHistory.install(nullptr);
     refreshPenHistoryToolbar.install(nullptr);
     createFillStarLightImage.install(nullptr);

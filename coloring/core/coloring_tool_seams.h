@@ -1,8 +1,8 @@
 #pragma once
-// The operations of later concerns that the tool and pen switches call: the drawing modes, the
-// recent pens and the fill history, pads and textures. Each is a hook with a safe interim that its
-// concern replaces once built; every call is noted in AppCallLog, and tests install doubles where
-// they need an answer.
+// The operations of later concerns that the tool and pen switches call: the recent pens and the
+// fill history, pads and textures. Each is a hook with a safe interim that its concern replaces
+// once built; every call is noted in AppCallLog, and tests install doubles where they need an
+// answer.
 
 #include "app/shell/app_hooks.h"
 
@@ -10,19 +10,6 @@ class ColoringScene;
 
 struct ColoringToolSeams {
     using Scene = ColoringScene&;
-
-    // Drawing modes. Leaving every shape mode and restarting an open curve or polygon.
-    // Interim: nothing; the modes stay as they are.
-    static AppHook<void(Scene)> exitCanvasAllSpecialMode;
-    static AppHook<void(Scene)> restartCanvasBezierModeIfOn;
-    // Rectangles and ellipses drawn solid or as outlines (records 82). Interim: the stroke
-    // canvas's flag alone.
-    static AppHook<void(Scene, bool solid)> setCanvasDrawingRectCircleSolid;
-    // The shape toolbar's solid button shows the canvas's flag. Interim: nothing.
-    static AppHook<void(Scene)> refreshRectCircleToolbar;
-    // Colouring the lines left; with backToDefaultLayer drawing returns to the default paint
-    // layer. Interim: the mode flag off and, with backToDefaultLayer, selectDefaultPaintLayer.
-    static AppHook<void(Scene, bool backToDefaultLayer)> exitLineColorDrawingMode;
 
     // The recent pens: the pen enters the list, and the strip is rebuilt when shown. Interim:
     // nothing.

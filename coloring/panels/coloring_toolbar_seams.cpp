@@ -48,16 +48,6 @@ AppHook<void(Scene, bool)> ColoringToolbarSeams::showPenHistoryToolbar("showPenH
 AppHook<void(Scene)> ColoringToolbarSeams::hideFillOpacitySliderBar("hideFillOpacitySliderBar",
                                                                     nothing);
 
-AppHook<void(Scene, PenDrawingModeItem)> ColoringToolbarSeams::togglePenDrawingMode(
-    "togglePenDrawingMode", [](Scene, PenDrawingModeItem) { logged("togglePenDrawingMode"); });
-AppHook<void(Scene)> ColoringToolbarSeams::exitCanvasAllSpecialMode("exitCanvasAllSpecialMode",
-                                                                    nothing);
-AppHook<void(Scene)>
-    ColoringToolbarSeams::restartCanvasBezierModeIfOn("restartCanvasBezierModeIfOn", nothing);
-AppHook<void(Scene)>
-    ColoringToolbarSeams::refreshPenCanvasSpecialModeStatus("refreshPenCanvasSpecialModeStatus",
-                                                            nothing);
-
 AppHook<void(Scene)> ColoringToolbarSeams::finishBackgroundEditing("finishBackgroundEditing",
                                                                    nothing);
 
@@ -74,9 +64,5 @@ void ColoringToolbarSeams::resetForTests() {
     refreshPenHistoryColor.install(nullptr);
     showPenHistoryToolbar.install(nullptr);
     hideFillOpacitySliderBar.install(nullptr);
-    togglePenDrawingMode.install(nullptr);
-    exitCanvasAllSpecialMode.install(nullptr);
-    restartCanvasBezierModeIfOn.install(nullptr);
-    refreshPenCanvasSpecialModeStatus.install(nullptr);
     finishBackgroundEditing.install(nullptr);
 }

@@ -217,6 +217,13 @@ TEST_F(PenSideControls, PreserveEdgeGoesOffWithAnotherToolAnUndoAndTheLayerDialo
     scene->onBottomToolsClick("layer");
     EXPECT_FALSE(hollow->isPreserveEdgeEnabled());
 
+    // An undo of a stroke drawn with it.
+    hollow->setPreserveEdgeEnabled(true, true);
+    drawStroke(scene, {{40, 40}, {80, 60}, {120, 40}});
+    stepFrame();
+    ASSERT_TRUE(scene->doUndoCanvas());
+    EXPECT_FALSE(hollow->isPreserveEdgeEnabled());
+
     hollow->setPreserveEdgeEnabled(true, true);
     scene->onBottomToolsClick("fill");
     EXPECT_FALSE(hollow->isPreserveEdgeEnabled());
