@@ -404,29 +404,33 @@ void ColoringScene::showPenPreviewView() {
 void ColoringScene::drawPenPreview() {
     TZPen* strokePen = strokeCanvas->getPen();
     const bool eraser = toolMode == kToolErase;
-    const eng::Color3B colour = strokePen->getPenColor();
-    if (eraser) {
-        strokePen->setPenColor(penId == kGlowPenId ? eng::kBlack3B : eng::kWhite3B);
-    }
     const float grey = eraser ? kEraserPreviewGrey : 0;
     penPreviewCanvas->clear(grey, grey, grey, eraser ? 1 : 0);
 
-    // A dual brush keeps its render with the stroke canvas, so a copy draws the preview.
-    TZPen* drawing = nullptr;
-    if (strokePen->isDualBrush()) {
-        drawing = PenEx::createPen(penId);
+    // A preset is drawn by a copy: a dual brush keeps its render with the stroke canvas, and
+    // any line the preview draws would leave its traces in the pen that draws the next stroke,
+    // which a replay (it shows no preview) would then draw otherwise. A texture brush is lent.
+    TZPen* drawing = strokePen;
+    if (const PenEx* preset = strokePenEx()) {
+        drawing = PenEx::createPen(preset->getBrushId());
         if (!drawing) {
-            eng::log("showPenPreviewView: no pen %d to draw with", penId);
-            strokePen->setPenColor(colour);
+            eng::log("showPenPreviewView: no pen %d to draw with", preset->getBrushId());
             return;
         }
         const float saved = strokePen->getSavedPenSize();
         drawing->setPenPercent(saved == 0 ? 1 : strokePen->getPenSize() / saved);
-        drawing->setPenColor(strokePen->getPenColor());
+        drawing->setDoSimulatePencilSize(strokePen->isDoSimulatePencilSize());
+        drawing->setDoSimulatePencilOpacity(strokePen->isDoSimulatePencilOpacity());
+        drawing->setSimulatePencilMinScale(strokePen->getSimulatePencilMinScale());
     } else {
         strokePen->retain();
         strokeCanvas->setPen(nullptr);
-        drawing = strokePen;
+    }
+    const eng::Color3B colour = strokePen->getPenColor();
+    if (eraser) {
+        drawing->setPenColor(penId == kGlowPenId ? eng::kBlack3B : eng::kWhite3B);
+    } else {
+        drawing->setPenColor(colour);
     }
     penPreviewCanvas->setPen(drawing);
     if (eng::Sprite* sprite = penPreviewCanvas->getCanvasSprite()) {
@@ -446,9 +450,9 @@ void ColoringScene::drawPenPreview() {
                                    eng::Point{w - kPreviewMargin, h / 2});
     }
     penPreviewCanvas->endDraw();
-    auto* preset = dynamic_cast<PenEx*>(drawing);
+    auto* dualBrush = dynamic_cast<PenEx*>(drawing);
     eng::RenderTexture* dual =
-        penId == kHollowPenId && preset ? preset->needVisitDualBrushRender() : nullptr;
+        penId == kHollowPenId && dualBrush ? dualBrush->needVisitDualBrushRender() : nullptr;
     if (dual && dual->getSprite() && visitTexture) {
         penPreviewCanvas->beginRenderVisit();
         visitTexture->visit(dual->getSprite(), false, true);
@@ -457,8 +461,8 @@ void ColoringScene::drawPenPreview() {
 
     penPreviewCanvas->setPen(nullptr);
     if (drawing == strokePen) {
+        strokePen->setPenColor(colour);
         strokeCanvas->setPen(strokePen);
         strokePen->release();
     }
-    strokePen->setPenColor(colour);
 }

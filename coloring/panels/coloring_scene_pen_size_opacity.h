@@ -47,6 +47,5 @@ void onPenOpacitySliderChanged(int value);
 void onPenOpacitySliderDoubleClicked();
 void showMandalaSlider();
 void showPaintCopyOpacitySlider();
-// Steps 4 to 9 of the preview: the stroke canvas's pen (or, for a dual brush, a fresh preset)
-// draws its line on the preview canvas.
+// The preview's line on its canvas: by a copy of a preset, or by the lent texture brush.
 void drawPenPreview();

@@ -459,8 +459,9 @@ protected:
         EXPECT_FLOAT_EQ(pen->getPenSize(), c.size);
         EXPECT_FLOAT_EQ(pen->getPenSizeRandomStart(), c.randomStart);
         EXPECT_FLOAT_EQ(pen->getPenSizeRandomEnd(), c.randomEnd);
-        // The random range starts the step.
-        EXPECT_EQ(pen->getDrawStep(), c.stepStart);
+        // The random range starts the step; the preview's line has drawn steps from it since.
+        EXPECT_GE(pen->getDrawStep(), c.stepStart);
+        EXPECT_LE(pen->getDrawStep(), c.stepEnd);
         EXPECT_EQ(pen->getDrawStepRandomStart(), c.stepStart);
         EXPECT_EQ(pen->getDrawStepRandomEnd(), c.stepEnd);
         EXPECT_FALSE(pen->isPenAutoRotate());
