@@ -115,6 +115,8 @@ class ColoringScene : public eng::Layer {
 #include "coloring/panels/coloring_scene_main_menu.h"
 #include "coloring/panels/coloring_scene_pad_dialogs.h"
 #include "coloring/panels/coloring_scene_palettes.h"
+#include "coloring/panels/coloring_scene_pen_side_controls.h"
+#include "coloring/panels/coloring_scene_pen_size_opacity.h"
 #include "coloring/panels/coloring_scene_pen_sliders.h"
 #include "coloring/panels/coloring_scene_pick_color.h"
 #include "coloring/panels/coloring_scene_plist_buttons.h"

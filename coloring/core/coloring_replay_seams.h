@@ -1,7 +1,6 @@
 #pragma once
-// The operations of later concerns that the replay player's rows call: the pen's size and
-// opacity, the area selection and transform of a layer, and the
-// backgrounds. The player checks a record's values
+// The operations of later concerns that the replay player's rows call: the area selection and
+// transform of a layer, and the backgrounds. The player checks a record's values
 // before it calls one. Each is a hook with a safe interim that its concern replaces once
 // built; every call is noted in AppCallLog, and tests install doubles where they need an
 // answer.
@@ -15,10 +14,6 @@ class ColoringScene;
 struct ColoringReplaySeams {
     using Scene = ColoringScene&;
 
-    // The pen's size and opacity. Interim: the pen scaled to the size (against its saved size)
-    // and the stroke canvas's sprite given the opacity; nothing stored.
-    static AppHook<void(Scene, float size, int opacity, bool save, bool refreshPreview)>
-        setPenNewPenSizeAndOpacity;
     // The area selection and transform (41-45, 67), a transform result with the 79 or 80
     // records that follow it, checked. Interim: logged and skipped.
     static AppHook<void(Scene, const unsigned char* record,

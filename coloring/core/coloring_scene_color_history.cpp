@@ -1,7 +1,6 @@
 #include "coloring/coloring_scene.h"
 
 #include "app/utils/tz_utils.h"
-#include "coloring/core/coloring_tool_seams.h"
 #include "layers/coloring_canvas_drawing.h"
 #include "paint/gpu/tz_sprite_shader.h"
 #include "paint/pen/tz_pen.h"

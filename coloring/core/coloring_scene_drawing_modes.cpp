@@ -3,7 +3,6 @@
 #include "app/utils/tz_utils.h"
 #include "coloring/core/coloring_replay_seams.h"
 #include "coloring/core/coloring_texts.h"
-#include "coloring/core/coloring_tool_seams.h"
 #include "coloring/saving/replay_commands.h"
 #include "layers/coloring_canvas_drawing.h"
 #include "paint/canvas/tz_canvas.h"
@@ -109,7 +108,7 @@ void ColoringScene::switchCanvasShapeMode(CanvasShapeMode mode, bool on, bool ti
         break;
     }
     if (on && bezier) {
-        ColoringSeams::setPenHollowPreserveEdgeOff(*this);
+        setPenHollowPreserveEdgeOff();
     }
     if (isReplaying) {
         return;
@@ -328,9 +327,9 @@ void ColoringScene::enterLineColorDrawingMode() {
             selectPenTool(kBlurPenId);
         }
         if (TZPen* pen = strokeCanvas ? strokeCanvas->getPen() : nullptr) {
-            ColoringReplaySeams::setPenNewPenSizeAndOpacity(*this, pen->getPenSize(), 255, true,
+            setPenNewPenSizeAndOpacity(pen->getPenSize(), 255, true,
                                                             true);
-            ColoringToolSeams::showPenSizeAndOpacitySliderBar(*this, true, true);
+            showPenSizeAndOpacitySliderBar(true, true);
         }
     }
     const int line = getCanvasLayerInfoIndexByType(CanvasLayerTypeLine);

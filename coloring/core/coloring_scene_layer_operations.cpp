@@ -3,7 +3,6 @@
 #include "app/utils/tz_utils.h"
 #include "coloring/core/coloring_seams.h"
 #include "coloring/core/coloring_texts.h"
-#include "coloring/core/coloring_tool_seams.h"
 #include "coloring/saving/saved_picture_files.h"
 #include "layers/coloring_canvas_layer_editing.h"
 #include "layers/coloring_canvas_layer_merge.h"

@@ -2,7 +2,6 @@
 
 #include "app/base/app_globals.h"
 #include "app/utils/tz_utils.h"
-#include "coloring/core/coloring_tool_seams.h"
 #include "layers/coloring_canvas_drawing.h"
 #include "paint/brushes/pen_ex.h"
 #include "paint/canvas/tz_canvas.h"
@@ -167,7 +166,7 @@ void ColoringScene::enterPenMode(int pen) {
     showCurrentPenSettings("pen");
     addPenHistory(penId);
     refreshPenHistoryToolbar();
-    ColoringToolSeams::showPenSpecialToolbar(*this, true, penId);
+    showPenSpecialToolbar(true, penId);
 }
 
 void ColoringScene::enterEraseMode() {
@@ -249,9 +248,9 @@ void ColoringScene::enterTextureMode(int number) {
 
 void ColoringScene::showCurrentPenSettings(const char* tool) {
     playBottomToolSelctedParticle(tool);
-    ColoringToolSeams::setPenNewPenSizeAndOpacityFromFile(*this);
-    ColoringToolSeams::showPenSizeAndOpacitySliderBar(*this, true, true);
-    ColoringToolSeams::showPenPreviewView(*this);
+    setPenNewPenSizeAndOpacityFromFile();
+    showPenSizeAndOpacitySliderBar(true, true);
+    showPenPreviewView();
 }
 
 void ColoringScene::enterTopperMode(int number) {

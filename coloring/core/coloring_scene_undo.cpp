@@ -29,7 +29,7 @@ bool ColoringScene::doUndoCanvas() {
     setAllCanvasRenderCacheDirty(true);
     if (!isReplaying) {
         addRecordReplayCmdUndo();
-        ColoringSeams::setPenHollowPreserveEdgeOff(*this);
+        setPenHollowPreserveEdgeOff();
     }
     return true;
 }

@@ -25,9 +25,6 @@ using Scene = ColoringScene&;
 AppHook<void(Scene, int)> ColoringSeams::removeCanvasLayerDialogRow("removeCanvasLayerDialogRow",
                                                                     [](Scene, int) {});
 
-AppHook<void(Scene)> ColoringSeams::setPenHollowPreserveEdgeOff("setPenHollowPreserveEdgeOff",
-                                                                nothing);
-
 AppHook<bool(Scene)> ColoringSeams::isLayerEditing("isLayerEditing", [](Scene) { return false; });
 AppHook<void(Scene)> ColoringSeams::exitCanvasLayerEditing("exitCanvasLayerEditing", nothing);
 
@@ -40,7 +37,6 @@ AppHook<void(Scene, bool)> ColoringSeams::showResizePadDialog("showResizePadDial
 
 void ColoringSeams::resetForTests() {
     removeCanvasLayerDialogRow.install(nullptr);
-    setPenHollowPreserveEdgeOff.install(nullptr);
     isLayerEditing.install(nullptr);
     exitCanvasLayerEditing.install(nullptr);
     changeColoringBackground.install(nullptr);

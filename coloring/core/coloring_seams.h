@@ -1,9 +1,9 @@
 #pragma once
 // The operations of later concerns that start-up, the frame update, pause, clearAll, choosing a
-// layer and exit call at their place in the scene's order (the hollow pen's edge, the layer
-// dialog, layer editing, backgrounds). Each is a hook with a safe interim that the concern
-// replaces once it is built; every call is noted in AppCallLog, so the order of the calls can
-// be checked, and tests install doubles where they need an answer.
+// layer and exit call at their place in the scene's order (the layer dialog, layer editing,
+// backgrounds). Each is a hook with a safe interim that the concern replaces once it is built;
+// every call is noted in AppCallLog, so the order of the calls can be checked, and tests
+// install doubles where they need an answer.
 
 #include "app/shell/app_hooks.h"
 
@@ -17,9 +17,6 @@ struct ColoringSeams {
     // The layer dialog drops the row of a deleted layer, lays out the rest and selects the
     // current layer's row. Interim: nothing (no dialog).
     static AppHook<void(Scene, int deletedIndex)> removeCanvasLayerDialogRow;
-
-    // The hollow pen's preserve edge switched off. Interim: nothing.
-    static AppHook<void(Scene)> setPenHollowPreserveEdgeOff;
 
     // Layer transform editing. Interim: no edit is ever in progress.
     static AppHook<bool(Scene)> isLayerEditing;

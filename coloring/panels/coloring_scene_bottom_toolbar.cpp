@@ -225,7 +225,7 @@ void ColoringScene::onBottomToolsClick(const std::string& name) {
     }
     if (name == "layer") {
         exitCanvasAllSpecialMode();
-        ColoringSeams::setPenHollowPreserveEdgeOff(*this);
+        setPenHollowPreserveEdgeOff();
         ColoringToolbarSeams::showCanvasLayerDialog(*this);
         return;
     }
@@ -247,7 +247,7 @@ void ColoringScene::onBottomToolsClick(const std::string& name) {
         exitCanvasAllSpecialMode();
         enterFillMode(fillType, fillTextureHue, true);
         createAndShowBottomSubToolbar("fill");
-        ColoringToolbarSeams::hidePenSizeAndOpacitySliderBar(*this);
+        hidePenSizeAndOpacitySliderBar();
     } else if (name == "erase") {
         exitCanvasAllSpecialMode();
         enterEraseMode();
@@ -261,17 +261,17 @@ void ColoringScene::onBottomToolsClick(const std::string& name) {
         exitCanvasAllSpecialMode();
         createAndShowBottomSubToolbar("topper");
         enterTopperMode(topperNo);
-        ColoringToolbarSeams::hidePenSizeAndOpacitySliderBar(*this);
+        hidePenSizeAndOpacitySliderBar();
         hideFillOpacitySliderBar();
     } else if (name == "bg") {
         exitCanvasAllSpecialMode();
         createAndShowBottomSubToolbar("bg");
     }
     if (!pen) {
-        ColoringSeams::setPenHollowPreserveEdgeOff(*this);
+        setPenHollowPreserveEdgeOff();
     }
     showPenHistoryToolbar(pen || name == "erase");
-    ColoringToolbarSeams::showPenSpecialToolbar(*this, pen, penId);
+    showPenSpecialToolbar(pen, penId);
 }
 
 float ColoringScene::zoomStepFactor(int step, float viewScale, float savedScale, float fitScale) {

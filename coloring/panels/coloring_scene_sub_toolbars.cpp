@@ -397,7 +397,7 @@ void ColoringScene::onPenSubToolbarItem(int item, eng::Node* node) {
     } else if (item >= base + 3 && item <= base + 22) {
         selectPenTool(item - base - 2);
     } else if (item == base + 23) {
-        ColoringToolbarSeams::showShakeCorrectionToolbar(*this);
+        showShakeCorrectionToolbar();
     } else if (item >= base + 24 && item <= base + 28) {
         static constexpr PenDrawingModeItem kModes[] = {
             PenDrawingModeItem::StraightLine, PenDrawingModeItem::Rectangle,

@@ -25,13 +25,6 @@ AppHook<void(Scene, bool)>
 AppHook<void(Scene)> ColoringToolbarSeams::showColoringLayerAsGray(
     "showColoringLayerAsGray", [](Scene scene) { scene.showColoringLayerAsGray(); });
 
-AppHook<void(Scene)> ColoringToolbarSeams::showShakeCorrectionToolbar(
-    "showShakeCorrectionToolbar", [](Scene) { logged("showShakeCorrectionToolbar"); });
-AppHook<void(Scene, bool, int)>
-    ColoringToolbarSeams::showPenSpecialToolbar("showPenSpecialToolbar", [](Scene, bool, int) {});
-AppHook<void(Scene)>
-    ColoringToolbarSeams::hidePenSizeAndOpacitySliderBar("hidePenSizeAndOpacitySliderBar", nothing);
-
 AppHook<void(Scene)> ColoringToolbarSeams::finishBackgroundEditing("finishBackgroundEditing",
                                                                    nothing);
 
@@ -39,8 +32,5 @@ void ColoringToolbarSeams::resetForTests() {
     showCanvasLayerDialog.install(nullptr);
     flipAllCanvasLayer.install(nullptr);
     showColoringLayerAsGray.install(nullptr);
-    showShakeCorrectionToolbar.install(nullptr);
-    showPenSpecialToolbar.install(nullptr);
-    hidePenSizeAndOpacitySliderBar.install(nullptr);
     finishBackgroundEditing.install(nullptr);
 }

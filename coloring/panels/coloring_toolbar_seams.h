@@ -1,6 +1,6 @@
 #pragma once
 // The operations of other concerns that the bottom toolbar and its sub-toolbars call: the layer
-// dialog, the pen controls, the grey view and the layer flip. Each is a hook with a safe
+// dialog, the grey view, the layer flip and finishing a background edit. Each is a hook with a safe
 // interim that its concern replaces once built; every call is noted in AppCallLog, so tests
 // observe which operation an item reached.
 
@@ -20,11 +20,6 @@ struct ColoringToolbarSeams {
     static AppHook<void(Scene, bool record)> flipAllCanvasLayer;
     // The grey view of the picture (the default is the view itself).
     static AppHook<void(Scene)> showColoringLayerAsGray;
-
-    // Pen controls. Interim: no strip or slider shows.
-    static AppHook<void(Scene)> showShakeCorrectionToolbar;
-    static AppHook<void(Scene, bool show, int penId)> showPenSpecialToolbar;
-    static AppHook<void(Scene)> hidePenSizeAndOpacitySliderBar;
 
     // A background edit finished before the bar comes back. Interim: none is open.
     static AppHook<void(Scene)> finishBackgroundEditing;

@@ -198,8 +198,7 @@ void ColoringScene::applyReplayTool(const unsigned char* record, int command) {
     }
     const auto applySize = [&](float factor) {
         if (sizeValid) {
-            ColoringReplaySeams::setPenNewPenSizeAndOpacity(*this, size * factor, opacity, false,
-                                                            true);
+            setPenNewPenSizeAndOpacity(size * factor, static_cast<uint8_t>(opacity), false, true);
         }
     };
     const auto enterPen = [&](int pen) {

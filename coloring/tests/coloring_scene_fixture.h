@@ -6,7 +6,6 @@
 #include "app/tests/app_shell_fixture.h"
 #include "coloring/coloring_scene.h"
 #include "coloring/core/coloring_replay_seams.h"
-#include "coloring/core/coloring_tool_seams.h"
 #include "coloring/panels/coloring_menu_seams.h"
 #include "coloring/panels/coloring_toolbar_seams.h"
 
@@ -22,7 +21,6 @@ inline void resetSceneStatics() {
     TZUtils::resetCanClick(ColoringScene::kMenuButtonGuard);
     TZUtils::resetCanClick(ColoringScene::kMenuItemGuard);
     ColoringToolbarSeams::resetForTests();
-    ColoringToolSeams::resetForTests();
     ColoringScene::s_coloringNo = 1;
     ColoringScene::s_isReplaying = false;
     ColoringScene::s_replayingDataFile.clear();

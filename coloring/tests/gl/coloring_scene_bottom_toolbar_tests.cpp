@@ -9,10 +9,10 @@
 #include "app/services/common.h"
 #include "app/utils/tz_utils.h"
 #include "coloring/core/coloring_canvas_seams.h"
-#include "coloring/core/coloring_tool_seams.h"
 #include "coloring/panels/coloring_toolbar_seams.h"
 #include "coloring/panels/my_color_pad.h"
 #include "toolkit/my_slider.h"
+#include "toolkit/rq_modal_dialog.h"
 #include "toolkit/tz_h_scroll_layer.h"
 #include "toolkit/tz_layer.h"
 #include "toolkit/tz_layer_tile.h"
@@ -516,7 +516,7 @@ TEST_F(BottomToolbar, ThePenStripItemByItem) {
                      {base + 2, nullptr, painting ? "" : "line"},
                      {base + 3, nullptr, ""},
                      {base + 22, nullptr, ""},
-                     {base + 23, "showShakeCorrectionToolbar", ""},
+                     {base + 23, nullptr, ""},
                      {base + 24, nullptr, "straight"},
                      {base + 25, nullptr, "rect"},
                      {base + 26, nullptr, "circle"},
@@ -524,8 +524,7 @@ TEST_F(BottomToolbar, ThePenStripItemByItem) {
                      {base + 28, nullptr, "polygon"},
                      {base + 29, painting ? "flipAllCanvasLayer" : nullptr, ""},
                      {base + 30, "showColoringLayerAsGray", ""}};
-        const std::vector<std::string> hooks{"showColorPadBig",
-                                             "showShakeCorrectionToolbar", "flipAllCanvasLayer",
+        const std::vector<std::string> hooks{"showColorPadBig", "flipAllCanvasLayer",
                                              "showColoringLayerAsGray"};
         for (const Case& c : cases) {
             SCOPED_TRACE(c.item);
@@ -538,6 +537,11 @@ TEST_F(BottomToolbar, ThePenStripItemByItem) {
             EXPECT_EQ(reached,
                       c.hook ? std::vector<std::string>{c.hook} : std::vector<std::string>{});
             EXPECT_EQ(modeOn(scene), c.mode);
+            if (c.item == base + 23) {
+                // The shake-correction pop-up.
+                EXPECT_TRUE(RQModalDialog::hasDialogShowing());
+                RQModalDialog::clearModalDialogArray();
+            }
             // Each item starts from free drawing.
             scene->exitCloseDrawingMode();
             scene->exitLineColorDrawingMode(true);

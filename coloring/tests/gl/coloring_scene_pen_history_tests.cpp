@@ -6,9 +6,9 @@
 #include "coloring/tests/gl/coloring_scene_gl_fixture.h"
 
 #include "app/utils/tz_utils.h"
-#include "coloring/core/coloring_tool_seams.h"
 #include "layers/coloring_canvas_drawing.h"
 #include "paint/pen/tz_pen.h"
+#include "toolkit/rq_modal_dialog.h"
 #include "toolkit/tz_button.h"
 #include "toolkit/tz_layer.h"
 
@@ -295,9 +295,6 @@ TEST_F(PenHistory, ThePencilTogglesStoreUnderThePensKeyAndShowTheirTips) {
 
 TEST_F(PenHistory, TheSettingsButtonMovesDownForEachHiddenPencilButton) {
     ColoringScene* scene = openScene();
-    std::vector<eng::Point> opened;
-    ColoringToolSeams::showSimulatePencilToolbar.install(
-        [&](ColoringScene&, const eng::Point& at) { opened.push_back(at); });
     scene->enterPenMode(3);
     TZPen* pen = scene->strokeCanvas->getPen();
     const struct {
@@ -325,10 +322,15 @@ TEST_F(PenHistory, TheSettingsButtonMovesDownForEachHiddenPencilButton) {
     stepFrame();
     TZButton* settings = button(scene, ColoringScene::kPenSettingsButtonTag);
     tapNode(settings);
-    ASSERT_EQ(opened.size(), 1u);
+    // The pen settings pop-up opens beside the button: its content layer's position.
+    eng::Array* open = RQModalDialog::s_modalDialogArray;
+    ASSERT_TRUE(open && open->count() > 0);
+    auto* dialog = dynamic_cast<RQModalDialog*>(open->objectAtIndex(open->count() - 1));
+    ASSERT_NE(dialog, nullptr);
+    const eng::Point shown = dialog->getContentNode()->nodeInstance()->getPosition();
     const eng::Point at = settings->getParent()->convertToWorldSpace(settings->getPosition());
-    EXPECT_FLOAT_EQ(opened[0].x, at.x - 20);
-    EXPECT_FLOAT_EQ(opened[0].y, at.y + 22);
+    EXPECT_FLOAT_EQ(shown.x, at.x - 20);
+    EXPECT_FLOAT_EQ(shown.y, at.y + 22);
 }
 
 } // namespace

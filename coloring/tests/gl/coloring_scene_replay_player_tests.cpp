@@ -73,8 +73,8 @@ protected:
 
     void setOpacity(ColoringScene* scene, int opacity) {
         TZPen* pen = scene->strokeCanvas->getPen();
-        ColoringReplaySeams::setPenNewPenSizeAndOpacity(*scene, pen->getPenSize(0), opacity, false,
-                                                        false);
+        scene->setPenNewPenSizeAndOpacity(pen->getPenSize(0), static_cast<uint8_t>(opacity), false,
+                                          false);
     }
 
     // Two sessions on the picture: strokes of several presets (a scattered, rotated one among
@@ -337,8 +337,6 @@ TEST_F(ReplayPlayer, AToolStateAppliesItsFieldsAndArmsTheHollowPensEdgeOnce) {
     EXPECT_EQ(scene->strokeCanvas->getShakeCorrection(), 4);
     EXPECT_EQ(scene->strokeCanvas->getCanvasSprite()->getOpacity(), 150);
     EXPECT_TRUE(scene->closeDrawingMode);
-    EXPECT_EQ(calls({"setPenNewPenSizeAndOpacity"}),
-              (std::vector<std::string>{"setPenNewPenSizeAndOpacity"}));
     EXPECT_EQ(scene->currentLayerIndex, 0);
     ASSERT_TRUE(playToEnd(scene));
     EXPECT_EQ(scene->starLightNo, 1);

@@ -1,7 +1,6 @@
 // Scene start-up: the data version and what it switches, the settings read by init, the
 // order of the later concerns' calls, the first questions, the main menu and the banner.
 
-#include "coloring/core/coloring_tool_seams.h"
 #include "coloring/tests/gl/coloring_scene_gl_fixture.h"
 #include "coloring/tests/replay_test_support.h"
 

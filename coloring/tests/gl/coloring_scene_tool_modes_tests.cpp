@@ -4,7 +4,6 @@
 // back), the pen items' marks in a strip built here, and replaying, which changes the tool
 // state alone.
 
-#include "coloring/core/coloring_tool_seams.h"
 #include "coloring/tests/gl/stroke_fixture.h"
 
 #include "app/base/app_globals.h"
@@ -156,28 +155,35 @@ TEST_F(ToolModes, TheEraserKeepsTheLastPenButNeverTheBlurToolBucketOrHollowPen) 
 
 TEST_F(ToolModes, TheCurrentPenKeepsItsObjectAndStillReadsItsSettings) {
     ColoringScene* scene = openPen();
-    // The keys the settings step reads them from.
-    std::vector<std::string> settingsRead;
-    ColoringToolSeams::setPenNewPenSizeAndOpacityFromFile.install(
-        [&settingsRead](ColoringScene& s) { settingsRead.push_back(s.getCurrentPenSavingKey()); });
+    // Each key's own pencil minimum shows which key the settings came from.
+    const std::vector<std::pair<std::string, int>> minimums{
+        {"pen3", 11}, {"erase3", 22}, {"pen4", 33}};
+    for (const auto& [key, percent] : minimums) {
+        store()->setIntegerForKey(key + "_pencilMin", percent);
+    }
+    const auto minimumRead = [scene] {
+        return static_cast<int>(
+            std::lround(scene->strokeCanvas->getPen()->getSimulatePencilMinScale() * 100));
+    };
     scene->selectPenTool(3);
     PenEx* pen = presetOf(scene);
     ASSERT_NE(pen, nullptr);
+    EXPECT_EQ(minimumRead(), 11);
     pen->setPenSize(4.5f);
-    EXPECT_EQ(settingsRead.size(), 1u);
+    pen->setSimulatePencilMinScale(0);
 
     AppCallLog::clear();
     scene->selectedColor = eng::Color3B{10, 200, 30};
     scene->selectPenTool(3);
     EXPECT_EQ(presetOf(scene), pen);
-    EXPECT_EQ(settingsRead, (std::vector<std::string>{"pen3", "pen3"}));
+    EXPECT_EQ(minimumRead(), 11);
     EXPECT_FLOAT_EQ(pen->getPenSize(), 4.5f);
     EXPECT_EQ(pen->getPenColor(), (eng::Color3B{10, 200, 30}));
-    EXPECT_EQ(
-        calls({"showPenSizeAndOpacitySliderBar", "showPenPreviewView", "showPenSpecialToolbar"})
-            .size(),
-        3u);
     EXPECT_EQ(std::abs(scene->penHistory.back()), 3);
+    ASSERT_NE(scene->getPenSizeSlider(), nullptr);
+    EXPECT_TRUE(scene->getPenSizeSlider()->isVisible());
+    ASSERT_NE(scene->penPreview, nullptr);
+    EXPECT_TRUE(scene->penPreview->isVisible());
     const std::vector<apptest::PlatformRequest> events = keys.fires(TZUtils::kActionAnalyticsEvent);
     ASSERT_FALSE(events.empty());
     EXPECT_NE(events.back().parameter.find("Pen-3"), std::string::npos) << events.back();
@@ -186,12 +192,14 @@ TEST_F(ToolModes, TheCurrentPenKeepsItsObjectAndStillReadsItsSettings) {
     scene->enterEraseMode();
     PenEx* eraser = presetOf(scene);
     EXPECT_EQ(eraser, pen);
+    EXPECT_EQ(minimumRead(), 22);
     scene->enterPenMode(3);
     EXPECT_NE(presetOf(scene), pen);
+    EXPECT_EQ(minimumRead(), 11);
     pen = presetOf(scene);
     scene->selectPenTool(4);
     EXPECT_NE(presetOf(scene), pen);
-    EXPECT_EQ(settingsRead, (std::vector<std::string>{"pen3", "pen3", "erase3", "pen3", "pen4"}));
+    EXPECT_EQ(minimumRead(), 33);
 }
 
 // Pens 8 and 17 to 19 leave the shape modes, the others restart an open curve; solid shapes
@@ -469,8 +477,9 @@ protected:
         EXPECT_FLOAT_EQ(pen->getPenSize(), c.size);
         EXPECT_FLOAT_EQ(pen->getPenSizeRandomStart(), c.randomStart);
         EXPECT_FLOAT_EQ(pen->getPenSizeRandomEnd(), c.randomEnd);
-        // The random range starts the step.
-        EXPECT_EQ(pen->getDrawStep(), c.stepStart);
+        // The random range starts the step; the preview's line has drawn steps from it since.
+        EXPECT_GE(pen->getDrawStep(), c.stepStart);
+        EXPECT_LE(pen->getDrawStep(), c.stepEnd);
         EXPECT_EQ(pen->getDrawStepRandomStart(), c.stepStart);
         EXPECT_EQ(pen->getDrawStepRandomEnd(), c.stepEnd);
         EXPECT_FALSE(pen->isPenAutoRotate());
@@ -674,9 +683,7 @@ TEST_F(ToolModes, ReplayingChangesOnlyTheToolState) {
     EXPECT_EQ(scene->toolMode, ColoringScene::kToolTopper);
     EXPECT_EQ(scene->topperNo, 3);
 
-    EXPECT_TRUE(calls({"setPenNewPenSizeAndOpacityFromFile", "showPenSizeAndOpacitySliderBar",
-                       "showPenPreviewView", "showPenSpecialToolbar"})
-                    .empty());
+    EXPECT_FALSE(scene->getPenSizeSlider() && scene->getPenSizeSlider()->isVisible());
     EXPECT_FALSE(scene->getFillOpacitySlider() && scene->getFillOpacitySlider()->isVisible());
     EXPECT_EQ(scene->penHistory, recentPens);
     EXPECT_EQ(scene->fillHistory.size(), recentFills);

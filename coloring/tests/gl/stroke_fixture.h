@@ -9,6 +9,7 @@
 #include "layers/coloring_canvas_drawing.h"
 #include "paint/canvas/tz_canvas.h"
 #include "paint/canvas/tz_canvas_cc_touch.h"
+#include "paint/pen/tz_pen.h"
 #include "paint/tz_graphics.h"
 #include "tests/harness/harness.h"
 
@@ -44,6 +45,11 @@ protected:
         }
         scene->dataVersion = 230;
         scene->enterPenMode(1);
+        // Pen 1's preset strokes at opacity 26; the probes here look for opaque strokes, so its
+        // settings are stored opaque (later selections of it read them back).
+        if (TZPen* pen = scene->strokeCanvas->getPen()) {
+            scene->setPenNewPenSizeAndOpacity(pen->getPenSize(), 255, true, false);
+        }
         return scene;
     }
 
