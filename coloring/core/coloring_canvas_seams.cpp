@@ -11,12 +11,6 @@ using Scene = ColoringCanvasSeams::Scene;
 AppHook<void(Scene, eng::Node*, TZMoveEvent*)>
     ColoringCanvasSeams::onColoringLayerMoveEnded("onColoringLayerMoveEnded",
                                                   [](Scene, eng::Node*, TZMoveEvent*) {});
-AppHook<void(Scene)> ColoringCanvasSeams::setBtnsScaleAsNormal("setBtnsScaleAsNormal", [](Scene) {
-    eng::log("setBtnsScaleAsNormal: not built yet");
-});
-AppHook<void(Scene, GLenum, GLenum)>
-    ColoringCanvasSeams::setCanvasLayerEditingTextureFilter("setCanvasLayerEditingTextureFilter",
-                                                            [](Scene, GLenum, GLenum) {});
 AppHook<void(Scene, bool)> ColoringCanvasSeams::setCanvasDrawingTouchDrawBezierOffsetByCanvasScale(
     "setCanvasDrawingTouchDrawBezierOffsetByCanvasScale", [](Scene, bool) {
         eng::log("setCanvasDrawingTouchDrawBezierOffsetByCanvasScale: not built yet");
@@ -45,8 +39,6 @@ AppHook<void(Scene)> ColoringCanvasSeams::initHistoryColorsFromFile("initHistory
 
 void ColoringCanvasSeams::resetForTests() {
     onColoringLayerMoveEnded.install(nullptr);
-    setBtnsScaleAsNormal.install(nullptr);
-    setCanvasLayerEditingTextureFilter.install(nullptr);
     setCanvasDrawingTouchDrawBezierOffsetByCanvasScale.install(nullptr);
     changeSelectedColor.install(nullptr);
     getDefRefPhotoFileName.install(nullptr);

@@ -51,13 +51,6 @@ AppHook<void(Scene, const unsigned char*)> ColoringReplaySeams::playDrawingModeR
     "playDrawingModeRecord",
     [](Scene, const unsigned char* record) { skipped("playDrawingModeRecord", record); });
 
-AppHook<void(Scene, const unsigned char*, const std::vector<const unsigned char*>&)>
-    ColoringReplaySeams::playLayerEditRecord("playLayerEditRecord",
-                                             [](Scene, const unsigned char* record,
-                                                const std::vector<const unsigned char*>&) {
-                                                 skipped("playLayerEditRecord", record);
-                                             });
-
 AppHook<void(Scene, const unsigned char*)> ColoringReplaySeams::playBackgroundRecord(
     "playBackgroundRecord",
     [](Scene, const unsigned char* record) { skipped("playBackgroundRecord", record); });
@@ -68,6 +61,5 @@ void ColoringReplaySeams::resetForTests() {
     setLineColorDrawingMode.install(nullptr);
     setCanvasDrawingTouchDrawBezierOffset.install(nullptr);
     playDrawingModeRecord.install(nullptr);
-    playLayerEditRecord.install(nullptr);
     playBackgroundRecord.install(nullptr);
 }

@@ -56,9 +56,6 @@ AppHook<void(Scene, bool)> ColoringSeams::exitCanvasPolygonMode("exitCanvasPolyg
 AppHook<void(Scene)> ColoringSeams::setPenHollowPreserveEdgeOff("setPenHollowPreserveEdgeOff",
                                                                 nothing);
 
-AppHook<bool(Scene)> ColoringSeams::isLayerEditing("isLayerEditing", [](Scene) { return false; });
-AppHook<void(Scene)> ColoringSeams::exitCanvasLayerEditing("exitCanvasLayerEditing", nothing);
-
 AppHook<void(Scene, int)> ColoringSeams::changeColoringBackground("changeColoringBackground",
                                                                   [](Scene, int) {});
 AppHook<void(Scene, const std::string&, bool, bool)>
@@ -76,8 +73,6 @@ void ColoringSeams::resetForTests() {
     exitCanvasBezierMode.install(nullptr);
     exitCanvasPolygonMode.install(nullptr);
     setPenHollowPreserveEdgeOff.install(nullptr);
-    isLayerEditing.install(nullptr);
-    exitCanvasLayerEditing.install(nullptr);
     changeColoringBackground.install(nullptr);
     changeColoringBackgroundFile.install(nullptr);
     showResizePadDialog.install(nullptr);

@@ -36,10 +36,6 @@ struct ColoringSeams {
     static AppHook<void(Scene, bool tip)> exitCanvasPolygonMode;
     static AppHook<void(Scene)> setPenHollowPreserveEdgeOff;
 
-    // Layer transform editing. Interim: no edit is ever in progress.
-    static AppHook<bool(Scene)> isLayerEditing;
-    static AppHook<void(Scene)> exitCanvasLayerEditing;
-
     // Backgrounds and the canvas-size dialog. Interim: the background keeps "nil.png" and no
     // dialog opens.
     static AppHook<void(Scene, int number)> changeColoringBackground;
