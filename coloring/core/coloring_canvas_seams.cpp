@@ -11,10 +11,6 @@ using Scene = ColoringCanvasSeams::Scene;
 AppHook<void(Scene, eng::Node*, TZMoveEvent*)>
     ColoringCanvasSeams::onColoringLayerMoveEnded("onColoringLayerMoveEnded",
                                                   [](Scene, eng::Node*, TZMoveEvent*) {});
-AppHook<void(Scene, bool)> ColoringCanvasSeams::setCanvasDrawingTouchDrawBezierOffsetByCanvasScale(
-    "setCanvasDrawingTouchDrawBezierOffsetByCanvasScale", [](Scene, bool) {
-        eng::log("setCanvasDrawingTouchDrawBezierOffsetByCanvasScale: not built yet");
-    });
 AppHook<void(Scene, const eng::Color3B&, bool)> ColoringCanvasSeams::changeSelectedColor(
     "changeSelectedColor", [](Scene scene, const eng::Color3B& colour, bool) {
         if (scene.colorPadBigColorChangedCallback &&
@@ -39,7 +35,6 @@ AppHook<void(Scene)> ColoringCanvasSeams::initHistoryColorsFromFile("initHistory
 
 void ColoringCanvasSeams::resetForTests() {
     onColoringLayerMoveEnded.install(nullptr);
-    setCanvasDrawingTouchDrawBezierOffsetByCanvasScale.install(nullptr);
     changeSelectedColor.install(nullptr);
     getDefRefPhotoFileName.install(nullptr);
     onRefPhotoCallback.install(nullptr);

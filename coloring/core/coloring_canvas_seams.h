@@ -26,9 +26,6 @@ struct ColoringCanvasSeams {
     // The end of a one-finger pan of the canvas container. Interim: the container moves as
     // the toolkit makes it, and nothing else happens.
     static AppHook<void(Scene, eng::Node* node, TZMoveEvent* event)> onColoringLayerMoveEnded;
-    // The curve-point touch offset recomputed for a new canvas scale. Interim: logged.
-    static AppHook<void(Scene, bool byCanvasScale)>
-        setCanvasDrawingTouchDrawBezierOffsetByCanvasScale;
     // The eyedropper's or the big colour pad's colour becomes the selected colour. Interim: a
     // borrowing panel's colour-changed callback first (false: the colour is its own), then
     // selectedColor and the stroke pen's colour.

@@ -16,10 +16,6 @@ void skipped(const char* what, const unsigned char* record) {
     eng::log("%s: command %d not built yet, skipped", what, record ? record[0] : -1);
 }
 
-void logged(const char* what) {
-    eng::log("%s: not built yet", what);
-}
-
 void scalePen(ColoringScene& scene, float size, int opacity, bool, bool) {
     if (!scene.strokeCanvas) {
         return;
@@ -39,17 +35,6 @@ using Scene = ColoringScene&;
 
 AppHook<void(Scene, float, int, bool, bool)>
     ColoringReplaySeams::setPenNewPenSizeAndOpacity("setPenNewPenSizeAndOpacity", scalePen);
-AppHook<void(Scene, bool)>
-    ColoringReplaySeams::setCloseDrawingMode("setCloseDrawingMode",
-                                             [](Scene, bool) { logged("setCloseDrawingMode"); });
-AppHook<void(Scene, bool)> ColoringReplaySeams::setLineColorDrawingMode(
-    "setLineColorDrawingMode", [](Scene, bool) { logged("setLineColorDrawingMode"); });
-AppHook<void(Scene, bool, bool)> ColoringReplaySeams::setCanvasDrawingTouchDrawBezierOffset(
-    "setCanvasDrawingTouchDrawBezierOffset",
-    [](Scene, bool, bool) { logged("setCanvasDrawingTouchDrawBezierOffset"); });
-AppHook<void(Scene, const unsigned char*)> ColoringReplaySeams::playDrawingModeRecord(
-    "playDrawingModeRecord",
-    [](Scene, const unsigned char* record) { skipped("playDrawingModeRecord", record); });
 
 AppHook<void(Scene, const unsigned char*)> ColoringReplaySeams::playBackgroundRecord(
     "playBackgroundRecord",
@@ -57,9 +42,5 @@ AppHook<void(Scene, const unsigned char*)> ColoringReplaySeams::playBackgroundRe
 
 void ColoringReplaySeams::resetForTests() {
     setPenNewPenSizeAndOpacity.install(nullptr);
-    setCloseDrawingMode.install(nullptr);
-    setLineColorDrawingMode.install(nullptr);
-    setCanvasDrawingTouchDrawBezierOffset.install(nullptr);
-    playDrawingModeRecord.install(nullptr);
     playBackgroundRecord.install(nullptr);
 }

@@ -14,8 +14,9 @@
 #include "engine/core/log.h"
 #include "engine/render/layer_color.h"
 
-#include <cmath>
-#include <initializer_list>
+#include <algorithm>
+#include <iterator>
+#include <utility>
 
 namespace {
 
@@ -57,7 +58,9 @@ ColoringCanvasLayerEditing* ColoringScene::createCanvasLayerEditing() {
         eng::log("createCanvasLayerEditing: no editing canvas");
         return nullptr;
     }
-    // Its own history of depth 1, apart from the layers' shared one.
+    // Its own history of depth 1 in place of the layers' shared one, which a clear of its
+    // history would otherwise empty for every layer.
+    editor->releaseAllUndoImages();
     editor->enableUndo(true, 1, nullptr, nullptr, nullptr);
     if (eng::Sprite* sprite = editor->getCanvasSprite()) {
         sprite->setOpacity(255);
@@ -252,20 +255,6 @@ void ColoringScene::onEditCanvasLayerToolsClick(eng::Node* button, eng::Touch*) 
     }
 }
 
-void ColoringScene::attachEditCanvasLayerToolButton(TZLayerPList* panel, const std::string& key) {
-    TZSprite* button = panel->getSubSpriteByKey(key);
-    if (!button) {
-        eng::log("showEditCanvasLayerTools: the panel has no button \"%s\"", key.c_str());
-        return;
-    }
-    button->setColor(kUnmarked);
-    button->setTouchPriorityInfo(kEditToolsButtonPriority, true, true, false, false, false);
-    button->pressedOpacity = kPanelPressedOpacity;
-    button->setCustomizeTouchRect(kPanelTouchScale);
-    button->setOnClick(
-        [this](eng::Node* node, eng::Touch* touch) { onEditCanvasLayerToolsClick(node, touch); });
-}
-
 void ColoringScene::showEditCanvasLayerTools() {
     hideEditCanvasLayerTools();
     if (!uiRenderLayer || !layerEditing) {
@@ -300,14 +289,17 @@ void ColoringScene::showEditCanvasLayerTools() {
             panel->addChild(grey, -1);
         }
     }
+    const auto click = [this](eng::Node* node, eng::Touch* touch) {
+        onEditCanvasLayerToolsClick(node, touch);
+    };
+    const auto attach = [&](const char* key) {
+        attachPlistButtonClickEvent(panel, key, click, kEditToolsButtonPriority,
+                                    kPanelPressedOpacity, kPanelTouchScale, kUnmarked);
+    };
     if (selecting) {
-        for (const char* key : kSelectKeys) {
-            attachEditCanvasLayerToolButton(panel, key);
-        }
+        std::for_each(std::begin(kSelectKeys), std::end(kSelectKeys), attach);
     } else {
-        for (const char* key : kTransformKeys) {
-            attachEditCanvasLayerToolButton(panel, key);
-        }
+        std::for_each(std::begin(kTransformKeys), std::end(kTransformKeys), attach);
         if (TZSprite* flipY = panel->getSubSpriteByKey("flipY")) {
             flipY->setRotation(90);
         }

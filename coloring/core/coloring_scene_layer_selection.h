@@ -51,8 +51,6 @@ ColoringCanvasLayerEditing* createCanvasLayerEditing();
 void removeCanvasLayerEditing();
 // The selection pen `pen` in the current colour, of `size` when above 0.
 void chooseEditCanvasLayerSelectPen(int pen, float size);
-// One panel button wired to onEditCanvasLayerToolsClick.
-void attachEditCanvasLayerToolButton(TZLayerPList* panel, const std::string& key);
 // Pen bars and history back after an edit.
 void showPenBarsAfterCanvasLayerEdit();
 // The keyed button of the open panel, null when none.

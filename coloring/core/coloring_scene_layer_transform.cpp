@@ -85,7 +85,7 @@ bool ColoringScene::liftSelectedAreaFromLayer(TZCanvas* layer, bool cut) {
     layerEditing->initSelectedAreaRect(
         eng::Rect(static_cast<float>(left), static_cast<float>(bottom),
                   static_cast<float>(right - left + 1), static_cast<float>(top - bottom + 1)));
-    layer->pushUndo(nullptr, true);
+    layerEditUndoPushed = layer->pushUndo(nullptr, true);
     layerEditing->updateWithImageData(mask.data(), 0, 0, w, h, 1, false, 0, false, false);
     if (cut) {
         layer->updateWithImageData(pixels.data(), 0, 0, w, h, 1, false, 0, false, false);
@@ -102,11 +102,12 @@ void ColoringScene::beginEditCanvasLayerTransform(bool cut) {
     finishRunningFillAnimation();
     layerEditing->stage = 2;
     layerEditing->cut = cut;
+    layerEditUndoPushed = false;
     layerEditing->clearUndo(false);
     const bool lifted =
         layerEditing->getMaybeHaveSelectArea() && liftSelectedAreaFromLayer(layer, cut);
     if (!lifted) {
-        layer->pushUndo(nullptr, true);
+        layerEditUndoPushed = layer->pushUndo(nullptr, true);
         layerEditing->initSelectedAreaRect(eng::Rect(0, 0, canvasSize.width, canvasSize.height));
         copyFrameBuffer(frameBufferOf(layer), frameBufferOf(layerEditing),
                         textureNameOf(layerEditing));
@@ -181,7 +182,7 @@ void ColoringScene::endEditCanvasLayerTransform(bool apply) {
         apply = false;
     }
     TZCanvas* targetLayer = canvasLayerCanvas(target);
-    if (apply && targetLayer) {
+    if (apply && targetLayer && visitTexture) {
         if (target != source) {
             targetLayer->pushUndo(nullptr, true);
         }
@@ -202,7 +203,16 @@ void ColoringScene::endEditCanvasLayerTransform(bool apply) {
             selectCanvasLayerOnReplaying(source);
             showSelectedCanvasLayerNameInfo();
         }
-        if (TZCanvas* sourceLayer = canvasLayerCanvas(source)) {
+        // Only the edit's own snapshot is taken back, never an older step of the layer; without
+        // one the cut pixels go back from the editor, untransformed, into the hole they left.
+        TZCanvas* sourceLayer = canvasLayerCanvas(source);
+        if (sourceLayer && !layerEditUndoPushed) {
+            if (layerEditing->cut && visitTexture) {
+                layerEditing->exitAllMode();
+                drawCanvasLayerEditingIntoTarget(sourceLayer);
+                setCanvasDirty(source);
+            }
+        } else if (sourceLayer) {
             sourceLayer->undo(true, false, nullptr, nullptr, true, false);
             sourceLayer->clearRedo();
             setCanvasDirty(source);

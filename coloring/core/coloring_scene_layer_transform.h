@@ -31,6 +31,8 @@ void playLayerEditReplayRecord(const unsigned char* record,
                                const std::vector<const unsigned char*>& followers);
 
 private:
+// The transform's start took the source layer's undo snapshot, which a cancel takes back.
+bool layerEditUndoPushed = false;
 // Step 2 of the transform's start: the pixels under mask alpha kSelectionMaskAlpha or more
 // move into the mask (and, cutting, out of the layer); false when none was taken.
 bool liftSelectedAreaFromLayer(TZCanvas* layer, bool cut);

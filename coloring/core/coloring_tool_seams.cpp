@@ -21,30 +21,6 @@ AppHook<void(Scene)> ColoringToolSeams::showPenPreviewView("showPenPreviewView",
 AppHook<void(Scene, bool, int)> ColoringToolSeams::showPenSpecialToolbar("showPenSpecialToolbar",
                                                                          [](Scene, bool, int) {});
 
-AppHook<void(Scene)> ColoringToolSeams::exitCanvasAllSpecialMode("exitCanvasAllSpecialMode",
-                                                                 nothing);
-AppHook<void(Scene)> ColoringToolSeams::restartCanvasBezierModeIfOn("restartCanvasBezierModeIfOn",
-                                                                    nothing);
-AppHook<void(Scene, bool)> ColoringToolSeams::setCanvasDrawingRectCircleSolid(
-    "setCanvasDrawingRectCircleSolid", [](Scene scene, bool solid) {
-        if (scene.strokeCanvas) {
-            scene.strokeCanvas->setDrawRectCircleAsSolid(solid);
-        }
-    });
-AppHook<void(Scene)> ColoringToolSeams::refreshRectCircleToolbar("refreshRectCircleToolbar",
-                                                                 nothing);
-AppHook<void(Scene, bool)>
-    ColoringToolSeams::exitLineColorDrawingMode("exitLineColorDrawingMode",
-                                                [](Scene scene, bool back) {
-                                                    if (!scene.lineColorDrawingMode) {
-                                                        return;
-                                                    }
-                                                    scene.lineColorDrawingMode = false;
-                                                    if (back) {
-                                                        scene.selectDefaultPaintLayer();
-                                                    }
-                                                });
-
 AppHook<void(Scene, int)> ColoringToolSeams::addPenHistory("addPenHistory", [](Scene, int) {});
 AppHook<void(Scene)> ColoringToolSeams::refreshPenHistoryToolbar("refreshPenHistoryToolbar",
                                                                  nothing);
@@ -65,11 +41,6 @@ void ColoringToolSeams::resetForTests() {
     showPenSizeAndOpacitySliderBar.install(nullptr);
     showPenPreviewView.install(nullptr);
     showPenSpecialToolbar.install(nullptr);
-    exitCanvasAllSpecialMode.install(nullptr);
-    restartCanvasBezierModeIfOn.install(nullptr);
-    setCanvasDrawingRectCircleSolid.install(nullptr);
-    refreshRectCircleToolbar.install(nullptr);
-    exitLineColorDrawingMode.install(nullptr);
     addPenHistory.install(nullptr);
     refreshPenHistoryToolbar.install(nullptr);
     createFillStarLightImage.install(nullptr);

@@ -1,6 +1,6 @@
 #pragma once
 // The operations of later concerns that the tool and pen switches call: the pen's settings,
-// sliders, preview and side toolbars, the drawing modes, the recent pens and the fill history,
+// sliders, preview and side toolbars, the recent pens and the fill history,
 // pads and textures. Each is a hook with a safe interim that its concern replaces once built;
 // every call is noted in AppCallLog, and tests install doubles where they need an answer.
 
@@ -18,19 +18,6 @@ struct ColoringToolSeams {
     static AppHook<void(Scene, bool showOpacity, bool showSize)> showPenSizeAndOpacitySliderBar;
     static AppHook<void(Scene)> showPenPreviewView;
     static AppHook<void(Scene, bool show, int penId)> showPenSpecialToolbar;
-
-    // Drawing modes. Leaving every shape mode and restarting an open curve or polygon.
-    // Interim: nothing; the modes stay as they are.
-    static AppHook<void(Scene)> exitCanvasAllSpecialMode;
-    static AppHook<void(Scene)> restartCanvasBezierModeIfOn;
-    // Rectangles and ellipses drawn solid or as outlines (records 82). Interim: the stroke
-    // canvas's flag alone.
-    static AppHook<void(Scene, bool solid)> setCanvasDrawingRectCircleSolid;
-    // The shape toolbar's solid button shows the canvas's flag. Interim: nothing.
-    static AppHook<void(Scene)> refreshRectCircleToolbar;
-    // Colouring the lines left; with backToDefaultLayer drawing returns to the default paint
-    // layer. Interim: the mode flag off and, with backToDefaultLayer, selectDefaultPaintLayer.
-    static AppHook<void(Scene, bool backToDefaultLayer)> exitLineColorDrawingMode;
 
     // The recent pens: the pen enters the list, and the strip is rebuilt when shown. Interim:
     // nothing.

@@ -224,7 +224,7 @@ void ColoringScene::onBottomToolsClick(const std::string& name) {
         return;
     }
     if (name == "layer") {
-        ColoringToolbarSeams::exitCanvasAllSpecialMode(*this);
+        exitCanvasAllSpecialMode();
         ColoringSeams::setPenHollowPreserveEdgeOff(*this);
         ColoringToolbarSeams::showCanvasLayerDialog(*this);
         return;
@@ -239,32 +239,32 @@ void ColoringScene::onBottomToolsClick(const std::string& name) {
     subToolbarName = name;
     const bool pen = name == "pen";
     if (pen) {
-        ColoringToolbarSeams::restartCanvasBezierModeIfOn(*this);
+        restartCanvasBezierModeIfOn();
         createAndShowBottomSubToolbar("pen");
         enterPenMode(penId);
         ColoringToolbarSeams::hideFillOpacitySliderBar(*this);
     } else if (name == "fill") {
-        ColoringToolbarSeams::exitCanvasAllSpecialMode(*this);
+        exitCanvasAllSpecialMode();
         enterFillMode(fillType, fillTextureHue, true);
         createAndShowBottomSubToolbar("fill");
         ColoringToolbarSeams::hidePenSizeAndOpacitySliderBar(*this);
     } else if (name == "erase") {
-        ColoringToolbarSeams::exitCanvasAllSpecialMode(*this);
+        exitCanvasAllSpecialMode();
         enterEraseMode();
         ColoringToolbarSeams::hideFillOpacitySliderBar(*this);
     } else if (name == "texture") {
-        ColoringToolbarSeams::restartCanvasBezierModeIfOn(*this);
+        restartCanvasBezierModeIfOn();
         createAndShowBottomSubToolbar("texture");
         enterTextureMode(textureNo);
         ColoringToolbarSeams::hideFillOpacitySliderBar(*this);
     } else if (name == "topper") {
-        ColoringToolbarSeams::exitCanvasAllSpecialMode(*this);
+        exitCanvasAllSpecialMode();
         createAndShowBottomSubToolbar("topper");
         enterTopperMode(topperNo);
         ColoringToolbarSeams::hidePenSizeAndOpacitySliderBar(*this);
         ColoringToolbarSeams::hideFillOpacitySliderBar(*this);
     } else if (name == "bg") {
-        ColoringToolbarSeams::exitCanvasAllSpecialMode(*this);
+        exitCanvasAllSpecialMode();
         createAndShowBottomSubToolbar("bg");
     }
     if (!pen) {

@@ -48,15 +48,6 @@ AppHook<void(Scene, bool)> ColoringToolbarSeams::showPenHistoryToolbar("showPenH
 AppHook<void(Scene)> ColoringToolbarSeams::hideFillOpacitySliderBar("hideFillOpacitySliderBar",
                                                                     nothing);
 
-AppHook<void(Scene, PenDrawingModeItem)> ColoringToolbarSeams::togglePenDrawingMode(
-    "togglePenDrawingMode", [](Scene, PenDrawingModeItem) { logged("togglePenDrawingMode"); });
-AppHook<void(Scene)> ColoringToolbarSeams::exitCanvasAllSpecialMode("exitCanvasAllSpecialMode",
-                                                                    nothing);
-AppHook<void(Scene)>
-    ColoringToolbarSeams::restartCanvasBezierModeIfOn("restartCanvasBezierModeIfOn", nothing);
-AppHook<void(Scene)>
-    ColoringToolbarSeams::refreshPenCanvasSpecialModeStatus("refreshPenCanvasSpecialModeStatus",
-                                                            nothing);
 AppHook<void(Scene)> ColoringToolbarSeams::showShakeCorrectionToolbar(
     "showShakeCorrectionToolbar", [](Scene) { logged("showShakeCorrectionToolbar"); });
 AppHook<void(Scene, bool, int)>
@@ -80,10 +71,6 @@ void ColoringToolbarSeams::resetForTests() {
     refreshPenHistoryColor.install(nullptr);
     showPenHistoryToolbar.install(nullptr);
     hideFillOpacitySliderBar.install(nullptr);
-    togglePenDrawingMode.install(nullptr);
-    exitCanvasAllSpecialMode.install(nullptr);
-    restartCanvasBezierModeIfOn.install(nullptr);
-    refreshPenCanvasSpecialModeStatus.install(nullptr);
     showShakeCorrectionToolbar.install(nullptr);
     showPenSpecialToolbar.install(nullptr);
     hidePenSizeAndOpacitySliderBar.install(nullptr);

@@ -1,6 +1,6 @@
 #pragma once
 // The operations of other concerns that the bottom toolbar and its sub-toolbars call: the layer
-// dialog, the colour pads and histories, the drawing modes and pen controls, the grey view and
+// dialog, the colour pads and histories, the pen controls, the grey view and
 // the layer flip. Each is a hook with a safe interim that its
 // concern replaces once built; every call is noted in AppCallLog, so tests observe which
 // operation an item reached.
@@ -24,17 +24,6 @@ struct ToolbarFillHistoryEntry {
     int hue = 0;
 };
 
-// The drawing modes the pen strip switches on and off.
-enum class PenDrawingModeItem {
-    InsideLines,
-    LineColour,
-    StraightLine,
-    Rectangle,
-    Circle,
-    Curve,
-    Polygon
-};
-
 struct ColoringToolbarSeams {
     using Scene = ColoringScene&;
 
@@ -56,11 +45,7 @@ struct ColoringToolbarSeams {
     static AppHook<void(Scene, bool show)> showPenHistoryToolbar;
     static AppHook<void(Scene)> hideFillOpacitySliderBar;
 
-    // Drawing modes and pen controls. Interim: no mode changes, no strip or slider shows.
-    static AppHook<void(Scene, PenDrawingModeItem mode)> togglePenDrawingMode;
-    static AppHook<void(Scene)> exitCanvasAllSpecialMode;
-    static AppHook<void(Scene)> restartCanvasBezierModeIfOn;
-    static AppHook<void(Scene)> refreshPenCanvasSpecialModeStatus;
+    // Pen controls. Interim: no strip or slider shows.
     static AppHook<void(Scene)> showShakeCorrectionToolbar;
     static AppHook<void(Scene, bool show, int penId)> showPenSpecialToolbar;
     static AppHook<void(Scene)> hidePenSizeAndOpacitySliderBar;

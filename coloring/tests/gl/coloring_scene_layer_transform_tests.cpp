@@ -190,6 +190,8 @@ TEST_F(LayerTransform, ARectangleCutAndMovedIsDrawnIntoItsLayerByteForByte) {
     scene->beginEditCanvasLayerSelectArea(layer);
     ASSERT_NE(scene->layerEditing, nullptr);
     EXPECT_EQ(scene->targetCanvas, scene->layerEditing);
+    EXPECT_NE(scene->layerEditing->getUndoArray(), scene->undoArray.get());
+    EXPECT_EQ(scene->layerEditing->getUndoMax(), 1u);
     EXPECT_TRUE(isRed(scene, "leafSelect"));
     dragRectangle(scene, {20, 30}, {61, 52});
     EXPECT_TRUE(isRed(scene, "rectSelect"));
@@ -483,6 +485,81 @@ TEST_F(LayerTransform, TheHandlesKeepTheirScreenSizeWhenTheCanvasZooms) {
     scene->coloringLayer->setScale(2.5f);
     scene->onColoringZoom(eng::Point(), eng::Point());
     EXPECT_FLOAT_EQ(handle->getScaleX(), 1 / 2.5f);
+}
+
+TEST_F(LayerTransform, ThePanelSitsByTheCanvasRotationAndLockStopsTheEditorsTouches) {
+    int layer = 0;
+    ColoringScene* scene = openWithPatternLayer(layer);
+    scene->beginEditCanvasLayerSelectArea(layer);
+    const struct {
+        float rotation;
+        bool selecting;
+    } cases[] = {{0, true}, {90, true}, {-90, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rotation);
+        if (!c.selecting && scene->layerEditing->stage == 1) {
+            click(scene, "copySelect");
+        }
+        scene->coloringLayer->setUserTag(c.rotation);
+        scene->showEditCanvasLayerTools();
+        TZLayerPList* panel = panelOf(scene);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->getParent(), scene->uiRenderLayer);
+        EXPECT_EQ(panel->getSubNodeByKey("cutSelect") != nullptr, c.selecting);
+        EXPECT_EQ(panel->getSubNodeByKey("save") != nullptr, !c.selecting);
+        const float scale = 0.6f * TO_SCALE_WIDTH_IF_LT_I5;
+        EXPECT_FLOAT_EQ(panel->getScale(), scale);
+        EXPECT_FLOAT_EQ(panel->getRotation(), c.rotation);
+        const float gap = panel->getContentSize().height * scale / 2 + 40;
+        const eng::Point at = panel->getPosition();
+        if (c.rotation == 90) {
+            EXPECT_FLOAT_EQ(at.x, scene->visibleRect.getMinX() + gap);
+            EXPECT_FLOAT_EQ(at.y, scene->winSize.height / 2);
+        } else if (c.rotation == -90) {
+            EXPECT_FLOAT_EQ(at.x, scene->visibleRect.getMaxX() - gap);
+            EXPECT_FLOAT_EQ(at.y, scene->winSize.height / 2);
+        } else {
+            EXPECT_FLOAT_EQ(at.x, scene->winSize.width / 2);
+            EXPECT_FLOAT_EQ(at.y, scene->getBottomToolbarSavedY() + gap);
+        }
+    }
+    scene->coloringLayer->setUserTag(0);
+    EXPECT_FLOAT_EQ(buttonOf(scene, "flipY")->getRotation(), 90);
+    ASSERT_TRUE(scene->layerEditing->isEnabled());
+    click(scene, "lock");
+    EXPECT_FALSE(scene->layerEditing->isEnabled());
+    EXPECT_TRUE(isRed(scene, "lock"));
+    EXPECT_EQ(tipText(scene, 1), "Locked");
+    click(scene, "lock");
+    EXPECT_TRUE(scene->layerEditing->isEnabled());
+    EXPECT_FALSE(isRed(scene, "lock"));
+    scene->hideEditCanvasLayerTools();
+    EXPECT_EQ(panelOf(scene), nullptr);
+}
+
+TEST_F(LayerTransform, ACancelWithoutItsOwnSnapshotPutsTheCutBackAndKeepsOlderUndoSteps) {
+    int layer = 0;
+    ColoringScene* scene = openWithPatternLayer(layer);
+    const Bytes before = readCanvas(canvasAt(scene, layer));
+    // An older step of the layer that the cancel must leave alone.
+    canvasAt(scene, layer)->pushUndo(nullptr, true);
+    const eng::Rect area(8, 9, 30, 20);
+    scene->beginEditCanvasLayerSelectArea(layer);
+    writeMask(scene, area, 255);
+    scene->endEditCanvasLayerSelectArea(true);
+    TZCanvas::s_globalPausedPushUndo = true;
+    scene->beginEditCanvasLayerTransform(true);
+    TZCanvas::s_globalPausedPushUndo = false;
+    ASSERT_EQ(readCanvas(canvasAt(scene, layer)), cutOut(before, width(scene), area));
+    click(scene, "perspective");
+    TZSprite* corner = scene->layerEditing->getUIButton(Editing::kCornerTopLeft);
+    ASSERT_NE(corner, nullptr);
+    corner->setPosition(corner->getPosition() + eng::Point(5, -4));
+    scene->layerEditing->doPerspectiveTransformFromUI();
+    scene->exitCanvasLayerEditing();
+    EXPECT_EQ(scene->layerEditing, nullptr);
+    EXPECT_EQ(readCanvas(canvasAt(scene, layer)), before);
+    EXPECT_NE(canvasAt(scene, layer)->getUndoLastImage(), nullptr);
 }
 
 } // namespace

@@ -194,33 +194,41 @@ TEST_F(ToolModes, TheCurrentPenKeepsItsObjectAndStillReadsItsSettings) {
 // go back to outlines; the special pens name themselves in tip row 2.
 TEST_F(ToolModes, PickingAPenSettlesTheShapeModesAndNamesTheSpecialPens) {
     ColoringScene* scene = openPen();
+    // Each case starts in rectangle mode, or else in curve mode; pens 8 and 17 to 19 leave the
+    // shape modes ("Free mode"), the others restart an open curve ("Curve") and keep a
+    // rectangle. Solid shapes left on in rectangle mode are turned into outlines.
     struct Case {
         int pen;
         bool rectangle, solid;
-        const char* leaveOrRestart;
+        const char* modeTip;
         bool outlines;
         const char* tip;
     } cases[] = {
-        {2, true, true, "restartCanvasBezierModeIfOn", true, ""},
-        {5, false, true, "restartCanvasBezierModeIfOn", false, ""},
-        {8, true, false, "exitCanvasAllSpecialMode", false, ""},
-        {17, false, false, "exitCanvasAllSpecialMode", false, "Drawing and Filling"},
-        {18, true, true, "exitCanvasAllSpecialMode", true, "Blur Tool"},
-        {19, false, false, "exitCanvasAllSpecialMode", false, "Paint Bucket"},
+        {2, true, true, "", true, ""},
+        {5, false, true, "Curve", false, ""},
+        {8, true, false, "Free mode", false, ""},
+        {17, false, false, "Free mode", false, "Drawing and Filling"},
+        {18, true, true, "Free mode", false, "Blur Tool"},
+        {19, false, false, "Free mode", false, "Paint Bucket"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pen);
-        if (eng::Node* tip = scene->getChildByTag(ColoringScene::kTipTagBase + 2)) {
-            tip->removeFromParent();
+        for (int row : {1, 2}) {
+            if (eng::Node* tip = scene->getChildByTag(ColoringScene::kTipTagBase + row)) {
+                tip->removeFromParent();
+            }
         }
-        scene->strokeCanvas->setTouchDrawRectMode(c.rectangle);
+        if (c.rectangle) {
+            scene->strokeCanvas->setTouchDrawRectMode(true);
+        } else {
+            scene->strokeCanvas->setTouchDrawBezier(true, true);
+        }
         scene->strokeCanvas->setDrawRectCircleAsSolid(c.solid);
-        AppCallLog::clear();
         scene->selectPenTool(c.pen);
-        EXPECT_EQ(calls({"restartCanvasBezierModeIfOn", "exitCanvasAllSpecialMode"}),
-                  (std::vector<std::string>{c.leaveOrRestart}));
-        EXPECT_EQ(calls({"setCanvasDrawingRectCircleSolid", "refreshRectCircleToolbar"}).size(),
-                  c.outlines ? 2u : 0u);
+        const bool leaves = std::string(c.modeTip) == "Free mode";
+        EXPECT_EQ(scene->strokeCanvas->isTouchDrawRectMode(), c.rectangle && !leaves);
+        EXPECT_EQ(scene->strokeCanvas->isTouchDrawBezier(true), !c.rectangle && !leaves);
+        EXPECT_EQ(tipText(scene, 1), c.modeTip);
         EXPECT_EQ(scene->strokeCanvas->getDrawRectCircleAsSolid(), c.solid && !c.outlines);
         EXPECT_EQ(tipText(scene, 2), c.tip);
     }

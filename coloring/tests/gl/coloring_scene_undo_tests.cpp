@@ -29,9 +29,7 @@ using coloringtest::Bytes;
 using coloringtest::StrokeGLTest;
 
 // The seams undo and redo reach.
-const std::vector<std::string> kUndoCalls = {"setPenHollowPreserveEdgeOff",
-                                             "refreshCanvasBezierToolbar", "exitCanvasBezierMode",
-                                             "exitCanvasPolygonMode"};
+const std::vector<std::string> kUndoCalls = {"setPenHollowPreserveEdgeOff"};
 
 using Commands = std::vector<int>;
 
@@ -420,8 +418,7 @@ TEST_F(CurveUndoTest, AboveVersion215TheLastPressAlsoUndoesTheShapesSnapshotAndT
     EXPECT_FALSE(scene->defaultCanvas->isRedoAble());
     EXPECT_TRUE(scene->strokeCanvas->isTouchDrawBezier(true));
     EXPECT_EQ(pixelsOf(scene->defaultCanvas), before);
-    EXPECT_EQ(calls(kUndoCalls), (std::vector<std::string>{"refreshCanvasBezierToolbar",
-                                                           "setPenHollowPreserveEdgeOff"}));
+    EXPECT_EQ(calls(kUndoCalls), (std::vector<std::string>{"setPenHollowPreserveEdgeOff"}));
     expectDecoded({9, 57, 36});
     // No point is left to take back.
     clearMarks();
@@ -442,11 +439,10 @@ TEST_F(CurveUndoTest, AtVersion215TheLastPressUndoesTheShapeAndLeavesBothModes) 
     EXPECT_EQ(scene->defaultCanvas->getUndoLastImage(), nullptr);
     EXPECT_FALSE(scene->defaultCanvas->isRedoAble());
     EXPECT_EQ(pixelsOf(scene->defaultCanvas), before);
-    EXPECT_EQ(calls(kUndoCalls),
-              (std::vector<std::string>{"refreshCanvasBezierToolbar", "setPenHollowPreserveEdgeOff",
-                                        "exitCanvasBezierMode", "exitCanvasPolygonMode"}));
-    // The undo's own record, and no curve record.
-    EXPECT_EQ(recordedSinceMarks(), Commands{9});
+    EXPECT_EQ(calls(kUndoCalls), (std::vector<std::string>{"setPenHollowPreserveEdgeOff"}));
+    EXPECT_FALSE(scene->strokeCanvas->isTouchDrawBezier());
+    // The undo's own record and curve mode's leave, no curve point record.
+    EXPECT_EQ(recordedSinceMarks(), (Commands{9, 35}));
 }
 
 TEST_F(CurveUndoTest, RedoPutsBackTheLastPointTakenBack) {

@@ -5,7 +5,6 @@
 // the numpy model of one composite of the stroke canvas over a layer.
 
 #include "app/utils/tz_utils.h"
-#include "coloring/core/coloring_touch_seams.h"
 #include "coloring/tests/gl/coloring_scene_gl_fixture.h"
 #include "layers/coloring_canvas_drawing.h"
 #include "paint/canvas/tz_canvas.h"
