@@ -89,6 +89,8 @@ class ColoringScene : public eng::Layer {
 #include "coloring/core/coloring_scene_layer_operations.h"
 #include "coloring/core/coloring_scene_layer_properties.h"
 #include "coloring/core/coloring_scene_layer_replay.h"
+#include "coloring/core/coloring_scene_layer_selection.h"
+#include "coloring/core/coloring_scene_layer_transform.h"
 #include "coloring/core/coloring_scene_layers_setup.h"
 #include "coloring/core/coloring_scene_magnifier.h"
 #include "coloring/core/coloring_scene_pen_history.h"

@@ -26,11 +26,6 @@ struct ColoringCanvasSeams {
     // The end of a one-finger pan of the canvas container. Interim: the container moves as
     // the toolkit makes it, and nothing else happens.
     static AppHook<void(Scene, eng::Node* node, TZMoveEvent* event)> onColoringLayerMoveEnded;
-    // What a zoom asks of the layer editor: its handles back to their size on screen while a
-    // transform is edited, and its textures' filters. Interim: logged; nothing.
-    static AppHook<void(Scene)> setBtnsScaleAsNormal;
-    static AppHook<void(Scene, GLenum minFilter, GLenum magFilter)>
-        setCanvasLayerEditingTextureFilter;
 
     // Reference photos. Interim: none is known.
     static AppHook<std::string(Scene)> getDefRefPhotoFileName;

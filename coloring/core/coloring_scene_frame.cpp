@@ -81,8 +81,7 @@ void ColoringScene::update(float dt) {
 
 void ColoringScene::checkAutoSave() {
     if (pictureUnreadable || secondsSinceSave <= autoSaveInterval || autoFillRunning ||
-        (fillAniInfo && fillAniInfo->playing) || ColoringSeams::isLayerEditing(*this) ||
-        currentFilter) {
+        (fillAniInfo && fillAniInfo->playing) || isLayerEditing() || currentFilter) {
         return;
     }
     TZUtils::showWaitting("", s_isChina || s_isJap ? "保存中..." : "Saving...", 0.5f);
@@ -147,7 +146,7 @@ void ColoringScene::onAppDidEnterBackground(eng::Object*) {
         return;
     }
     stopAutoFill();
-    ColoringSeams::exitCanvasLayerEditing(*this);
+    exitCanvasLayerEditing();
     // The filter drops the scene's reference itself.
     if (ColoringFilter* filter = std::exchange(currentFilter, nullptr)) {
         filter->cancelFilterAndCloseDialogAndRelease();

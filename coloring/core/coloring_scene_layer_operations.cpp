@@ -167,7 +167,7 @@ bool ColoringScene::checkCurrentCanvasLayerIsLockedOrInvisible() {
                     1);
         return true;
     }
-    if (ColoringSeams::isLayerEditing(*this) || !layer.locked) {
+    if (isLayerEditing() || !layer.locked) {
         return false;
     }
     showTipInfo(

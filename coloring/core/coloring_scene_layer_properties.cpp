@@ -104,7 +104,7 @@ bool ColoringScene::canSetAsBucketSourceLayer(int index) const {
 }
 
 bool ColoringScene::checkCurrentCanvasLayerIsLockedOpacity() {
-    return isCanvasLayerIndex(currentLayerIndex) && !ColoringSeams::isLayerEditing(*this) &&
+    return isCanvasLayerIndex(currentLayerIndex) && !isLayerEditing() &&
            layers[currentLayerIndex].lockedOpacity;
 }
 

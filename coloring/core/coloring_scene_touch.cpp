@@ -39,7 +39,7 @@ void ColoringScene::onColoringTouchAble(eng::Node*, eng::Touch* touch) {
     if (!penOrFillTool(toolMode)) {
         return;
     }
-    if ((dataVersion > 215 && isCanvasBezierMode()) || ColoringSeams::isLayerEditing(*this)) {
+    if ((dataVersion > 215 && isCanvasBezierMode()) || isLayerEditing()) {
         return;
     }
     longPressPoint = convertToNodeSpace(touch->getLocation());

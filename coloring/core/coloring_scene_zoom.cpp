@@ -6,6 +6,7 @@
 #include "coloring/core/coloring_canvas_seams.h"
 #include "coloring/core/coloring_seams.h"
 #include "layers/coloring_canvas_drawing.h"
+#include "layers/coloring_canvas_layer_editing.h"
 #include "layers/coloring_canvas_layers_render_sprite.h"
 #include "paint/canvas/tz_canvas.h"
 #include "paint/gpu/tz_sprite_shader.h"
@@ -42,8 +43,8 @@ void setSpriteTextureFilter(eng::Sprite* sprite, GLenum minFilter, GLenum magFil
 
 void ColoringScene::onColoringZoom(const eng::Point&, const eng::Point&) {
     showTipZoomPercent(coloringLayer->getScale(), coloringLayer->getRotation());
-    if (ColoringSeams::isLayerEditing(*this)) {
-        ColoringCanvasSeams::setBtnsScaleAsNormal(*this);
+    if (isLayerEditing()) {
+        layerEditing->setBtnsScaleAsNormal();
     }
 }
 
@@ -264,5 +265,5 @@ void ColoringScene::setCanvasMinMagFilter(GLenum minFilter, GLenum magFilter) {
     }
     setSpriteTextureFilter(paintCopySprite, minFilter, magFilter);
     setSpriteTextureFilter(photoSprite, minFilter, magFilter);
-    ColoringCanvasSeams::setCanvasLayerEditingTextureFilter(*this, minFilter, magFilter);
+    setCanvasLayerEditingTextureFilter(minFilter, magFilter);
 }

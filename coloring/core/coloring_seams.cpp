@@ -25,9 +25,6 @@ using Scene = ColoringScene&;
 AppHook<void(Scene, int)> ColoringSeams::removeCanvasLayerDialogRow("removeCanvasLayerDialogRow",
                                                                     [](Scene, int) {});
 
-AppHook<bool(Scene)> ColoringSeams::isLayerEditing("isLayerEditing", [](Scene) { return false; });
-AppHook<void(Scene)> ColoringSeams::exitCanvasLayerEditing("exitCanvasLayerEditing", nothing);
-
 AppHook<void(Scene, int)> ColoringSeams::changeColoringBackground("changeColoringBackground",
                                                                   [](Scene, int) {});
 AppHook<void(Scene, const std::string&, bool, bool)>
@@ -37,8 +34,6 @@ AppHook<void(Scene, bool)> ColoringSeams::showResizePadDialog("showResizePadDial
 
 void ColoringSeams::resetForTests() {
     removeCanvasLayerDialogRow.install(nullptr);
-    isLayerEditing.install(nullptr);
-    exitCanvasLayerEditing.install(nullptr);
     changeColoringBackground.install(nullptr);
     changeColoringBackgroundFile.install(nullptr);
     showResizePadDialog.install(nullptr);

@@ -18,10 +18,6 @@ struct ColoringSeams {
     // current layer's row. Interim: nothing (no dialog).
     static AppHook<void(Scene, int deletedIndex)> removeCanvasLayerDialogRow;
 
-    // Layer transform editing. Interim: no edit is ever in progress.
-    static AppHook<bool(Scene)> isLayerEditing;
-    static AppHook<void(Scene)> exitCanvasLayerEditing;
-
     // Backgrounds and the canvas-size dialog. Interim: the background keeps "nil.png" and no
     // dialog opens.
     static AppHook<void(Scene, int number)> changeColoringBackground;

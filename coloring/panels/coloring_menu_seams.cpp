@@ -88,13 +88,6 @@ AppHook<void(Scene, bool)> ColoringMenuSeams::showRefPhotoDialog("showRefPhotoDi
                                                                  });
 AppHook<void(Scene)> ColoringMenuSeams::enterText("enterText",
                                                   [](Scene) { notBuilt("enterText"); });
-AppHook<void(Scene, int, int)>
-    ColoringMenuSeams::enterGridWarpMode("enterGridWarpMode",
-                                         [](Scene, int, int) { notBuilt("enterGridWarpMode"); });
-AppHook<void(Scene, eng::Node*, eng::Node*)>
-    ColoringMenuSeams::setEditCanvasLayerTransformBtnSelected(
-        "setEditCanvasLayerTransformBtnSelected",
-        [](Scene, eng::Node*, eng::Node*) { notBuilt("setEditCanvasLayerTransformBtnSelected"); });
 AppHook<void(Scene, bool)> ColoringMenuSeams::pauseReplayingWaitResource(
     "pauseReplayingWaitResource",
     [](Scene scene, bool wait) { scene.pauseReplayingWaitResource(wait); });
@@ -122,7 +115,5 @@ void ColoringMenuSeams::resetForTests() {
     doResizePadSize.install(nullptr);
     showRefPhotoDialog.install(nullptr);
     enterText.install(nullptr);
-    enterGridWarpMode.install(nullptr);
-    setEditCanvasLayerTransformBtnSelected.install(nullptr);
     pauseReplayingWaitResource.install(nullptr);
 }

@@ -2,7 +2,7 @@
 // The operations of other concerns that the main menu and the action dispatcher call:
 // publishing, sharing and the album, the gallery pages, the layer operations and the layer
 // dialog, the placeholder filling of dialog texts, auto fill, backgrounds, the canvas-size
-// dialog, reference photos, text, the grid warp and the replay player. Each is a hook whose
+// dialog, reference photos, text and the replay player. Each is a hook whose
 // default is the operation itself where its concern is built, and a safe interim where it is
 // not yet; every call is noted in AppCallLog, so the dispatcher's table tests see which
 // operation a tag reached, and tests install doubles where they need an answer or a count.
@@ -57,9 +57,6 @@ struct ColoringMenuSeams {
     static AppHook<void(Scene, int width, int height)> doResizePadSize;
     static AppHook<void(Scene, bool closeOnOutsideClick)> showRefPhotoDialog;
     static AppHook<void(Scene)> enterText;
-    static AppHook<void(Scene, int rows, int columns)> enterGridWarpMode;
-    static AppHook<void(Scene, eng::Node* panel, eng::Node* button)>
-        setEditCanvasLayerTransformBtnSelected;
     static AppHook<void(Scene, bool wait)> pauseReplayingWaitResource;
 
     // Every seam back to its interim.

@@ -272,14 +272,12 @@ void ColoringScene::onGridWarpSizeAnswer(const std::string& reply) {
     if (!size) {
         return;
     }
-    if (!ColoringSeams::isLayerEditing(*this)) {
-        eng::log("grid warp %d: no layer is being edited", *size);
+    if (!enterCanvasLayerGridWarpMode(*size + 2, *size + 2)) {
         return;
     }
-    ColoringMenuSeams::enterGridWarpMode(*this, *size + 2, *size + 2);
     eng::Node* panel = uiRenderLayer ? uiRenderLayer->getChildByTag(kLayerEditPanelTag) : nullptr;
     auto* layout = dynamic_cast<TZNodePList*>(panel);
-    ColoringMenuSeams::setEditCanvasLayerTransformBtnSelected(
-        *this, panel, layout ? layout->getSubNodeByKey("warp") : nullptr);
+    setEditCanvasLayerTransformBtnSelected(panel,
+                                           layout ? layout->getSubNodeByKey("warp") : nullptr);
     showTipInfo(byLanguage("Warp", "变形", "ワープ"), 1);
 }

@@ -338,7 +338,7 @@ void ColoringScene::showOrHideBottomToolbar(bool show, bool hideSubToolbar) {
         if (!isReplaying) {
             ColoringToolbarSeams::finishBackgroundEditing(*this);
         }
-        ColoringSeams::exitCanvasLayerEditing(*this);
+        exitCanvasLayerEditing();
         if (bottomToolbarHideButton) {
             bottomToolbarHideButton->loadSpriteTexture(kHideFrame, false);
             bottomToolbarHideButton->cancelCustomizeTouchRect();

@@ -25,9 +25,6 @@
 
 namespace {
 
-// The warp grid sizes the transform editor offers.
-constexpr int kWarpGridMin = 3;
-constexpr int kWarpGridMax = 9;
 constexpr int kTransformModeWarp = 2;
 constexpr int kTransformModePerspective = 1;
 constexpr int kFillTypePatternAbove = 5;
@@ -161,7 +158,7 @@ ColoringScene::ReplayStep ColoringScene::playReplayToolState(ReplayOne* node, bo
     if (command == ReplayCmdCurrentStatusNew) {
         applyReplayPenSwitches(record);
     }
-    if (!ColoringSeams::isLayerEditing(*this) && checkReplayLayerIndex(command, record[2])) {
+    if (!isLayerEditing() && checkReplayLayerIndex(command, record[2])) {
         selectCanvasLayerOnReplaying(record[2]);
     }
     return ReplayStep::Played;
@@ -529,25 +526,16 @@ ColoringScene::ReplayStep ColoringScene::playReplayLayerEdit(ReplayOne* node, bo
         return ReplayStep::Played;
     }
     std::vector<const unsigned char*> followers;
-    if (command == ReplayCmdTransformResultNew && !takeReplayTransformFollowers(node, followers)) {
-        return ReplayStep::Played;
+    if (command == ReplayCmdTransformResultNew) {
+        takeReplayTransformFollowers(node, followers);
     }
-    ColoringReplaySeams::playLayerEditRecord(*this, record, followers);
+    playLayerEditReplayRecord(record, followers);
     return ReplayStep::Played;
 }
 
-bool ColoringScene::takeReplayTransformFollowers(ReplayOne* node,
+void ColoringScene::takeReplayTransformFollowers(ReplayOne* node,
                                                  std::vector<const unsigned char*>& out) {
-    const unsigned char* record = node->cmd;
-    const int mode = record[31];
-    const int rows = record[2];
-    const int columns = record[3];
-    if (mode == kTransformModeWarp && (rows < kWarpGridMin || rows > kWarpGridMax ||
-                                       columns < kWarpGridMin || columns > kWarpGridMax)) {
-        eng::log("replay: command %d holds a %d x %d warp grid outside %d..%d, skipped", record[0],
-                 rows, columns, kWarpGridMin, kWarpGridMax);
-        return false;
-    }
+    const int mode = node->cmd[31];
     const auto consume = [this](ReplayOne* next) {
         replayCursor = next;
         ++replayPlayedCount;
@@ -568,22 +556,21 @@ bool ColoringScene::takeReplayTransformFollowers(ReplayOne* node,
         }
     }
     if (mode != kTransformModeWarp) {
-        return true;
+        return;
     }
-    const int points = (rows + 1) * (columns + 1);
     for (; ReplayData::parseCommandNo(next) == ReplayCmdTransformWarpPoint; next = next->next) {
         consume(next);
         const int index = getBytesInt16Value(next->cmd + 2);
         const float x = getBytesFloatValue(next->cmd + 4);
         const float y = getBytesFloatValue(next->cmd + 8);
-        if (index < 0 || index >= points || !std::isfinite(x) || !std::isfinite(y)) {
-            eng::log("replay: command %d names grid point %d of %d, skipped",
-                     ReplayCmdTransformWarpPoint, index, points);
+        if (!std::isfinite(x) || !std::isfinite(y)) {
+            eng::log("replay: command %d moves grid point %d to a place that is not a number, "
+                     "skipped",
+                     ReplayCmdTransformWarpPoint, index);
             continue;
         }
         out.push_back(next->cmd);
     }
-    return true;
 }
 
 // Filters.

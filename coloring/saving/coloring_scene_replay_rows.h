@@ -55,7 +55,7 @@ void applyReplayPenSwitches(const unsigned char* record);
 // Parts of the touch row.
 void beginReplayTouch(const eng::Point& canvasPoint, const eng::Point& screenPoint);
 void updateReplayTouch(const eng::Point& canvasPoint, const eng::Point& screenPoint);
-// The following 79 or 80 records of a transform result, checked and consumed.
-bool takeReplayTransformFollowers(ReplayOne* node, std::vector<const unsigned char*>& out);
+// The following 79 or 80 records of a transform result consumed, those holding numbers kept.
+void takeReplayTransformFollowers(ReplayOne* node, std::vector<const unsigned char*>& out);
 // The replay's filter: ready (applied), or waiting for its resources.
 ReplayStep applyReplayFilter(ColoringFilter* filter, const unsigned char* record, int command);

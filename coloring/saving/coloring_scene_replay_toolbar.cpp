@@ -523,7 +523,7 @@ bool ColoringScene::saveReplayingStatusToNewFile() {
         eng::log("saveReplayingStatusToNewFile: the clone of %d answered its own number", number);
     } else if (number >= 0) {
         const ReplayOne* until = replayCursor;
-        if (ColoringSeams::isLayerEditing(*this)) {
+        if (isLayerEditing()) {
             // An open selection session is left out whole.
             ReplayOne* from = replayCursor ? replayCursor->prev : replayingData.last();
             if (ReplayOne* begin =

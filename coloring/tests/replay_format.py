@@ -354,17 +354,18 @@ def bad(kind):
 
 
 def parse_record(text):
-    """The record of "CMD" or "CMD:NAME=VALUE:...", its integer fields named as in LAYOUTS."""
+    """The record of "CMD" or "CMD:NAME=VALUE:...", its fields named as in LAYOUTS: floats for
+    the f32 fields ("nan" and "inf" allowed), integers for the others."""
     parts = text.split(":")
     fields = {"cmd": int(parts[0])}
     if not 0 <= fields["cmd"] < len(SIZES):
         raise SystemExit("no command %s" % parts[0])
-    names = {name for _, _, name in _fields(LAYOUTS[fields["cmd"]])}
+    kinds = {name: kind for _, kind, name in _fields(LAYOUTS[fields["cmd"]])}
     for part in parts[1:]:
         name, value = part.split("=", 1)
-        if name not in names:
+        if name not in kinds:
             raise SystemExit("command %d has no field %s" % (fields["cmd"], name))
-        fields[name] = int(value)
+        fields[name] = float(value) if kinds[name] == F32 else int(value)
     return encode(fields)
 
 

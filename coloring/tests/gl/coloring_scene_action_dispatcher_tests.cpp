@@ -10,8 +10,6 @@
 #include "coloring/saving/replay_commands.h"
 #include "toolkit/rq_modal_dialog.h"
 #include "toolkit/tz_layer.h"
-#include "toolkit/tz_layer_plist.h"
-#include "toolkit/tz_sprite.h"
 
 #include "engine/text/label_ttf.h"
 
@@ -86,14 +84,6 @@ protected:
             [this](Scene, int type) { reached.push_back(call("cameraAndSaveToAlbum", type)); });
         ColoringMenuSeams::doBeginPublish.install(
             [this](Scene, bool fullSize) { reached.push_back(call("doBeginPublish", fullSize)); });
-        ColoringMenuSeams::enterGridWarpMode.install([this](Scene, int rows, int columns) {
-            reached.push_back(call("enterGridWarpMode", rows, columns));
-        });
-        ColoringMenuSeams::setEditCanvasLayerTransformBtnSelected.install(
-            [this](Scene, eng::Node* panel, eng::Node* button) {
-                reached.push_back(call("setEditCanvasLayerTransformBtnSelected",
-                                       panel ? "panel" : "none", button ? "button" : "none"));
-            });
         ColoringMenuSeams::pauseReplayingWaitResource.install([this](Scene, bool wait) {
             reached.push_back(call("pauseReplayingWaitResource", wait));
         });
@@ -101,7 +91,6 @@ protected:
             [this](Scene, const std::string& file, bool flag, bool editable) {
                 reached.push_back(call("changeColoringBackgroundFile", file, flag, editable));
             });
-        ColoringSeams::isLayerEditing.install([this](Scene) { return editing; });
     }
 
     // The reply delivered as the Java side sends it to the scene that asked.
@@ -125,7 +114,6 @@ protected:
     bool canDelete = false;
     bool deleted = false;
     bool merged = false;
-    bool editing = false;
     bool locked = false;
 };
 
@@ -247,27 +235,10 @@ TEST_F(Dispatcher, EveryTagWithItsReplies) {
         {28701, "2", {}, {"doBeginPublish(1)"}},
         {28701, "1", {}, {"doBeginPublish(0)"}},
         {28701, "", {}, {"doBeginPublish(0)"}},
-        {28801,
-         "3",
-         [&](S scene) {
-             editing = true;
-             TZLayerPList* panel = TZLayerPList::create();
-             panel->addSubNode("warp", TZSprite::create("nil.png"));
-             scene->uiRenderLayer->addChild(panel, 0, ColoringScene::kLayerEditPanelTag);
-         },
-         {"enterGridWarpMode(5,5)", "setEditCanvasLayerTransformBtnSelected(panel,button)"},
-         nullptr,
-         0,
-         "Warp"},
-        {28801,
-         "7",
-         yes(editing),
-         {"enterGridWarpMode(9,9)", "setEditCanvasLayerTransformBtnSelected(none,none)"},
-         nullptr,
-         0,
-         "Warp"},
+        // Without a transform the warp list's answer does nothing (tested with one in the
+        // layer transform's tests).
         {28801, "3", {}, {}},
-        {28801, "8", yes(editing), {}},
+        {28801, "8", {}, {}},
         {65874, "Y", {}, {"pauseReplayingWaitResource(0)"}},
         {65874, "N", {}, {}, nullptr, 2},
         {65876, "Y", {}, {}, nullptr, 0, "Saved"},
@@ -277,7 +248,7 @@ TEST_F(Dispatcher, EveryTagWithItsReplies) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.tag) + " '" + c.reply + "'");
-        canDelete = deleted = merged = editing = locked = false;
+        canDelete = deleted = merged = locked = false;
         s_isRetinaDevice = false;
         ColoringScene* scene = open();
         ASSERT_EQ(scene->layers.size(), 3u);

@@ -247,8 +247,13 @@ TEST_F(AutoSave, ABusySceneWaitsFrameByFrame) {
         {"auto fill", [](ColoringScene& s, bool on) { runAutoFill(s, on, false); }},
         {"fill animation", [](ColoringScene& s, bool on) { playFillAnimation(s, on); }},
         {"layer edit",
-         [](ColoringScene&, bool on) {
-             ColoringSeams::isLayerEditing.install([on](ColoringScene&) { return on; });
+         [](ColoringScene& s, bool on) {
+             if (on) {
+                 s.beginEditCanvasLayerSelectArea(s.currentLayerIndex);
+                 ASSERT_TRUE(s.isLayerEditing());
+             } else {
+                 s.exitCanvasLayerEditing();
+             }
          }},
     };
     for (const Busy& b : busy) {
@@ -301,12 +306,15 @@ public:
 TEST_F(Frame, TheBackgroundStopsEverythingAndSavesWhileTheForegroundChangesNothing) {
     ColoringScene* scene = openWithStrokeCanvas();
     scene->currentFilter = new ProbeFilter();
+    scene->beginEditCanvasLayerSelectArea(scene->currentLayerIndex);
+    ASSERT_NE(scene->layerEditing, nullptr);
     runAutoFill(*scene, true, false);
+    AppCallLog::clear();
     eng::NotificationCenter* center = eng::NotificationCenter::getInstance();
     center->postNotification(AppShell::kNotificationDidEnterBackground);
     EXPECT_FALSE(scene->autoFillRunning);
-    const std::vector<std::string> order = {"exitCanvasLayerEditing", "cancelFilter",
-                                            kSaveCommitted};
+    EXPECT_EQ(scene->layerEditing, nullptr);
+    const std::vector<std::string> order = {"cancelFilter", kSaveCommitted};
     EXPECT_EQ(calls(order), order);
     EXPECT_EQ(scene->currentFilter, nullptr);
 

@@ -481,24 +481,34 @@ TEST_F(ReplayPlayer, AFilterWhoseResourcesFailAsksWhetherToTryAgain) {
 TEST_F(ReplayPlayer, BadRecordsAreSkippedWithALogLineAndTheRestPlays) {
     const std::string file = writeRecords(
         "bad.data",
-        {"57:tool_mode=1:layer=0:pen_id=3:pen_size=3:pen_opacity=200", "24:layer=9",
-         "15:position=5", "16:position=0", "14:position=0:sticker=99",
-         "14:position=0:sticker=1:x=100:y=100:scale=1", "15:position=0:x=50:y=60:scale=2",
-         "21:bg_no=99", "67:mode=2:rows=0:columns=4", "67:mode=2:rows=255:columns=3",
-         "67:mode=2:rows=3:columns=3", "80:index=30000:x=1:y=1", "80:index=15:x=1:y=1",
+        {"57:tool_mode=1:layer=0:pen_id=3:pen_size=3:pen_opacity=200",
+         "24:layer=9",
+         "15:position=5",
+         "16:position=0",
+         "14:position=0:sticker=99",
+         "14:position=0:sticker=1:x=100:y=100:scale=1",
+         "15:position=0:x=50:y=60:scale=2",
+         "21:bg_no=99",
+         "41:layer=0",
+         "43",
+         "44:cut=0",
+         "67:mode=2:rows=0:columns=4",
+         "67:mode=2:rows=255:columns=3",
+         "41:layer=0",
+         "43",
+         "44:cut=0",
+         "67:mode=2:rows=3:columns=3:scale_x=1:scale_y=1",
+         "80:index=30000:x=1:y=1",
+         "80:index=15:x=1:y=1",
          "57:tool_mode=1:layer=7:red=9:green=8:blue=7:pen_id=99:pen_size=3:pen_opacity=200",
          "57:tool_mode=9:layer=0:red=1:green=2:blue=3:pen_id=2:pen_size=3:pen_opacity=200",
-         "74:first=0:second=12", "69:layer=40:filter_no=3", "41:layer=33",
+         "74:first=0:second=12",
+         "69:layer=40:filter_no=3",
+         "41:layer=33",
          "57:tool_mode=1:pen_id=3"});
     // The last record cut short.
     ASSERT_EQ(runFormat({"cut", file, "4"}).exitCode, 0);
     ColoringScene::s_coloringNo = kPainting;
-    std::vector<std::pair<int, const unsigned char*>> edits;
-    ColoringReplaySeams::playLayerEditRecord.install(
-        [&edits](ColoringScene&, const unsigned char* record,
-                 const std::vector<const unsigned char*>& followers) {
-            edits.push_back({record[0], followers.empty() ? nullptr : followers.front()});
-        });
     hltest::LogCapture log;
     ColoringScene* scene = startReplay(file, kSpeeds[4]);
     ASSERT_TRUE(playToEnd(scene));
@@ -507,9 +517,10 @@ TEST_F(ReplayPlayer, BadRecordsAreSkippedWithALogLineAndTheRestPlays) {
           "command 16 names sticker 0 of 0, skipped",
           "command 14 names imgs/coloring/topper/big/099.png",
           "command 21 names imgs/coloring/bg/big/099.jpg",
-          "command 67 holds a 0 x 4 warp grid outside 3..9, skipped",
-          "command 67 holds a 255 x 3 warp grid outside 3..9, skipped",
-          "command 80 names grid point 30000 of 16, skipped",
+          "command 67 holds a 0 x 4 warp grid outside 3..9; no warp",
+          "command 67 holds a transform that cannot be used; the area stays",
+          "command 67 without the layer edit it belongs to, ignored",
+          "command 80 names grid point 30000, no inner point of the 6 x 6 mesh; skipped",
           "command 57 names pen 99, which has no preset, pen kept", "command 57 names layer 7 of ",
           "command 57 holds tool mode 9 outside 1..5, no tool changed",
           "command 74 names layer 12 of ", "command 69 names layer 40 of ",
@@ -517,14 +528,12 @@ TEST_F(ReplayPlayer, BadRecordsAreSkippedWithALogLineAndTheRestPlays) {
         EXPECT_TRUE(log.containsFragment(line)) << line;
     }
     // The sticker without an image was placed empty, so the move of position 0 reached it, as
-    // it did live; the good grid played with its one good point.
+    // it did live; both edits ended, the good grid's with its one good point.
     ASSERT_EQ(scene->stickers.size(), 2u);
     EXPECT_EQ(scene->stickers[0]->getPosition(), (eng::Point{50, 60}));
     EXPECT_FLOAT_EQ(scene->stickers[0]->getScale(), 2.0f);
-    ASSERT_EQ(edits.size(), 1u);
-    EXPECT_EQ(edits[0].first, ReplayCmdTransformResultNew);
-    ASSERT_NE(edits[0].second, nullptr);
-    EXPECT_EQ(getBytesInt16Value(edits[0].second + 2), 15);
+    EXPECT_EQ(scene->layerEditing, nullptr);
+    EXPECT_FALSE(log.containsFragment("command 80 names grid point 15"));
     // The tool states kept what was bad and applied the rest.
     EXPECT_EQ(scene->selectedColor, (eng::Color3B{1, 2, 3}));
     EXPECT_EQ(scene->penId, 3);

@@ -639,7 +639,8 @@ TEST_F(ReplaySaving, AnOpenSelectionSessionIsCutAtItsBeginning) {
     writeOwnReplay({"59", "68", "59", "41", "59", "68", "59", "68"});
     ColoringScene* scene = play();
     holdPlayer(scene);
-    ColoringSeams::isLayerEditing.install([](ColoringScene&) { return true; });
+    scene->beginEditCanvasLayerSelectArea(0);
+    ASSERT_TRUE(scene->isLayerEditing());
     scene->replayCursor = scene->replayingData.getCmdByIndex(6);
     ASSERT_TRUE(scene->saveReplayingStatusToNewFile());
     const std::vector<std::string> all = dump(ownReplay());

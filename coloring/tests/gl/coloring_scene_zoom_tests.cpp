@@ -6,9 +6,9 @@
 
 #include "app/base/app_globals.h"
 #include "app/services/common.h"
-#include "coloring/core/coloring_canvas_seams.h"
 #include "coloring/core/coloring_magnifier.h"
 #include "layers/canvas_layer_render_group.h"
+#include "layers/coloring_canvas_layer_editing.h"
 #include "layers/coloring_canvas_layers_render_sprite.h"
 #include "toolkit/tz_layer.h"
 #include "toolkit/tz_sprite.h"
@@ -260,6 +260,9 @@ TEST_F(Zoom, PixelDisplaySwitchesEveryCanvasTextureOnceEachWay) {
                                           eng::Size(4, 4)));
     scene->fillAniInfo->setTexture(fillTexture);
     fillTexture->release();
+    // An area selection in progress: the editor's canvas follows too.
+    scene->beginEditCanvasLayerSelectArea(scene->currentLayerIndex);
+    ASSERT_NE(scene->layerEditing, nullptr);
     stepFrame();
     auto textures = [scene] {
         std::vector<const eng::Texture2D*> all;
@@ -275,24 +278,21 @@ TEST_F(Zoom, PixelDisplaySwitchesEveryCanvasTextureOnceEachWay) {
             }
         }
         all.push_back(scene->fillAniInfo->texture);
+        all.push_back(scene->layerEditing->getCanvasSprite()->getTexture());
         return all;
     };
-    auto switches = [] { return calls({"setCanvasLayerEditingTextureFilter"}).size(); };
-    AppCallLog::clear();
     struct Step {
         float scale;
         GLint filter;
-        size_t switches;
-    } steps[] = {{scene->coloringLayer->getScale(), GL_LINEAR, 0},
-                 {3, GL_NEAREST, 1},
-                 {4, GL_NEAREST, 1},
-                 {0.9f, GL_LINEAR, 2},
-                 {0.8f, GL_LINEAR, 2}};
+    } steps[] = {{scene->coloringLayer->getScale(), GL_LINEAR},
+                 {3, GL_NEAREST},
+                 {4, GL_NEAREST},
+                 {0.9f, GL_LINEAR},
+                 {0.8f, GL_LINEAR}};
     for (const Step& step : steps) {
         SCOPED_TRACE(step.scale);
         scene->coloringLayer->setScale(step.scale);
         scene->onCanvasZoomEnded();
-        EXPECT_EQ(switches(), step.switches);
         EXPECT_EQ(scene->canvasMagFilter, step.filter);
         const std::vector<const eng::Texture2D*> all = textures();
         ASSERT_GE(all.size(), 3u);
