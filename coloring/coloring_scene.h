@@ -48,6 +48,7 @@ class UserDefault;
 } // namespace eng
 
 class ColoringCanvasDrawing;
+class ColoringCanvasLayerDialogDragMoving;
 class ColoringCanvasLayerEditing;
 class ColoringMagnifier;
 class ColoringCanvasLayersRenderSprite;
@@ -68,10 +69,12 @@ class TZLayer;
 class TZLayerPList;
 class TZLayerTile;
 class TZMoveEvent;
+class TZScrollItem;
 class TZScrollLayer;
 class TZPen;
 class TZSprite;
 class TZSpriteShader;
+class TZVScrollLayer;
 
 class ColoringScene : public eng::Layer {
 #include "coloring/core/coloring_scene_auto_fill.h"
@@ -103,6 +106,9 @@ class ColoringScene : public eng::Layer {
 #include "coloring/panels/coloring_scene_bottom_toolbar.h"
 #include "coloring/panels/coloring_scene_color_pad_big.h"
 #include "coloring/panels/coloring_scene_gradient_pad.h"
+#include "coloring/panels/coloring_scene_layer_dialog.h"
+#include "coloring/panels/coloring_scene_layer_dialog_drag.h"
+#include "coloring/panels/coloring_scene_layer_dialog_rows.h"
 #include "coloring/panels/coloring_scene_main_menu.h"
 #include "coloring/panels/coloring_scene_pad_dialogs.h"
 #include "coloring/panels/coloring_scene_palettes.h"

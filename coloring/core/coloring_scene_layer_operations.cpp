@@ -375,7 +375,7 @@ bool ColoringScene::deleteCanvasLayerSelected() {
     if (!deleteCanvasLayer(deleted)) {
         return false;
     }
-    ColoringSeams::removeCanvasLayerDialogRow(*this, deleted);
+    removeCanvasLayerDialogRow(deleted);
     return true;
 }
 

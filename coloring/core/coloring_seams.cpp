@@ -42,8 +42,6 @@ AppHook<void(Scene)>
             scene.showSelectedCanvasLayerNameInfo();
         }
     });
-AppHook<void(Scene, int)> ColoringSeams::removeCanvasLayerDialogRow("removeCanvasLayerDialogRow",
-                                                                    [](Scene, int) {});
 
 AppHook<void(Scene)> ColoringSeams::savePenHistory("savePenHistory", nothing);
 AppHook<void(Scene)> ColoringSeams::saveHistoryColorsToFile("saveHistoryColorsToFile", nothing);
@@ -69,7 +67,6 @@ AppHook<void(Scene, bool)> ColoringSeams::showResizePadDialog("showResizePadDial
 void ColoringSeams::resetForTests() {
     exitCloseDrawingMode.install(nullptr);
     enterLineColorDrawingMode.install(nullptr);
-    removeCanvasLayerDialogRow.install(nullptr);
     savePenHistory.install(nullptr);
     saveHistoryColorsToFile.install(nullptr);
     hideCurveAndRectangleToolbars.install(nullptr);

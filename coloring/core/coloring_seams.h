@@ -1,7 +1,7 @@
 #pragma once
 // The operations of later concerns that start-up, the frame update, pause, clearAll, choosing a
 // layer and exit call at their place in the scene's order (the recent colours and pens, the
-// drawing modes and their toolbars, the layer dialog, layer editing, backgrounds). Each is a
+// drawing modes and their toolbars, layer editing, backgrounds). Each is a
 // hook with a safe interim that the concern replaces once it is built; every call is noted in
 // AppCallLog, so the order of the calls can be checked, and tests install doubles where they
 // need an answer.
@@ -19,10 +19,6 @@ struct ColoringSeams {
     // line-colouring mode also moves drawing to the line-art layer.
     static AppHook<void(Scene)> exitCloseDrawingMode;
     static AppHook<void(Scene)> enterLineColorDrawingMode;
-
-    // The layer dialog drops the row of a deleted layer, lays out the rest and selects the
-    // current layer's row. Interim: nothing (no dialog).
-    static AppHook<void(Scene, int deletedIndex)> removeCanvasLayerDialogRow;
 
     // Pen history and the recent colours a full save stores. Interim: nothing.
     static AppHook<void(Scene)> savePenHistory;

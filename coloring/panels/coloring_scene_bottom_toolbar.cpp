@@ -226,7 +226,7 @@ void ColoringScene::onBottomToolsClick(const std::string& name) {
     if (name == "layer") {
         ColoringToolbarSeams::exitCanvasAllSpecialMode(*this);
         ColoringSeams::setPenHollowPreserveEdgeOff(*this);
-        ColoringToolbarSeams::showCanvasLayerDialog(*this);
+        showCanvasLayerDialog();
         return;
     }
 

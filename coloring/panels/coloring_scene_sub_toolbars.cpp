@@ -408,7 +408,7 @@ void ColoringScene::onPenSubToolbarItem(int item, eng::Node* node) {
     } else if (item == base + 29) {
         if (isPainting) {
             ColoringToolbarSeams::exitCanvasAllSpecialMode(*this);
-            ColoringToolbarSeams::flipAllCanvasLayer(*this, true);
+            flipAllCanvasLayer(true);
         } else {
             showTipInfo(disabledText(), 1);
         }

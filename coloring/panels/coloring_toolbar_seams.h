@@ -1,9 +1,8 @@
 #pragma once
-// The operations of other concerns that the bottom toolbar and its sub-toolbars call: the layer
-// dialog, the colour pads and histories, the drawing modes and pen controls, the grey view and
-// the layer flip. Each is a hook with a safe interim that its
-// concern replaces once built; every call is noted in AppCallLog, so tests observe which
-// operation an item reached.
+// The operations of other concerns that the bottom toolbar and its sub-toolbars call: the colour
+// pads and histories, the drawing modes and pen controls and the grey view. Each is a hook with a
+// safe interim that its concern replaces once built; every call is noted in AppCallLog, so tests
+// observe which operation an item reached.
 
 #include "app/shell/app_hooks.h"
 #include "engine/core/color.h"
@@ -38,9 +37,6 @@ enum class PenDrawingModeItem {
 struct ColoringToolbarSeams {
     using Scene = ColoringScene&;
 
-    // The layer dialog and the flip of every layer. Interim: logged.
-    static AppHook<void(Scene)> showCanvasLayerDialog;
-    static AppHook<void(Scene, bool record)> flipAllCanvasLayer;
     // The grey view of the picture (the default is the view itself).
     static AppHook<void(Scene)> showColoringLayerAsGray;
 

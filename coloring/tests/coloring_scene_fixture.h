@@ -8,6 +8,7 @@
 #include "coloring/core/coloring_replay_seams.h"
 #include "coloring/core/coloring_tool_seams.h"
 #include "coloring/core/coloring_touch_seams.h"
+#include "coloring/panels/coloring_layer_dialog_seams.h"
 #include "coloring/panels/coloring_menu_seams.h"
 #include "coloring/panels/coloring_pad_seams.h"
 #include "coloring/panels/coloring_toolbar_seams.h"
@@ -21,6 +22,7 @@ inline void resetSceneStatics() {
     ColoringTouchSeams::resetForTests();
     ColoringReplaySeams::resetForTests();
     ColoringMenuSeams::resetForTests();
+    ColoringLayerDialogSeams::resetForTests();
     // The guards remember the clock of an earlier test, which starts at the same time.
     TZUtils::resetCanClick(ColoringScene::kMenuButtonGuard);
     TZUtils::resetCanClick(ColoringScene::kMenuItemGuard);

@@ -12,6 +12,7 @@
 #include "coloring/core/coloring_tool_seams.h"
 #include "coloring/panels/coloring_toolbar_seams.h"
 #include "coloring/panels/my_color_pad.h"
+#include "coloring/saving/replay_commands.h"
 #include "toolkit/tz_h_scroll_layer.h"
 #include "toolkit/tz_layer.h"
 #include "toolkit/tz_layer_tile.h"
@@ -25,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -507,14 +509,21 @@ TEST_F(BottomToolbar, ThePenStripItemByItem) {
                      {base + 28, "togglePenDrawingMode"},
                      {base + 29, painting ? "flipAllCanvasLayer" : nullptr},
                      {base + 30, "showColoringLayerAsGray"}};
-        const std::vector<std::string> hooks{"changeSelectedColor",  "showColorPadBig",
+        const std::vector<std::string> hooks{"changeSelectedColor", "showColorPadBig",
                                              "togglePenDrawingMode", "showShakeCorrectionToolbar",
-                                             "flipAllCanvasLayer",   "showColoringLayerAsGray"};
+                                             "showColoringLayerAsGray"};
         for (const Case& c : cases) {
             SCOPED_TRACE(c.item);
             AppCallLog::clear();
+            scene->clearRecordReplayCmd();
             scene->onBottomSubToolbarClick(item(scene, c.item), nullptr);
             std::vector<std::string> reached = calls(hooks);
+            // The flip of the whole picture is seen by its record.
+            const std::vector<int> commands = recorded(scene);
+            if (std::find(commands.begin(), commands.end(), ReplayCmdFlipAllCanvasLayers) !=
+                commands.end()) {
+                reached.push_back("flipAllCanvasLayer");
+            }
             for (const std::string& pad : openedPads(scene)) {
                 reached.push_back(pad);
             }
