@@ -190,9 +190,7 @@ void ColoringScene::editCurrentCanvasLayer(bool transform) {
 void ColoringScene::onCanvasLayerEyeClick(eng::Node* eye, eng::Touch* touch) {
     TZVScrollLayer* list = canvasLayerList(layerDialog);
     auto* button = dynamic_cast<TZSprite*>(eye);
-    if (!list || !button || !touch ||
-        !canvasLayerListRect().containsPoint(
-            layerDialog->convertToNodeSpace(touch->getLocation()))) {
+    if (!list || !button || !isTouchInCanvasLayerList(touch)) {
         return;
     }
     const int index = static_cast<int>(button->getUserTag());

@@ -35,8 +35,7 @@ ColoringCanvasLayerDialogDragMoving* ColoringScene::canvasLayerDragMarker(TZVScr
 }
 
 bool ColoringScene::onCanvasLayerItemTouchAbleBefore(eng::Node* row, eng::Touch* touch) {
-    if (!layerDialog || !canvasLayerListRect().containsPoint(
-                            layerDialog->convertToNodeSpace(touch->getLocation()))) {
+    if (!isTouchInCanvasLayerList(touch)) {
         return false;
     }
     layerDialogTouchPoint = touch->getLocation();

@@ -15,6 +15,7 @@
 #include "engine/core/log.h"
 #include "engine/gl/shader_cache.h"
 #include "engine/gl/texture2d.h"
+#include "engine/input/touch.h"
 #include "engine/render/layer_color.h"
 #include "engine/render/sprite.h"
 #include "engine/text/label_ttf.h"
@@ -135,6 +136,12 @@ int ColoringScene::canvasLayerIndexOfRow(const eng::Node* row) const {
     return static_cast<int>(layers.size()) - 1 - row->getTag();
 }
 
+bool ColoringScene::isTouchInCanvasLayerList(eng::Touch* touch) const {
+    return layerDialog && touch &&
+           canvasLayerListRect().containsPoint(
+               layerDialog->convertToNodeSpace(touch->getLocation()));
+}
+
 uint8_t ColoringScene::canvasLayerRowBackgroundOpacity(bool selected, bool bucketSource) {
     if (selected) {
         return bucketSource ? 50 : UI_BG_WHITE ? 20 : 70;
@@ -203,6 +210,8 @@ TZScrollItem* ColoringScene::createCanvasLayerItem(int index) {
             eye->setColor(UI_COLOR);
             eye->setUserTag(static_cast<float>(index));
             eye->setTouchPriorityInfo(kLayerRowEyeTouchPriority, true, true, false, false, false);
+            eye->setOnTouchAbleBefore(
+                [this](eng::Node*, eng::Touch* touch) { return isTouchInCanvasLayerList(touch); });
             eye->setOnClick(
                 [this](eng::Node* node, eng::Touch* touch) { onCanvasLayerEyeClick(node, touch); });
             row->addChild(eye, 2, kLayerRowEyeTag);
@@ -412,6 +421,9 @@ void ColoringScene::selectCanvasLayerItem(TZLayerPList* layout, int index) {
 }
 
 void ColoringScene::addCanvasLayerRowArrows(TZLayer* row, int index) {
+    const auto inList = [this](eng::Node*, eng::Touch* touch) {
+        return isTouchInCanvasLayerList(touch);
+    };
     if (canMoveCanvasLayer(index, true)) {
         if (TZSprite* up = rowButton(kArrowFile, kArrowUpX, kLayerRowArrowUpTag,
                                      kLayerDialogButtonTouchPriority)) {
@@ -421,6 +433,7 @@ void ColoringScene::addCanvasLayerRowArrows(TZLayer* row, int index) {
                 node->autorelease();
                 onCanvasLayerButtonClick(kLayerDialogArrowUpKey);
             });
+            up->setOnTouchAbleBefore(inList);
             row->addChild(up, 3);
         }
     }
@@ -433,6 +446,7 @@ void ColoringScene::addCanvasLayerRowArrows(TZLayer* row, int index) {
                 node->autorelease();
                 onCanvasLayerButtonClick(kLayerDialogArrowDownKey);
             });
+            down->setOnTouchAbleBefore(inList);
             row->addChild(down, 3);
         }
     }

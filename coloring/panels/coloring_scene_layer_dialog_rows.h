@@ -58,6 +58,9 @@ static TZVScrollLayer* canvasLayerList(TZLayerPList* layout);
 TZLayer* canvasLayerRow(TZLayerPList* layout, int index) const;
 // The layer a row shows.
 int canvasLayerIndexOfRow(const eng::Node* row) const;
+// Whether a touch lies inside the list's visible rectangle: rows, eyes and arrows scrolled out
+// of view take no touch.
+bool isTouchInCanvasLayerList(eng::Touch* touch) const;
 
 private:
 // Background opacity of a row by selection, bucket-source colour and theme.

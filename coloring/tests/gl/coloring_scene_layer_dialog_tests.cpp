@@ -404,6 +404,23 @@ TEST_F(LayerDialog, TheEyeHidesWithRecord26AndRefusesTheLastShownPaintLayer) {
                              R"(, "visible": 0}])");
 }
 
+TEST_F(LayerDialog, RowsScrolledOutOfViewTakeNoTouch) {
+    ColoringScene* scene = openWithDialog(150000, 6);
+    TZVScrollLayer* rows = list(scene);
+    rows->setPositionY(rows->getMaxPosition());
+    const int top = static_cast<int>(scene->layers.size()) - 1;
+    const int hidden = top - 1;
+    // Its eye lies above the panel now, over the canvas: a tap there is a touch outside.
+    eng::Node* eye = row(scene, hidden)->getChildByTag(ColoringScene::kLayerRowEyeTag);
+    ASSERT_NE(eye, nullptr);
+    const eng::Point at = eye->convertToWorldSpace(eng::Point(24, 24));
+    ASSERT_GT(scene->layerDialog->convertToNodeSpace(at).y,
+              ColoringScene::canvasLayerListRect().getMaxY());
+    tapAt(at);
+    EXPECT_TRUE(scene->layers[hidden].visible);
+    EXPECT_EQ(scene->layerDialog, nullptr);
+}
+
 TEST_F(LayerDialog, TheLayerButtonsReachTheirOperations) {
     ColoringScene* scene = openWithDialog(1, 1);
     const int custom = firstOfType(scene, CanvasLayerTypeCustom);
