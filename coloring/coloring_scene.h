@@ -49,6 +49,7 @@ class UserDefault;
 } // namespace eng
 
 class ColoringCanvasDrawing;
+class ColoringCanvasLayerDialogDragMoving;
 class ColoringCanvasLayerEditing;
 class ColoringMagnifier;
 class ColoringCanvasLayersRenderSprite;
@@ -70,6 +71,7 @@ class TZLayerPList;
 class TZLayerTile;
 class TZMoveEvent;
 class TZNodePList;
+class TZScrollItem;
 class TZScrollLayer;
 class TZPen;
 class TZSprite;
@@ -114,6 +116,9 @@ class ColoringScene : public eng::Layer {
 #include "coloring/panels/coloring_scene_fill_history.h"
 #include "coloring/panels/coloring_scene_fill_textures.h"
 #include "coloring/panels/coloring_scene_gradient_pad.h"
+#include "coloring/panels/coloring_scene_layer_dialog.h"
+#include "coloring/panels/coloring_scene_layer_dialog_drag.h"
+#include "coloring/panels/coloring_scene_layer_dialog_rows.h"
 #include "coloring/panels/coloring_scene_main_menu.h"
 #include "coloring/panels/coloring_scene_pad_dialogs.h"
 #include "coloring/panels/coloring_scene_palettes.h"

@@ -374,7 +374,7 @@ bool ColoringScene::deleteCanvasLayerSelected() {
     if (!deleteCanvasLayer(deleted)) {
         return false;
     }
-    ColoringSeams::removeCanvasLayerDialogRow(*this, deleted);
+    removeCanvasLayerDialogRow(deleted);
     return true;
 }
 

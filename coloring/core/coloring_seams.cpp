@@ -22,9 +22,6 @@ void keepBackgroundName(ColoringScene& scene, const std::string& file, bool, boo
 
 using Scene = ColoringScene&;
 
-AppHook<void(Scene, int)> ColoringSeams::removeCanvasLayerDialogRow("removeCanvasLayerDialogRow",
-                                                                    [](Scene, int) {});
-
 AppHook<void(Scene, int)> ColoringSeams::changeColoringBackground("changeColoringBackground",
                                                                   [](Scene, int) {});
 AppHook<void(Scene, const std::string&, bool, bool)>
@@ -33,7 +30,6 @@ AppHook<void(Scene, bool)> ColoringSeams::showResizePadDialog("showResizePadDial
                                                               [](Scene, bool) {});
 
 void ColoringSeams::resetForTests() {
-    removeCanvasLayerDialogRow.install(nullptr);
     changeColoringBackground.install(nullptr);
     changeColoringBackgroundFile.install(nullptr);
     showResizePadDialog.install(nullptr);

@@ -1,9 +1,9 @@
 #pragma once
 // The operations of later concerns that start-up, the frame update, pause, clearAll, choosing a
-// layer and exit call at their place in the scene's order (the layer dialog, layer editing,
-// backgrounds). Each is a hook with a safe interim that the concern replaces once it is built;
-// every call is noted in AppCallLog, so the order of the calls can be checked, and tests
-// install doubles where they need an answer.
+// layer and exit call at their place in the scene's order (backgrounds and the canvas-size
+// dialog). Each is a hook with a safe interim that the concern replaces once it is built; every
+// call is noted in AppCallLog, so the order of the calls can be checked, and tests install
+// doubles where they need an answer.
 
 #include "app/shell/app_hooks.h"
 
@@ -13,10 +13,6 @@ class ColoringScene;
 
 struct ColoringSeams {
     using Scene = ColoringScene&;
-
-    // The layer dialog drops the row of a deleted layer, lays out the rest and selects the
-    // current layer's row. Interim: nothing (no dialog).
-    static AppHook<void(Scene, int deletedIndex)> removeCanvasLayerDialogRow;
 
     // Backgrounds and the canvas-size dialog. Interim: the background keeps "nil.png" and no
     // dialog opens.

@@ -59,15 +59,6 @@ AppHook<void(Scene, int, bool, bool)>
                                            [](Scene scene, int index, bool show, bool record) {
                                                scene.showHideCanvasLayer(index, show, record);
                                            });
-AppHook<void(Scene, int)> ColoringMenuSeams::refreshCanvasLayerItemEyeStatus(
-    "refreshCanvasLayerItemEyeStatus",
-    [](Scene, int) { notBuilt("refreshCanvasLayerItemEyeStatus"); });
-AppHook<void(Scene, int)>
-    ColoringMenuSeams::selectCanvasLayerItem("selectCanvasLayerItem", [](Scene scene, int index) {
-        if (index >= 0 && index < static_cast<int>(scene.layers.size())) {
-            scene.currentLayerIndex = index;
-        }
-    });
 
 AppHook<std::string(const std::string&, const std::vector<std::string>&)>
     ColoringMenuSeams::fillDialogText("fillDialogText", TZUtils::fillDialogPlaceholders);
@@ -106,8 +97,6 @@ void ColoringMenuSeams::resetForTests() {
     clearCanvasLayer.install(nullptr);
     mergeCanvasLayer.install(nullptr);
     showHideCanvasLayer.install(nullptr);
-    refreshCanvasLayerItemEyeStatus.install(nullptr);
-    selectCanvasLayerItem.install(nullptr);
     fillDialogText.install(nullptr);
     startAutoFill.install(nullptr);
     copyCurrentBgToNewLayer.install(nullptr);

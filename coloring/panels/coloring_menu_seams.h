@@ -41,9 +41,6 @@ struct ColoringMenuSeams {
     static AppHook<void(Scene, int index)> clearCanvasLayer;
     static AppHook<bool(Scene, int index, bool remove, bool hide)> mergeCanvasLayer;
     static AppHook<void(Scene, int index, bool show, bool record)> showHideCanvasLayer;
-    // The layer dialog's rows. Interim: selecting makes the layer current; the eye logs.
-    static AppHook<void(Scene, int index)> refreshCanvasLayerItemEyeStatus;
-    static AppHook<void(Scene, int index)> selectCanvasLayerItem;
 
     // A dialog text with its placeholders "{0}", "{1}"... filled in one left-to-right pass; a
     // "|" inside a value becomes "¦", so a stored or typed value never adds a dialog field.

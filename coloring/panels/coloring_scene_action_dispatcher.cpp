@@ -206,12 +206,12 @@ bool ColoringScene::onMergeDownAnswer(const std::string& reply) {
     }
     if (layers[static_cast<size_t>(index)].type == CanvasLayerTypeLine) {
         ColoringMenuSeams::showHideCanvasLayer(*this, index, false, true);
-        ColoringMenuSeams::refreshCanvasLayerItemEyeStatus(*this, index);
+        refreshCanvasLayerItemEyeStatus(layerDialog, index);
     } else {
         ColoringMenuSeams::clearCanvasLayer(*this, index);
     }
     currentLayerIndex = index - 1;
-    ColoringMenuSeams::selectCanvasLayerItem(*this, index - 1);
+    selectCanvasLayerItem(layerDialog, index - 1);
     return true;
 }
 

@@ -226,7 +226,7 @@ void ColoringScene::onBottomToolsClick(const std::string& name) {
     if (name == "layer") {
         exitCanvasAllSpecialMode();
         setPenHollowPreserveEdgeOff();
-        ColoringToolbarSeams::showCanvasLayerDialog(*this);
+        showCanvasLayerDialog();
         return;
     }
 

@@ -406,7 +406,7 @@ void ColoringScene::onPenSubToolbarItem(int item, eng::Node* node) {
     } else if (item == base + 29) {
         if (isPainting) {
             exitCanvasAllSpecialMode();
-            ColoringToolbarSeams::flipAllCanvasLayer(*this, true);
+            flipAllCanvasLayer(true);
         } else {
             showTipInfo(disabledText(), 1);
         }

@@ -16,12 +16,6 @@ void logged(const char* what) {
 
 } // namespace
 
-AppHook<void(Scene)>
-    ColoringToolbarSeams::showCanvasLayerDialog("showCanvasLayerDialog",
-                                                [](Scene) { logged("showCanvasLayerDialog"); });
-AppHook<void(Scene, bool)>
-    ColoringToolbarSeams::flipAllCanvasLayer("flipAllCanvasLayer",
-                                             [](Scene, bool) { logged("flipAllCanvasLayer"); });
 AppHook<void(Scene)> ColoringToolbarSeams::showColoringLayerAsGray(
     "showColoringLayerAsGray", [](Scene scene) { scene.showColoringLayerAsGray(); });
 
@@ -29,8 +23,6 @@ AppHook<void(Scene)> ColoringToolbarSeams::finishBackgroundEditing("finishBackgr
                                                                    nothing);
 
 void ColoringToolbarSeams::resetForTests() {
-    showCanvasLayerDialog.install(nullptr);
-    flipAllCanvasLayer.install(nullptr);
     showColoringLayerAsGray.install(nullptr);
     finishBackgroundEditing.install(nullptr);
 }

@@ -1,7 +1,7 @@
 #pragma once
-// The operations of other concerns that the bottom toolbar and its sub-toolbars call: the layer
-// dialog, the grey view, the layer flip and finishing a background edit. Each is a hook with a safe
-// interim that its concern replaces once built; every call is noted in AppCallLog, so tests
+// The operations of other concerns that the bottom toolbar and its sub-toolbars call: the grey
+// view and finishing a background edit. Each is a hook with a safe interim that its concern
+// replaces once built; every call is noted in AppCallLog, so tests
 // observe which operation an item reached.
 
 #include "app/shell/app_hooks.h"
@@ -15,9 +15,6 @@ class Node;
 struct ColoringToolbarSeams {
     using Scene = ColoringScene&;
 
-    // The layer dialog and the flip of every layer. Interim: logged.
-    static AppHook<void(Scene)> showCanvasLayerDialog;
-    static AppHook<void(Scene, bool record)> flipAllCanvasLayer;
     // The grey view of the picture (the default is the view itself).
     static AppHook<void(Scene)> showColoringLayerAsGray;
 

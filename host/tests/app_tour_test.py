@@ -1,7 +1,8 @@
 """The app tried as a new user would, headless with screenshots: the README's demo script shows
 the splash, the home scene, and goes through all 16 scenes with the loading screen between,
 clicking on the stand-ins; the colouring scene (3) opens empty, two taps fill two petals of the
-line art, its back key opens the main menu and the menu's save and exit saves the picture and
+line art, the layer dialog lists the picture's layers with live thumbnails, its back key opens
+the main menu and the menu's save and exit saves the picture and
 returns to the library; a second run opens the same picture through
 the stand-ins and shows the petals filled; with --lang ja the loading screen's label is drawn in Japanese glyphs, not in
 boxes."""
@@ -152,6 +153,19 @@ class AppTour(unittest.TestCase):
         for point in (TOP_PETAL, LEFT_PETAL):
             self.assertEqual(reopened.getpixel(point), PETAL_COLOUR, point)
         self.assertEqual(reopened.getpixel((384, 380)), (255, 255, 255))
+
+    def test_the_layer_dialog_lists_the_layers_with_live_thumbnails(self):
+        layers = self.shot("en", "scene03-layers")
+        # Three rows over the canvas, top layer first (decorations, line art, default); the
+        # default layer's row, the current one, is the darker.
+        self.assertEqual(layers.getpixel((600, 580)), (250, 250, 250))
+        self.assertEqual(layers.getpixel((600, 690)), (250, 250, 250))
+        self.assertEqual(layers.getpixel((600, 790)), (235, 235, 235))
+        # Its thumbnail shows the two filled petals the right way up: the top one above and to
+        # the right of the left one.
+        self.assertEqual(layers.getpixel((234, 737)), PETAL_COLOUR)
+        self.assertEqual(layers.getpixel((221, 750)), PETAL_COLOUR)
+        self.assertEqual(layers.getpixel((221, 737)), (255, 255, 255))
 
     def assert_stand_in(self, image, number, message):
         for corner in ((10, 10), (757, 1013)):

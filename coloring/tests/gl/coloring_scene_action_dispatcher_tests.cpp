@@ -65,11 +65,6 @@ protected:
             [this](Scene, int index, bool show, bool record) {
                 reached.push_back(call("showHideCanvasLayer", index, show, record));
             });
-        ColoringMenuSeams::refreshCanvasLayerItemEyeStatus.install([this](Scene, int index) {
-            reached.push_back(call("refreshCanvasLayerItemEyeStatus", index));
-        });
-        ColoringMenuSeams::selectCanvasLayerItem.install(
-            [this](Scene, int index) { reached.push_back(call("selectCanvasLayerItem", index)); });
         ColoringMenuSeams::startAutoFill.install(
             [this](Scene) { reached.push_back(call("startAutoFill")); });
         ColoringMenuSeams::copyCurrentBgToNewLayer.install([this](Scene, bool variant) {
@@ -171,15 +166,8 @@ TEST_F(Dispatcher, EveryTagWithItsReplies) {
         {877, "2", current(1), {"clearCanvasLayer(1)"}},
         {877, "3", {}, {}},
         {877, "N", {}, {}},
-        {878,
-         "Y",
-         yes(merged, 1),
-         {"mergeCanvasLayer(1,0,0)", "showHideCanvasLayer(1,0,1)",
-          "refreshCanvasLayerItemEyeStatus(1)", "selectCanvasLayerItem(0)"}},
-        {878,
-         "Y",
-         yes(merged, 2),
-         {"mergeCanvasLayer(2,0,0)", "clearCanvasLayer(2)", "selectCanvasLayerItem(1)"}},
+        {878, "Y", yes(merged, 1), {"mergeCanvasLayer(1,0,0)", "showHideCanvasLayer(1,0,1)"}},
+        {878, "Y", yes(merged, 2), {"mergeCanvasLayer(2,0,0)", "clearCanvasLayer(2)"}},
         {878, "Y", current(1), {"mergeCanvasLayer(1,0,0)"}},
         // Nothing lies below the bottom layer.
         {878, "Y", yes(merged, 0), {}},

@@ -11,6 +11,7 @@
 #include "coloring/core/coloring_canvas_seams.h"
 #include "coloring/panels/coloring_toolbar_seams.h"
 #include "coloring/panels/my_color_pad.h"
+#include "coloring/saving/replay_commands.h"
 #include "toolkit/my_slider.h"
 #include "toolkit/rq_modal_dialog.h"
 #include "toolkit/tz_h_scroll_layer.h"
@@ -524,13 +525,20 @@ TEST_F(BottomToolbar, ThePenStripItemByItem) {
                      {base + 28, nullptr, "polygon"},
                      {base + 29, painting ? "flipAllCanvasLayer" : nullptr, ""},
                      {base + 30, "showColoringLayerAsGray", ""}};
-        const std::vector<std::string> hooks{"showColorPadBig", "flipAllCanvasLayer",
+        const std::vector<std::string> hooks{"showColorPadBig",
                                              "showColoringLayerAsGray"};
         for (const Case& c : cases) {
             SCOPED_TRACE(c.item);
             AppCallLog::clear();
+            scene->clearRecordReplayCmd();
             scene->onBottomSubToolbarClick(item(scene, c.item), nullptr);
             std::vector<std::string> reached = calls(hooks);
+            // The flip of the whole picture is seen by its record.
+            const std::vector<int> commands = recorded(scene);
+            if (std::find(commands.begin(), commands.end(), ReplayCmdFlipAllCanvasLayers) !=
+                commands.end()) {
+                reached.push_back("flipAllCanvasLayer");
+            }
             for (const std::string& pad : openedPads(scene)) {
                 reached.push_back(pad);
             }
