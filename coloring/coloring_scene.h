@@ -75,6 +75,7 @@ class TZSpriteShader;
 
 class ColoringScene : public eng::Layer {
 #include "coloring/core/coloring_scene_auto_fill.h"
+#include "coloring/core/coloring_scene_backgrounds.h"
 #include "coloring/core/coloring_scene_canvas_images.h"
 #include "coloring/core/coloring_scene_canvas_setup.h"
 #include "coloring/core/coloring_scene_class.h"
@@ -102,6 +103,7 @@ class ColoringScene : public eng::Layer {
 #include "coloring/panels/coloring_scene_bottom_effects.h"
 #include "coloring/panels/coloring_scene_bottom_toolbar.h"
 #include "coloring/panels/coloring_scene_color_pad_big.h"
+#include "coloring/panels/coloring_scene_filter_menus.h"
 #include "coloring/panels/coloring_scene_gradient_pad.h"
 #include "coloring/panels/coloring_scene_main_menu.h"
 #include "coloring/panels/coloring_scene_pad_dialogs.h"

@@ -58,10 +58,6 @@ AppHook<void(Scene, const unsigned char*, const std::vector<const unsigned char*
                                                  skipped("playLayerEditRecord", record);
                                              });
 
-AppHook<void(Scene, const unsigned char*)> ColoringReplaySeams::playBackgroundRecord(
-    "playBackgroundRecord",
-    [](Scene, const unsigned char* record) { skipped("playBackgroundRecord", record); });
-
 void ColoringReplaySeams::resetForTests() {
     setPenNewPenSizeAndOpacity.install(nullptr);
     setCloseDrawingMode.install(nullptr);
@@ -69,5 +65,4 @@ void ColoringReplaySeams::resetForTests() {
     setCanvasDrawingTouchDrawBezierOffset.install(nullptr);
     playDrawingModeRecord.install(nullptr);
     playLayerEditRecord.install(nullptr);
-    playBackgroundRecord.install(nullptr);
 }

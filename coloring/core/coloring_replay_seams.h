@@ -1,9 +1,8 @@
 #pragma once
 // The operations of later concerns that the replay player's rows call: the pen's size and
-// opacity, the drawing modes, the area selection and transform of a layer, and the
-// backgrounds. The player checks a record's values
-// before it calls one. Each is a hook with a safe interim that its concern replaces once
-// built; every call is noted in AppCallLog, and tests install doubles where they need an
+// opacity, the drawing modes, the area selection and transform of a layer. The player checks a
+// record's values before it calls one. Each is a hook with a safe interim that its concern replaces
+// once built; every call is noted in AppCallLog, and tests install doubles where they need an
 // answer.
 
 #include "app/shell/app_hooks.h"
@@ -31,9 +30,6 @@ struct ColoringReplaySeams {
     static AppHook<void(Scene, const unsigned char* record,
                         const std::vector<const unsigned char*>& followers)>
         playLayerEditRecord;
-
-    // The background records (17-22). Interim: logged and skipped.
-    static AppHook<void(Scene, const unsigned char* record)> playBackgroundRecord;
 
     // Every seam back to its interim.
     static void resetForTests();

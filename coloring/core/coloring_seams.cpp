@@ -2,26 +2,10 @@
 
 #include "coloring/coloring_scene.h"
 #include "paint/canvas/tz_canvas.h"
-#include "toolkit/tz_layer_tile.h"
-#include "toolkit/tz_sprite.h"
-
-#include "engine/core/log.h"
-
-#include <algorithm>
 
 namespace {
 
 void nothing(ColoringScene&) {}
-
-// The interim of the background picture: its name and visibilities, no picture.
-void keepBackgroundName(ColoringScene& scene, const std::string& file, bool, bool) {
-    if (!scene.backgroundSprite || !scene.paperTile) {
-        return;
-    }
-    scene.backgroundSprite->setSpriteFileName(file.empty() ? "nil.png" : file);
-    scene.backgroundSprite->setVisible(!file.empty());
-    scene.paperTile->setVisible(file.empty());
-}
 
 } // namespace
 
@@ -59,10 +43,6 @@ AppHook<void(Scene)> ColoringSeams::setPenHollowPreserveEdgeOff("setPenHollowPre
 AppHook<bool(Scene)> ColoringSeams::isLayerEditing("isLayerEditing", [](Scene) { return false; });
 AppHook<void(Scene)> ColoringSeams::exitCanvasLayerEditing("exitCanvasLayerEditing", nothing);
 
-AppHook<void(Scene, int)> ColoringSeams::changeColoringBackground("changeColoringBackground",
-                                                                  [](Scene, int) {});
-AppHook<void(Scene, const std::string&, bool, bool)>
-    ColoringSeams::changeColoringBackgroundFile("changeColoringBackgroundFile", keepBackgroundName);
 AppHook<void(Scene, bool)> ColoringSeams::showResizePadDialog("showResizePadDialog",
                                                               [](Scene, bool) {});
 
@@ -78,7 +58,5 @@ void ColoringSeams::resetForTests() {
     setPenHollowPreserveEdgeOff.install(nullptr);
     isLayerEditing.install(nullptr);
     exitCanvasLayerEditing.install(nullptr);
-    changeColoringBackground.install(nullptr);
-    changeColoringBackgroundFile.install(nullptr);
     showResizePadDialog.install(nullptr);
 }

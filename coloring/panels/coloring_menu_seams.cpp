@@ -68,14 +68,22 @@ AppHook<void(Scene, int)>
             scene.currentLayerIndex = index;
         }
     });
+AppHook<void(Scene, int)> ColoringMenuSeams::refreshCanvasLayerItemStatus(
+    "refreshCanvasLayerItemStatus", [](Scene, int) { notBuilt("refreshCanvasLayerItemStatus"); });
+AppHook<void(Scene, int)> ColoringMenuSeams::refreshCanvasLayerItemBucketSourceLayerStatus(
+    "refreshCanvasLayerItemBucketSourceLayerStatus",
+    [](Scene, int) { notBuilt("refreshCanvasLayerItemBucketSourceLayerStatus"); });
+AppHook<void(Scene, int)> ColoringMenuSeams::refreshCanvasLayerItemName(
+    "refreshCanvasLayerItemName", [](Scene, int) { notBuilt("refreshCanvasLayerItemName"); });
+AppHook<void(Scene)> ColoringMenuSeams::onCanvasLayerDialogClickOutside(
+    "onCanvasLayerDialogClickOutside",
+    [](Scene scene) { scene.selectAndEnterCanvasLayerByIndex(scene.currentLayerIndex); });
 
 AppHook<std::string(const std::string&, const std::vector<std::string>&)>
     ColoringMenuSeams::fillDialogText("fillDialogText", TZUtils::fillDialogPlaceholders);
 
 AppHook<void(Scene)> ColoringMenuSeams::startAutoFill("startAutoFill",
                                                       [](Scene scene) { scene.startAutoFill(); });
-AppHook<void(Scene, bool)> ColoringMenuSeams::copyCurrentBgToNewLayer(
-    "copyCurrentBgToNewLayer", [](Scene, bool) { notBuilt("copyCurrentBgToNewLayer"); });
 AppHook<void(Scene, int, int)> ColoringMenuSeams::setResizeDialogCanvasSize(
     "setResizeDialogCanvasSize", [](Scene, int, int) { notBuilt("setResizeDialogCanvasSize"); });
 AppHook<void(Scene, int, int)> ColoringMenuSeams::doResizePadSize("doResizePadSize",
@@ -86,8 +94,6 @@ AppHook<void(Scene, bool)> ColoringMenuSeams::showRefPhotoDialog("showRefPhotoDi
                                                                  [](Scene, bool) {
                                                                      notBuilt("showRefPhotoDialog");
                                                                  });
-AppHook<void(Scene)> ColoringMenuSeams::enterText("enterText",
-                                                  [](Scene) { notBuilt("enterText"); });
 AppHook<void(Scene, int, int)>
     ColoringMenuSeams::enterGridWarpMode("enterGridWarpMode",
                                          [](Scene, int, int) { notBuilt("enterGridWarpMode"); });
@@ -115,13 +121,15 @@ void ColoringMenuSeams::resetForTests() {
     showHideCanvasLayer.install(nullptr);
     refreshCanvasLayerItemEyeStatus.install(nullptr);
     selectCanvasLayerItem.install(nullptr);
+    refreshCanvasLayerItemStatus.install(nullptr);
+    refreshCanvasLayerItemBucketSourceLayerStatus.install(nullptr);
+    refreshCanvasLayerItemName.install(nullptr);
+    onCanvasLayerDialogClickOutside.install(nullptr);
     fillDialogText.install(nullptr);
     startAutoFill.install(nullptr);
-    copyCurrentBgToNewLayer.install(nullptr);
     setResizeDialogCanvasSize.install(nullptr);
     doResizePadSize.install(nullptr);
     showRefPhotoDialog.install(nullptr);
-    enterText.install(nullptr);
     enterGridWarpMode.install(nullptr);
     setEditCanvasLayerTransformBtnSelected.install(nullptr);
     pauseReplayingWaitResource.install(nullptr);

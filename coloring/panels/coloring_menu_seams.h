@@ -44,6 +44,13 @@ struct ColoringMenuSeams {
     // The layer dialog's rows. Interim: selecting makes the layer current; the eye logs.
     static AppHook<void(Scene, int index)> refreshCanvasLayerItemEyeStatus;
     static AppHook<void(Scene, int index)> selectCanvasLayerItem;
+    // The row's lock, clipping and blend marks, its bucket-source background, and its name
+    // label. Interim: nothing (no dialog).
+    static AppHook<void(Scene, int index)> refreshCanvasLayerItemStatus;
+    static AppHook<void(Scene, int index)> refreshCanvasLayerItemBucketSourceLayerStatus;
+    static AppHook<void(Scene, int index)> refreshCanvasLayerItemName;
+    // The dialog closed as by a touch outside it. Interim: the current layer entered again.
+    static AppHook<void(Scene)> onCanvasLayerDialogClickOutside;
 
     // A dialog text with its placeholders "{0}", "{1}"... filled in one left-to-right pass; a
     // "|" inside a value becomes "¦", so a stored or typed value never adds a dialog field.
@@ -52,11 +59,9 @@ struct ColoringMenuSeams {
 
     // Later concerns. Interim: a log line, nothing happens.
     static AppHook<void(Scene)> startAutoFill;
-    static AppHook<void(Scene, bool variant)> copyCurrentBgToNewLayer;
     static AppHook<void(Scene, int width, int height)> setResizeDialogCanvasSize;
     static AppHook<void(Scene, int width, int height)> doResizePadSize;
     static AppHook<void(Scene, bool closeOnOutsideClick)> showRefPhotoDialog;
-    static AppHook<void(Scene)> enterText;
     static AppHook<void(Scene, int rows, int columns)> enterGridWarpMode;
     static AppHook<void(Scene, eng::Node* panel, eng::Node* button)>
         setEditCanvasLayerTransformBtnSelected;

@@ -64,9 +64,6 @@ AppHook<void(Scene, bool, int)>
 AppHook<void(Scene)>
     ColoringToolbarSeams::hidePenSizeAndOpacitySliderBar("hidePenSizeAndOpacitySliderBar", nothing);
 
-AppHook<void(Scene)> ColoringToolbarSeams::finishBackgroundEditing("finishBackgroundEditing",
-                                                                   nothing);
-
 void ColoringToolbarSeams::resetForTests() {
     showCanvasLayerDialog.install(nullptr);
     flipAllCanvasLayer.install(nullptr);
@@ -87,5 +84,4 @@ void ColoringToolbarSeams::resetForTests() {
     showShakeCorrectionToolbar.install(nullptr);
     showPenSpecialToolbar.install(nullptr);
     hidePenSizeAndOpacitySliderBar.install(nullptr);
-    finishBackgroundEditing.install(nullptr);
 }

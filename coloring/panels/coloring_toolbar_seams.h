@@ -65,9 +65,6 @@ struct ColoringToolbarSeams {
     static AppHook<void(Scene, bool show, int penId)> showPenSpecialToolbar;
     static AppHook<void(Scene)> hidePenSizeAndOpacitySliderBar;
 
-    // A background edit finished before the bar comes back. Interim: none is open.
-    static AppHook<void(Scene)> finishBackgroundEditing;
-
     // Every seam back to its interim.
     static void resetForTests();
 };

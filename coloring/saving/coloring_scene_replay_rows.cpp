@@ -479,7 +479,7 @@ ColoringScene::ReplayStep ColoringScene::playReplayBackground(ReplayOne* node, b
                                 numberedFile("imgs/coloring/bg/big/%03d.jpg", record[1]))) {
         return ReplayStep::Played;
     }
-    ColoringReplaySeams::playBackgroundRecord(*this, record);
+    playBackgroundRecord(record);
     return ReplayStep::Played;
 }
 
