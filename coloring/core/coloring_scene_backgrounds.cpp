@@ -114,7 +114,7 @@ bool ColoringScene::onBackgroundGradientChosen() {
     return true;
 }
 
-eng::Texture2D* ColoringScene::createGradientBackgroundTexture(const std::string& name) {
+eng::Ref<eng::Image> ColoringScene::createGradientBackgroundImage(const std::string& name) {
     eng::Color3B start = secondColor;
     eng::Color3B end = selectedColor;
     const std::string colours = name.substr(std::string(kGradientBgPrefix).size());
@@ -131,7 +131,7 @@ eng::Texture2D* ColoringScene::createGradientBackgroundTexture(const std::string
     const int height = static_cast<int>(canvasSize.height / retina);
     eng::Ref<eng::Image> image = eng::adopted(TZGraphics::createNewImage(width, height, 0));
     if (!image) {
-        return nullptr;
+        return image;
     }
     const int centreX = width / 2;
     const int centreY = height / 2;
@@ -141,6 +141,14 @@ eng::Texture2D* ColoringScene::createGradientBackgroundTexture(const std::string
         image.get(), eng::Color4B{0, 0, 0, 0}, nullptr, image.get(),
         eng::Color4B{start.r, start.g, start.b, 255}, eng::Color4B{end.r, end.g, end.b, 255},
         eng::Point(static_cast<float>(centreX), static_cast<float>(centreY)), radius);
+    return image;
+}
+
+eng::Texture2D* ColoringScene::createGradientBackgroundTexture(const std::string& name) {
+    eng::Ref<eng::Image> image = createGradientBackgroundImage(name);
+    if (!image) {
+        return nullptr;
+    }
     eng::TextureCache* cache = eng::TextureCache::getInstance();
     cache->removeTextureForKey(name);
     return cache->addImage(image.get(), name);
@@ -166,6 +174,10 @@ bool ColoringScene::changeColoringBackgroundFile(const std::string& file, bool, 
                 backgroundSprite->setSpriteFileName(file);
             }
         } else {
+            // A file of ours or the user's may have changed on disk since it was cached.
+            if (isAbsoluteFile(file)) {
+                cache->removeTextureForKey(file);
+            }
             texture = cache->addImage(file);
             if (texture) {
                 backgroundSprite->loadSpriteTexture(file, false);

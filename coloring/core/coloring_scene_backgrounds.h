@@ -33,6 +33,10 @@ void refreshBgStatus();
 void finishBackgroundEditing();
 // The player's records 17 to 22, their values checked.
 void playBackgroundRecord(const unsigned char* record);
+// The picture of a "gradient:" name: the canvas size over the retina scale, the start colour at
+// the centre (whole pixels) to the end colour at the corners' distance, opaque; without a "-"
+// the pads' colours (second to selected). Null when the size is refused.
+eng::Ref<eng::Image> createGradientBackgroundImage(const std::string& name);
 
 private:
 // The gradient pad's answer: the pad's colours as the background, record 18.
