@@ -80,6 +80,7 @@ class TZVScrollLayer;
 
 class ColoringScene : public eng::Layer {
 #include "coloring/core/coloring_scene_auto_fill.h"
+#include "coloring/core/coloring_scene_backgrounds.h"
 #include "coloring/core/coloring_scene_canvas_images.h"
 #include "coloring/core/coloring_scene_canvas_setup.h"
 #include "coloring/core/coloring_scene_class.h"
@@ -115,6 +116,7 @@ class ColoringScene : public eng::Layer {
 #include "coloring/panels/coloring_scene_curve_toolbar.h"
 #include "coloring/panels/coloring_scene_fill_history.h"
 #include "coloring/panels/coloring_scene_fill_textures.h"
+#include "coloring/panels/coloring_scene_filter_menus.h"
 #include "coloring/panels/coloring_scene_gradient_pad.h"
 #include "coloring/panels/coloring_scene_layer_dialog.h"
 #include "coloring/panels/coloring_scene_layer_dialog_drag.h"

@@ -5,6 +5,7 @@
 
 Each source file becomes one file at the same relative path under OUTPUT_DIR:
   *.svg    rasterised with rsvg-convert to *.png at the width and height the SVG states;
+  *.jpg.svg  rasterised the same way, then written as the opaque JPEG *.jpg (Pillow);
   *.plist  checked with `xmllint --noout` (and PROGRAM, when given, which exits 0 when the
            engine's reader accepts the file named by its one argument), then copied;
   others   copied.
@@ -62,6 +63,24 @@ def rasterise(source, output):
          "--output=" + output, source])
 
 
+def rasterise_jpeg(source, output):
+    from PIL import Image
+
+    png = output + ".png"
+    try:
+        rasterise(source, png)
+        with Image.open(png) as image:
+            # Transparency would have no meaning in a JPEG: it goes over white.
+            ground = Image.new("RGB", image.size, (255, 255, 255))
+            ground.paste(image.convert("RGBA"), mask=image.convert("RGBA").split()[3])
+            ground.save(output, format="JPEG", quality=90)
+    except OSError as error:
+        raise SourceError("JPEG conversion failed: %s" % error)
+    finally:
+        if os.path.exists(png):
+            os.remove(png)
+
+
 def check_plist(source, output, checker):
     run(["xmllint", "--noout", source])
     if checker:
@@ -69,7 +88,13 @@ def check_plist(source, output, checker):
     shutil.copyfile(source, output)
 
 
+def is_jpeg_source(rel):
+    return rel.lower().endswith(".jpg.svg")
+
+
 def output_name(rel):
+    if is_jpeg_source(rel):
+        return rel[: -len(".svg")]
     stem, extension = os.path.splitext(rel)
     return stem + ".png" if extension.lower() == ".svg" else rel
 
@@ -91,7 +116,9 @@ def build_one(source, output, checker):
     extension = os.path.splitext(source)[1].lower()
     partial = output + ".part"
     try:
-        if extension == ".svg":
+        if is_jpeg_source(source):
+            rasterise_jpeg(source, partial)
+        elif extension == ".svg":
             rasterise(source, partial)
         elif extension == ".plist":
             check_plist(source, partial, checker)

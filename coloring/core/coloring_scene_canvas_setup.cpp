@@ -539,17 +539,19 @@ void ColoringScene::createCanvasBackground() {
         }
     }
 
-    // The tile covers the canvas from its top-left corner, right and down.
+    // The grid hangs from its top-left corner, so it is placed at the canvas's top-left corner
+    // and its tiles scaled to end at the canvas's edges: it covers the canvas and nothing more.
     eng::Texture2D* tile = eng::TextureCache::getInstance()->addImage(kPaperTileFile);
     const float tileWidth = tile ? std::max(1.0f, tile->getContentSize().width) : canvasSize.width;
     const float tileHeight =
         tile ? std::max(1.0f, tile->getContentSize().height) : canvasSize.height;
-    paperTile = TZLayerTile::create(kPaperTileFile, 1, 1,
-                                    static_cast<int>(std::ceil(canvasSize.width / tileWidth)),
-                                    static_cast<int>(std::ceil(canvasSize.height / tileHeight)));
+    const int cols = std::max(1, static_cast<int>(std::ceil(canvasSize.width / tileWidth)));
+    const int rows = std::max(1, static_cast<int>(std::ceil(canvasSize.height / tileHeight)));
+    paperTile = TZLayerTile::create(kPaperTileFile, canvasSize.width / (cols * tileWidth),
+                                    canvasSize.height / (rows * tileHeight), cols, rows);
     if (paperTile) {
         paperTile->setContentSize(canvasSize);
-        paperTile->setPosition(0, 0);
+        paperTile->setPosition(0, canvasSize.height);
         paperTile->setVisible(true);
         coloringLayer->addChild(paperTile, kZPaperTile);
     }

@@ -1,7 +1,6 @@
 #include "coloring/coloring_scene.h"
 
 #include "app/utils/tz_utils.h"
-#include "coloring/core/coloring_replay_seams.h"
 #include "coloring/core/coloring_texts.h"
 #include "coloring/saving/replay_commands.h"
 #include "layers/coloring_canvas_drawing.h"

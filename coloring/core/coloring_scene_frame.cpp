@@ -198,7 +198,7 @@ void ColoringScene::clearAll(bool clearUndo, bool skipFirstSave) {
     stickers.clear();
     if ((backgroundSprite && backgroundSprite->isVisible()) ||
         (paperTile && paperTile->isVisible())) {
-        ColoringSeams::changeColoringBackground(*this, 1);
+        changeColoringBackground(1);
     }
     defaultCanvasImageStale = true;
     setDefaultCanvasDirty();

@@ -79,7 +79,7 @@ bool ColoringScene::init() {
 
     initMainMenu();
     initBottomTools();
-    ColoringSeams::changeColoringBackground(*this, 1);
+    changeColoringBackground(1);
 
     RestoreResult restored = RestoreResult::NoPicture;
     if (!isReplaying) {

@@ -1,7 +1,6 @@
 #include "coloring/coloring_scene.h"
 
 #include "app/base/app_globals.h"
-#include "coloring/core/coloring_replay_seams.h"
 #include "coloring/saving/replay_commands.h"
 #include "engine/core/log.h"
 #include "engine/input/touch.h"

@@ -65,8 +65,6 @@ AppHook<std::string(const std::string&, const std::vector<std::string>&)>
 
 AppHook<void(Scene)> ColoringMenuSeams::startAutoFill("startAutoFill",
                                                       [](Scene scene) { scene.startAutoFill(); });
-AppHook<void(Scene, bool)> ColoringMenuSeams::copyCurrentBgToNewLayer(
-    "copyCurrentBgToNewLayer", [](Scene, bool) { notBuilt("copyCurrentBgToNewLayer"); });
 AppHook<void(Scene, int, int)> ColoringMenuSeams::setResizeDialogCanvasSize(
     "setResizeDialogCanvasSize", [](Scene, int, int) { notBuilt("setResizeDialogCanvasSize"); });
 AppHook<void(Scene, int, int)> ColoringMenuSeams::doResizePadSize("doResizePadSize",
@@ -77,8 +75,6 @@ AppHook<void(Scene, bool)> ColoringMenuSeams::showRefPhotoDialog("showRefPhotoDi
                                                                  [](Scene, bool) {
                                                                      notBuilt("showRefPhotoDialog");
                                                                  });
-AppHook<void(Scene)> ColoringMenuSeams::enterText("enterText",
-                                                  [](Scene) { notBuilt("enterText"); });
 AppHook<void(Scene, bool)> ColoringMenuSeams::pauseReplayingWaitResource(
     "pauseReplayingWaitResource",
     [](Scene scene, bool wait) { scene.pauseReplayingWaitResource(wait); });
@@ -99,10 +95,8 @@ void ColoringMenuSeams::resetForTests() {
     showHideCanvasLayer.install(nullptr);
     fillDialogText.install(nullptr);
     startAutoFill.install(nullptr);
-    copyCurrentBgToNewLayer.install(nullptr);
     setResizeDialogCanvasSize.install(nullptr);
     doResizePadSize.install(nullptr);
     showRefPhotoDialog.install(nullptr);
-    enterText.install(nullptr);
     pauseReplayingWaitResource.install(nullptr);
 }

@@ -49,11 +49,9 @@ struct ColoringMenuSeams {
 
     // Later concerns. Interim: a log line, nothing happens.
     static AppHook<void(Scene)> startAutoFill;
-    static AppHook<void(Scene, bool variant)> copyCurrentBgToNewLayer;
     static AppHook<void(Scene, int width, int height)> setResizeDialogCanvasSize;
     static AppHook<void(Scene, int width, int height)> doResizePadSize;
     static AppHook<void(Scene, bool closeOnOutsideClick)> showRefPhotoDialog;
-    static AppHook<void(Scene)> enterText;
     static AppHook<void(Scene, bool wait)> pauseReplayingWaitResource;
 
     // Every seam back to its interim.

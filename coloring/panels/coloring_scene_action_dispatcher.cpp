@@ -102,8 +102,8 @@ bool ColoringScene::dispatchAction(int tag, const std::string& reply) {
             eng::log("background photo: no file chosen");
             return true;
         }
-        ColoringSeams::changeColoringBackgroundFile(*this, reply, true, true);
-        if (!isReplaying && recordReplayData) {
+        // A file that is no image changes nothing and is not recorded.
+        if (changeColoringBackgroundFile(reply, true, true)) {
             newRecordReplayCmd(ReplayCmdBgPhoto);
         }
         return true;
@@ -120,7 +120,7 @@ bool ColoringScene::dispatchAction(int tag, const std::string& reply) {
         if (reply != "1") {
             return false;
         }
-        ColoringMenuSeams::copyCurrentBgToNewLayer(*this, tag == kCopyBackgroundVariantTag);
+        copyCurrentBgToNewLayer(tag == kCopyBackgroundVariantTag);
         return true;
     case kResizeConfirmTag:
         if (!isYes(reply)) {

@@ -336,7 +336,7 @@ void ColoringScene::showOrHideBottomToolbar(bool show, bool hideSubToolbar) {
     if (show) {
         stopAutoFill();
         if (!isReplaying) {
-            ColoringToolbarSeams::finishBackgroundEditing(*this);
+            finishBackgroundEditing();
         }
         exitCanvasLayerEditing();
         if (bottomToolbarHideButton) {

@@ -254,7 +254,7 @@ void ColoringScene::onMenuItemClick(TZSprite* item, const std::string& name) {
         ColoringMenuSeams::showRefPhotoDialog(*this, false);
     } else if (name == "itext") {
         closeMenuDialog();
-        ColoringMenuSeams::enterText(*this);
+        enterText();
     }
 }
 

@@ -376,7 +376,7 @@ void ColoringScene::onBottomSubToolbarClick(eng::Node* node, void* event) {
     } else if (subToolbarName == "topper") {
         enterTopperMode(item + 1);
     } else if (subToolbarName == "bg") {
-        ColoringSeams::changeColoringBackground(*this, item + 1);
+        changeColoringBackground(item + 1);
     }
 }
 

@@ -3,7 +3,6 @@
 #include "app/base/app_globals.h"
 #include "app/utils/tz_utils.h"
 #include "coloring/coloring_filter.h"
-#include "coloring/core/coloring_replay_seams.h"
 #include "coloring/saving/replay_commands.h"
 #include "coloring/saving/replay_fields.h"
 #include "layers/coloring_canvas_drawing.h"
@@ -479,7 +478,7 @@ ColoringScene::ReplayStep ColoringScene::playReplayBackground(ReplayOne* node, b
                                 numberedFile("imgs/coloring/bg/big/%03d.jpg", record[1]))) {
         return ReplayStep::Played;
     }
-    ColoringReplaySeams::playBackgroundRecord(*this, record);
+    playBackgroundRecord(record);
     return ReplayStep::Played;
 }
 

@@ -178,7 +178,7 @@ ColoringScene::RestoreResult ColoringScene::restoreColoringSceneStatusFromFile(b
 void ColoringScene::restoreBackground(eng::Dictionary* list, const std::string& prefix) {
     const std::string value = textOf(list, "bg");
     if (value.empty() || value == "nil.png") {
-        ColoringSeams::changeColoringBackgroundFile(*this, "", true, false);
+        changeColoringBackgroundFile("", true, false);
         rememberedBgVisible = false;
         rememberedPaperTileVisible = true;
     } else {
@@ -201,7 +201,9 @@ void ColoringScene::restoreBackground(eng::Dictionary* list, const std::string& 
             }
         }
         if (usable) {
-            ColoringSeams::changeColoringBackgroundFile(*this, file, true, false);
+            usable = changeColoringBackgroundFile(file, true, false);
+        }
+        if (usable) {
             cropSpriteRectToPadSize(backgroundSprite);
             rememberedBgVisible = true;
             rememberedPaperTileVisible = false;

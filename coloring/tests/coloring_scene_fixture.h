@@ -5,7 +5,6 @@
 
 #include "app/tests/app_shell_fixture.h"
 #include "coloring/coloring_scene.h"
-#include "coloring/core/coloring_replay_seams.h"
 #include "coloring/panels/coloring_layer_dialog_seams.h"
 #include "coloring/panels/coloring_menu_seams.h"
 #include "coloring/panels/coloring_toolbar_seams.h"
@@ -16,7 +15,6 @@ namespace coloringtest {
 
 inline void resetSceneStatics() {
     ColoringSeams::resetForTests();
-    ColoringReplaySeams::resetForTests();
     ColoringMenuSeams::resetForTests();
     ColoringLayerDialogSeams::resetForTests();
     // The guards remember the clock of an earlier test, which starts at the same time.

@@ -166,6 +166,24 @@ class AppTour(unittest.TestCase):
         self.assertEqual(layers.getpixel((234, 737)), PETAL_COLOUR)
         self.assertEqual(layers.getpixel((221, 750)), PETAL_COLOUR)
         self.assertEqual(layers.getpixel((221, 737)), (255, 255, 255))
+    def test_a_moved_background_is_baked_and_the_copy_question_asked(self):
+        image = self.shot("en", "scene03-background")
+        # The hills picture, moved left and up: its sky and hills show round the petals, the
+        # canvas's right strip it left is white, and the filled petal stays over it.
+        sky, hills = image.getpixel((120, 100)), image.getpixel((120, 600))
+        self.assertGreater(sky[1], sky[2] + 50, sky)
+        self.assertGreater(hills[1], hills[0] + 50, hills)
+        self.assertEqual(image.getpixel((640, 400)), (255, 255, 255))
+        self.assertEqual(image.getpixel(TOP_PETAL), PETAL_COLOUR)
+        root, _ = self.runs["en"]
+        with Image.open(os.path.join(root, "tmp", "tempbg.jpg")) as baked:
+            self.assertEqual((baked.format, baked.size), ("JPEG", (768, 1024)))
+        with open(os.path.join(root, "host", "requests.log")) as log:
+            self.assertIn('reply 27 tag 17401 "Background|Copy to a new layer?|Yes|No|_N_"',
+                          log.read().splitlines())
+        # Hidden again before the save: under the menu's mask the canvas there is a neutral grey.
+        dimmed = self.shot("en", "scene03-menu").getpixel((120, 600))
+        self.assertLess(max(dimmed) - min(dimmed), 4, dimmed)
 
     def assert_stand_in(self, image, number, message):
         for corner in ((10, 10), (757, 1013)):

@@ -67,9 +67,6 @@ protected:
             });
         ColoringMenuSeams::startAutoFill.install(
             [this](Scene) { reached.push_back(call("startAutoFill")); });
-        ColoringMenuSeams::copyCurrentBgToNewLayer.install([this](Scene, bool variant) {
-            reached.push_back(call("copyCurrentBgToNewLayer", variant));
-        });
         ColoringMenuSeams::setResizeDialogCanvasSize.install([this](Scene, int w, int h) {
             reached.push_back(call("setResizeDialogCanvasSize", w, h));
         });
@@ -82,10 +79,6 @@ protected:
         ColoringMenuSeams::pauseReplayingWaitResource.install([this](Scene, bool wait) {
             reached.push_back(call("pauseReplayingWaitResource", wait));
         });
-        ColoringSeams::changeColoringBackgroundFile.install(
-            [this](Scene, const std::string& file, bool flag, bool editable) {
-                reached.push_back(call("changeColoringBackgroundFile", file, flag, editable));
-            });
     }
 
     // The reply delivered as the Java side sends it to the scene that asked.
@@ -174,20 +167,15 @@ TEST_F(Dispatcher, EveryTagWithItsReplies) {
         {878, "N", {}, {"parse(878,N)"}},
         {3103, "Y", {}, {}, nullptr, 2},
         {3103, "N", {}, {}},
-        {6516,
-         "/photos/a.jpg",
-         {},
-         {"changeColoringBackgroundFile(/photos/a.jpg,1,1)"},
-         nullptr,
-         0,
-         nullptr,
-         ReplayCmdBgPhoto},
+        // A picked file that is no image changes nothing and records nothing.
+        {6516, "/photos/a.jpg", {}, {}},
         {6516, "", {}, {}},
         {6517, "Y", {}, {"startAutoFill"}},
         {6517, "Y", yes(locked), {}, nullptr, 0, "Layer is locked"},
         {6517, "N", {}, {"parse(6517,N)"}},
-        {17400, "1", {}, {"copyCurrentBgToNewLayer(0)"}},
-        {17401, "1", {}, {"copyCurrentBgToNewLayer(1)"}},
+        // The copy ends by hiding background and paper.
+        {17400, "1", {}, {}, nullptr, 0, nullptr, ReplayCmdBgVisible, 0},
+        {17401, "1", {}, {}, nullptr, 0, nullptr, ReplayCmdBgVisible, 0},
         {17400, "2", {}, {"parse(17400,2)"}},
         {17401, "Y", {}, {"parse(17401,Y)"}},
         {20147,

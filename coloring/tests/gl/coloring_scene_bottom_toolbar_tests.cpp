@@ -699,9 +699,6 @@ TEST_F(BottomToolbar, TheFillStripItemByItem) {
 
 TEST_F(BottomToolbar, TheOtherStripsEnterTheirToolsByNumber) {
     ColoringScene* scene = openPen();
-    std::vector<int> backgrounds;
-    ColoringSeams::changeColoringBackground.install(
-        [&](ColoringScene&, int number) { backgrounds.push_back(number); });
     tapTool(scene, "texture");
     scene->onBottomSubToolbarClick(item(scene, 4), nullptr);
     EXPECT_EQ(scene->textureNo, 5);
@@ -718,7 +715,7 @@ TEST_F(BottomToolbar, TheOtherStripsEnterTheirToolsByNumber) {
     EXPECT_EQ(item(scene, 0)->getSpriteFileName(), "imgs/coloring/bg/small/001_selected.png");
     EXPECT_TRUE(item(scene, 2)->isVisible());
     scene->onBottomSubToolbarClick(item(scene, 28), nullptr);
-    EXPECT_EQ(backgrounds, (std::vector<int>{29}));
+    EXPECT_EQ(scene->backgroundSprite->getSpriteFileName(), "imgs/coloring/bg/big/029.jpg");
 }
 
 TEST_F(BottomToolbar, TheInsetStripTakesTheSkinPixelUnpremultiplied) {

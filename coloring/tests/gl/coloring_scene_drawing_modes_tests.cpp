@@ -6,13 +6,14 @@
 #include "coloring/tests/gl/stroke_fixture.h"
 
 #include "app/base/app_globals.h"
-#include "coloring/core/coloring_replay_seams.h"
 #include "coloring/saving/replay_commands.h"
 #include "paint/brushes/pen_ex.h"
 #include "paint/pen/tz_pen.h"
 #include "toolkit/my_slider.h"
 #include "toolkit/tz_layer_plist.h"
 #include "toolkit/tz_sprite.h"
+
+#include "engine/io/user_default.h"
 
 #include <gtest/gtest.h>
 
@@ -549,23 +550,18 @@ TEST_F(ColouringAids, ColouringTheLinesDrawsOnTheLineArtLayerAndBackReturns) {
                                                 height(scene));
     scene->enterCanvasRectMode(true);
     scene->enterPenMode(19);
-    struct Stored {
-        float size = -1;
-        int opacity = -1;
-        bool save = false;
-    } stored;
-    ColoringReplaySeams::setPenNewPenSizeAndOpacity.install(
-        [&stored](ColoringScene&, float size, int opacity, bool save, bool) {
-            stored = {size, opacity, save};
-        });
     clearTips(scene);
     scene->enterLineColorDrawingMode();
     EXPECT_TRUE(scene->lineColorDrawingMode);
     EXPECT_EQ(shapeModeOf(scene), "");
     EXPECT_EQ(scene->penId, 1);
-    EXPECT_EQ(stored.opacity, 255);
-    EXPECT_TRUE(stored.save);
-    EXPECT_FLOAT_EQ(stored.size, scene->strokeCanvas->getPen()->getPenSize());
+    // Pen 1 at full opacity, stored under its key with its size.
+    const std::string key = scene->getCurrentPenSavingKey();
+    eng::UserDefault* store = eng::UserDefault::getInstance();
+    EXPECT_EQ(store->getIntegerForKey((key + "_opacity").c_str(), -1), 255);
+    EXPECT_FLOAT_EQ(store->getFloatForKey((key + "_size").c_str(), -1),
+                    scene->strokeCanvas->getPen()->getPenSize());
+    EXPECT_EQ(scene->strokeCanvas->getCanvasSprite()->getOpacity(), 255);
     const int line = scene->getCanvasLayerInfoIndexByType(CanvasLayerTypeLine);
     EXPECT_EQ(scene->currentLayerIndex, line);
     EXPECT_EQ(scene->targetCanvas, scene->lineArtLayerCanvas);

@@ -534,13 +534,18 @@ TEST_F(Frame, ClearAllPutsTheBackgroundBackOnlyWhenOneShows) {
     ColoringScene* scene = openWithStrokeCanvas();
     ASSERT_NE(scene->backgroundSprite, nullptr);
     ASSERT_NE(scene->paperTile, nullptr);
+    // Hidden both, they stay hidden: choice 1 would bring back the remembered paper.
     scene->backgroundSprite->setVisible(false);
     scene->paperTile->setVisible(false);
+    scene->rememberedPaperTileVisible = true;
     scene->clearAll(false, true);
-    EXPECT_TRUE(calls({"changeColoringBackground"}).empty());
+    EXPECT_FALSE(scene->paperTile->isVisible());
+    EXPECT_FALSE(scene->backgroundSprite->isVisible());
+    // A shown paper is hidden by choice 1.
     scene->paperTile->setVisible(true);
     scene->clearAll(false, true);
-    EXPECT_EQ(calls({"changeColoringBackground"}).size(), 1u);
+    EXPECT_FALSE(scene->paperTile->isVisible());
+    EXPECT_TRUE(scene->rememberedPaperTileVisible);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // save and the items' states, the items by touches on the panel, their questions and the
 // information message; the answers arrive through the bridge as the Java side sends them.
 
+#include "coloring/coloring_filter.h"
 #include "coloring/tests/gl/coloring_scene_gl_fixture.h"
 
 #include "app/base/app_globals.h"
@@ -384,9 +385,16 @@ TEST_F(MainMenu, ItemsThatCloseTheMenuAndCallTheirConcern) {
         bool closes;
     } cases[] = {
         {"gallery", "beginPublish", false},       {"resize", "showResizePadDialog", true},
-        {"refphoto", "showRefPhotoDialog", true}, {"itext", "enterText", true},
+        {"refphoto", "showRefPhotoDialog", true}, {"itext", "text filter", true},
         {"help", "getColoringHelpUrl", false},
     };
+    // The text tool asks the filter factory for the text filter.
+    ColoringFilter::setFactory([](uint8_t number, TZCanvas*) -> ColoringFilter* {
+        if (number == ColoringScene::kTextFilterNo) {
+            AppCallLog::note("text filter");
+        }
+        return nullptr;
+    });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
         ColoringScene* scene = openReady();
@@ -398,6 +406,7 @@ TEST_F(MainMenu, ItemsThatCloseTheMenuAndCallTheirConcern) {
         EXPECT_EQ(menuShowing(scene), !c.closes);
         stepSeconds(0.5);
     }
+    ColoringFilter::setFactory(nullptr);
 }
 
 TEST_F(MainMenu, HelpOpensItsPageInTheWebViewWhenThereIsOne) {

@@ -9,6 +9,7 @@
 #include "app/services/common.h"
 #include "app/shell/loading.h"
 #include "coloring/core/coloring_seams.h"
+#include "paint/tz_graphics.h"
 #include "toolkit/image_publish_node.h"
 #include "toolkit/tz_sprite.h"
 
@@ -170,7 +171,9 @@ TEST_F(Publishing, StickersCountAsWorkAndLimitFromTheStore) {
 TEST_F(Publishing, CustomBackgroundOfALineArtPicture) {
     ColoringScene* scene = openPicture(kLineArt);
     scene->paintTimes = 5;
-    ColoringSeams::changeColoringBackgroundFile(*scene, m_dir.file("own.png"), false, false);
+    eng::Ref<eng::Image> own = eng::adopted(TZGraphics::createNewImage(8, 6, 200));
+    ASSERT_TRUE(own->saveToFile(m_dir.file("own.png")));
+    ASSERT_TRUE(scene->changeColoringBackgroundFile(m_dir.file("own.png"), false, false));
     ASSERT_TRUE(scene->backgroundSprite->isVisible());
     keys.values["canPubCusBg"] = "false";
     scene->beginPublish();

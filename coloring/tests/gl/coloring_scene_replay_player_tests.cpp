@@ -6,7 +6,6 @@
 
 #include "app/services/common.h"
 #include "coloring/coloring_filter.h"
-#include "coloring/core/coloring_replay_seams.h"
 #include "coloring/tests/gl/replay_fixture.h"
 #include "coloring/tests/replay_test_support.h"
 #include "paint/brushes/pen_ex.h"
@@ -276,14 +275,17 @@ TEST_F(ReplayPlayer, ATouchBeginWaitsWhileAFingerHoldsAToolkitNode) {
 }
 
 TEST_F(ReplayPlayer, AFrameStopsTwoHundredMillisecondsAfterItsFirstRecord) {
-    // No-background records, each made to take 10 ms.
-    const std::string file = writeRecords("slowrecords.data", std::vector<std::string>(100, "20"));
+    // Filter records, each made to take 10 ms by a factory that then has no filter to give.
+    const std::string file = writeRecords("slowrecords.data", std::vector<std::string>(100, "69"));
     ColoringScene::s_coloringNo = kPainting;
     ColoringScene* scene = startReplay(file, kSpeeds[4]);
-    ColoringReplaySeams::playBackgroundRecord.install(
-        [this](ColoringScene&, const unsigned char*) { m_clock.advanceMs(10); });
+    ColoringFilter::setFactory([this](uint8_t, TZCanvas*) -> ColoringFilter* {
+        m_clock.advanceMs(10);
+        return nullptr;
+    });
     const int before = scene->replayPlayedCount;
     stepFrame();
+    ColoringFilter::setFactory(nullptr);
     // The record that passed 200 ms is the frame's last.
     EXPECT_EQ(scene->replayPlayedCount - before, 21);
 }

@@ -265,6 +265,8 @@ TEST_F(Restore, BackgroundValues) {
         // The sprite's name afterwards (relative to the saved folder when it starts with "/").
         std::string name;
         bool pictureShown;
+        // Start-up's choice 1 hid the paper; only a background that is set shows it again.
+        bool paperShown = !pictureShown;
     };
     const Case cases[] = {
         {"nil.png", {}, "nil.png", false},
@@ -276,7 +278,7 @@ TEST_F(Restore, BackgroundValues) {
          true},
         {"_bg.jpg", {imageFile("001_bg.jpg", 8, 8, 0, ", \"mode\": \"RGB\"")}, "/001_bg.jpg", true},
         // A missing file is ignored.
-        {"_bg.png", {}, "nil.png", false},
+        {"_bg.png", {}, "nil.png", false, false},
         {"imgs/coloring/paperTile.png", {}, "imgs/coloring/paperTile.png", true},
     };
     for (const Case& c : cases) {
@@ -290,7 +292,7 @@ TEST_F(Restore, BackgroundValues) {
             c.name[0] == '/' ? TZUtils::getWritableFolderPath("saved") + c.name : c.name;
         EXPECT_EQ(scene->backgroundSprite->getSpriteFileName(), expected);
         EXPECT_EQ(scene->backgroundSprite->isVisible(), c.pictureShown);
-        EXPECT_EQ(scene->paperTile->isVisible(), !c.pictureShown);
+        EXPECT_EQ(scene->paperTile->isVisible(), c.paperShown);
         EXPECT_EQ(scene->rememberedBgVisible, c.pictureShown);
         EXPECT_EQ(scene->rememberedPaperTileVisible, !c.pictureShown);
     }

@@ -16,6 +16,7 @@
 #include "toolkit/rq_modal_dialog.h"
 #include "toolkit/rq_toolbar.h"
 #include "toolkit/tz_button.h"
+#include "toolkit/tz_layer_tile.h"
 #include "toolkit/tz_sprite.h"
 
 #include "engine/gl/gl.h"
@@ -195,11 +196,13 @@ TEST_F(StartUp, ANewPictureIsStartedInTheOrderOfInit) {
     for (int frame = 0; frame < kEntranceFrames && !scene->uiReady; ++frame) {
         stepFrame(kEntranceFrameSeconds);
     }
-    EXPECT_EQ(calls({"changeColoringBackground", "changeColoringBackgroundFile", kSaveCommitted}),
-              (std::vector<std::string>{"changeColoringBackground", kSaveCommitted}));
+    EXPECT_EQ(calls({kSaveCommitted}), (std::vector<std::string>{kSaveCommitted}));
     EXPECT_FALSE(fillSliderAtSave);
     ASSERT_NE(scene->getFillOpacitySlider(), nullptr);
     EXPECT_TRUE(scene->getFillOpacitySlider()->isVisible());
+    // Start-up's background choice 1 hides paper and picture; nothing restores them.
+    EXPECT_FALSE(scene->paperTile->isVisible());
+    EXPECT_FALSE(scene->backgroundSprite->isVisible());
     EXPECT_TRUE(lineArtShown(scene));
     ReplayData saved;
     ASSERT_TRUE(saved.readFromFile(ColoringScene::getSavedReplayFileName(false)));
@@ -210,7 +213,9 @@ TEST_F(StartUp, ANewPictureIsStartedInTheOrderOfInit) {
 TEST_F(StartUp, ARestoredPictureIsNotStartedAgain) {
     writeSavedList("001.plist");
     ColoringScene* scene = open();
-    EXPECT_EQ(calls({"changeColoringBackgroundFile"}).size(), 1u);
+    // The restored "nil.png" brings the paper back.
+    EXPECT_TRUE(scene->paperTile->isVisible());
+    EXPECT_EQ(scene->backgroundSprite->getSpriteFileName(), "nil.png");
     EXPECT_TRUE(calls({kSaveCommitted}).empty());
     EXPECT_FALSE(lineArtShown(scene));
     EXPECT_EQ(commands(*scene->recordReplayData), (std::vector<int>{0, 57, 59, 83, 6, 52}));
@@ -228,7 +233,8 @@ TEST_F(StartUp, ReplayingRecordsNothingAndMakesNoSave) {
     EXPECT_TRUE(ColoringScene::s_replayingDataFile.empty());
     EXPECT_EQ(scene->dataVersion, 216);
     EXPECT_EQ(scene->recordReplayData, nullptr);
-    EXPECT_TRUE(calls({"changeColoringBackgroundFile", kSaveCommitted}).empty());
+    EXPECT_TRUE(calls({kSaveCommitted}).empty());
+    EXPECT_FALSE(scene->paperTile->isVisible());
     EXPECT_TRUE(lineArtShown(scene));
     EXPECT_FALSE(PenExSalixLeaf::s_isSolid);
 }
