@@ -50,6 +50,8 @@ class UserDefault;
 class ColoringCanvasDrawing;
 class ColoringCanvasLayerEditing;
 class ColoringMagnifier;
+class ColoringRefPhoto;
+class ColoringRefPhotoDialog;
 class ColoringCanvasLayersRenderSprite;
 class ColoringFilter;
 class ImagePublishNode;
@@ -101,12 +103,14 @@ class ColoringScene : public eng::Layer {
 #include "coloring/panels/coloring_scene_action_dispatcher.h"
 #include "coloring/panels/coloring_scene_bottom_effects.h"
 #include "coloring/panels/coloring_scene_bottom_toolbar.h"
+#include "coloring/panels/coloring_scene_canvas_resize.h"
 #include "coloring/panels/coloring_scene_color_pad_big.h"
 #include "coloring/panels/coloring_scene_gradient_pad.h"
 #include "coloring/panels/coloring_scene_main_menu.h"
 #include "coloring/panels/coloring_scene_pad_dialogs.h"
 #include "coloring/panels/coloring_scene_palettes.h"
 #include "coloring/panels/coloring_scene_pick_color.h"
+#include "coloring/panels/coloring_scene_ref_photo.h"
 #include "coloring/panels/coloring_scene_star_light_pad.h"
 #include "coloring/panels/coloring_scene_sub_toolbars.h"
 #include "coloring/saving/coloring_scene_publishing.h"

@@ -33,13 +33,6 @@ AppHook<void(Scene, const eng::Color3B&, bool)> ColoringCanvasSeams::changeSelec
         }
     });
 
-AppHook<std::string(Scene)> ColoringCanvasSeams::getDefRefPhotoFileName("getDefRefPhotoFileName",
-                                                                        [](Scene) {
-                                                                            return std::string();
-                                                                        });
-AppHook<void(Scene, const std::string&, bool, bool)>
-    ColoringCanvasSeams::onRefPhotoCallback("onRefPhotoCallback",
-                                            [](Scene, const std::string&, bool, bool) {});
 AppHook<void(Scene)> ColoringCanvasSeams::initHistoryColorsFromFile("initHistoryColorsFromFile",
                                                                     [](Scene) {});
 
@@ -49,7 +42,5 @@ void ColoringCanvasSeams::resetForTests() {
     setCanvasLayerEditingTextureFilter.install(nullptr);
     setCanvasDrawingTouchDrawBezierOffsetByCanvasScale.install(nullptr);
     changeSelectedColor.install(nullptr);
-    getDefRefPhotoFileName.install(nullptr);
-    onRefPhotoCallback.install(nullptr);
     initHistoryColorsFromFile.install(nullptr);
 }

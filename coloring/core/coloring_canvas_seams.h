@@ -1,6 +1,6 @@
 #pragma once
 // The operations of later concerns that canvas set-up calls at its place in the order: the
-// zoom and pan parts of the canvas gestures, the reference photo and the recent colours. Each
+// zoom and pan parts of the canvas gestures and the recent colours. Each
 // is a hook with a safe interim that its concern replaces once built; every call is noted in
 // AppCallLog, and tests install doubles where they need an answer.
 
@@ -39,9 +39,6 @@ struct ColoringCanvasSeams {
     // selectedColor and the stroke pen's colour.
     static AppHook<void(Scene, const eng::Color3B& colour, bool record)> changeSelectedColor;
 
-    // Reference photos. Interim: none is known.
-    static AppHook<std::string(Scene)> getDefRefPhotoFileName;
-    static AppHook<void(Scene, const std::string& file, bool record, bool show)> onRefPhotoCallback;
     // Recent colours. Interim: none.
     static AppHook<void(Scene)> initHistoryColorsFromFile;
 

@@ -63,8 +63,6 @@ AppHook<void(Scene, int)> ColoringSeams::changeColoringBackground("changeColorin
                                                                   [](Scene, int) {});
 AppHook<void(Scene, const std::string&, bool, bool)>
     ColoringSeams::changeColoringBackgroundFile("changeColoringBackgroundFile", keepBackgroundName);
-AppHook<void(Scene, bool)> ColoringSeams::showResizePadDialog("showResizePadDialog",
-                                                              [](Scene, bool) {});
 
 void ColoringSeams::resetForTests() {
     exitCloseDrawingMode.install(nullptr);
@@ -80,5 +78,4 @@ void ColoringSeams::resetForTests() {
     exitCanvasLayerEditing.install(nullptr);
     changeColoringBackground.install(nullptr);
     changeColoringBackgroundFile.install(nullptr);
-    showResizePadDialog.install(nullptr);
 }

@@ -40,8 +40,7 @@ struct ColoringSeams {
     static AppHook<bool(Scene)> isLayerEditing;
     static AppHook<void(Scene)> exitCanvasLayerEditing;
 
-    // Backgrounds and the canvas-size dialog. Interim: the background keeps "nil.png" and no
-    // dialog opens.
+    // Backgrounds. Interim: the background keeps "nil.png".
     static AppHook<void(Scene, int number)> changeColoringBackground;
     // The background picture from a file or gradient name, none for an empty one. Interim: the
     // background sprite takes the name and the paper tile and picture their visibilities
@@ -49,7 +48,6 @@ struct ColoringSeams {
     // the picture, so the next save writes them back unchanged.
     static AppHook<void(Scene, const std::string& file, bool flag, bool editable)>
         changeColoringBackgroundFile;
-    static AppHook<void(Scene, bool resize)> showResizePadDialog;
 
     // Every seam back to its interim.
     static void resetForTests();

@@ -76,16 +76,6 @@ AppHook<void(Scene)> ColoringMenuSeams::startAutoFill("startAutoFill",
                                                       [](Scene scene) { scene.startAutoFill(); });
 AppHook<void(Scene, bool)> ColoringMenuSeams::copyCurrentBgToNewLayer(
     "copyCurrentBgToNewLayer", [](Scene, bool) { notBuilt("copyCurrentBgToNewLayer"); });
-AppHook<void(Scene, int, int)> ColoringMenuSeams::setResizeDialogCanvasSize(
-    "setResizeDialogCanvasSize", [](Scene, int, int) { notBuilt("setResizeDialogCanvasSize"); });
-AppHook<void(Scene, int, int)> ColoringMenuSeams::doResizePadSize("doResizePadSize",
-                                                                  [](Scene, int, int) {
-                                                                      notBuilt("doResizePadSize");
-                                                                  });
-AppHook<void(Scene, bool)> ColoringMenuSeams::showRefPhotoDialog("showRefPhotoDialog",
-                                                                 [](Scene, bool) {
-                                                                     notBuilt("showRefPhotoDialog");
-                                                                 });
 AppHook<void(Scene)> ColoringMenuSeams::enterText("enterText",
                                                   [](Scene) { notBuilt("enterText"); });
 AppHook<void(Scene, int, int)>
@@ -118,9 +108,6 @@ void ColoringMenuSeams::resetForTests() {
     fillDialogText.install(nullptr);
     startAutoFill.install(nullptr);
     copyCurrentBgToNewLayer.install(nullptr);
-    setResizeDialogCanvasSize.install(nullptr);
-    doResizePadSize.install(nullptr);
-    showRefPhotoDialog.install(nullptr);
     enterText.install(nullptr);
     enterGridWarpMode.install(nullptr);
     setEditCanvasLayerTransformBtnSelected.install(nullptr);

@@ -1,11 +1,11 @@
 #pragma once
 // The operations of other concerns that the main menu and the action dispatcher call:
 // publishing, sharing and the album, the gallery pages, the layer operations and the layer
-// dialog, the placeholder filling of dialog texts, auto fill, backgrounds, the canvas-size
-// dialog, reference photos, text, the grid warp and the replay player. Each is a hook whose
-// default is the operation itself where its concern is built, and a safe interim where it is
-// not yet; every call is noted in AppCallLog, so the dispatcher's table tests see which
-// operation a tag reached, and tests install doubles where they need an answer or a count.
+// dialog, the placeholder filling of dialog texts, auto fill, backgrounds, text, the grid warp
+// and the replay player. Each is a hook whose default is the operation itself where its
+// concern is built, and a safe interim where it is not yet; every call is noted in AppCallLog,
+// so the dispatcher's table tests see which operation a tag reached, and tests install doubles
+// where they need an answer or a count.
 
 #include "app/shell/app_hooks.h"
 
@@ -53,9 +53,6 @@ struct ColoringMenuSeams {
     // Later concerns. Interim: a log line, nothing happens.
     static AppHook<void(Scene)> startAutoFill;
     static AppHook<void(Scene, bool variant)> copyCurrentBgToNewLayer;
-    static AppHook<void(Scene, int width, int height)> setResizeDialogCanvasSize;
-    static AppHook<void(Scene, int width, int height)> doResizePadSize;
-    static AppHook<void(Scene, bool closeOnOutsideClick)> showRefPhotoDialog;
     static AppHook<void(Scene)> enterText;
     static AppHook<void(Scene, int rows, int columns)> enterGridWarpMode;
     static AppHook<void(Scene, eng::Node* panel, eng::Node* button)>

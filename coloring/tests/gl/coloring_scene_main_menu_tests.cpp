@@ -377,14 +377,21 @@ TEST_F(MainMenu, RotateFlipsThePermissionStoresItAndSwapsTheImage) {
 }
 
 TEST_F(MainMenu, ItemsThatCloseTheMenuAndCallTheirConcern) {
+    using Opened = bool (*)(ColoringScene*);
     struct Case {
         const char* item;
+        // The concern's seam the item calls, or the dialog it opens.
         const char* call;
+        Opened opened;
         bool closes;
     } cases[] = {
-        {"gallery", "beginPublish", false},       {"resize", "showResizePadDialog", true},
-        {"refphoto", "showRefPhotoDialog", true}, {"itext", "enterText", true},
-        {"help", "getColoringHelpUrl", false},
+        {"gallery", "beginPublish", nullptr, false},
+        {"resize", nullptr, [](ColoringScene* s) { return s->getResizePadPanel() != nullptr; },
+         true},
+        {"refphoto", nullptr, [](ColoringScene* s) { return s->getRefPhotoDialog() != nullptr; },
+         true},
+        {"itext", "enterText", nullptr, true},
+        {"help", "getColoringHelpUrl", nullptr, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
@@ -392,7 +399,11 @@ TEST_F(MainMenu, ItemsThatCloseTheMenuAndCallTheirConcern) {
         openMenu(scene);
         AppCallLog::clear();
         clickItem(scene, c.item);
-        EXPECT_EQ(count(c.call), 1u);
+        if (c.call) {
+            EXPECT_EQ(count(c.call), 1u);
+        } else {
+            EXPECT_TRUE(c.opened(scene));
+        }
         stepSeconds(0.6);
         EXPECT_EQ(menuShowing(scene), !c.closes);
         stepSeconds(0.5);
