@@ -31,7 +31,7 @@ constexpr int kRandomNameRange = 9999999;
 constexpr int kDragBand = 15;
 constexpr float kTextSize = 40;
 constexpr float kTextScale = 0.5f;
-constexpr float kSwitchScale = 0.6f;
+constexpr float kSwitchScale = 0.5f;
 constexpr float kLockLabelRight = 70;
 constexpr float kSwitchGap = 10;
 constexpr float kUnderLabelX = 10;
@@ -85,9 +85,6 @@ bool ColoringRefPhotoDialog::init(int, const std::string& defaultPhoto, bool loc
         eng::log("reference photos: the layout %s cannot be loaded", kLayoutFile);
         return false;
     }
-    if (!RQModalDialog::init(panel)) {
-        return false;
-    }
     m_panel = panel;
     m_callback = callback;
     m_defaultPhoto = defaultPhoto;
@@ -133,6 +130,11 @@ bool ColoringRefPhotoDialog::init(int, const std::string& defaultPhoto, bool loc
         }
     }
     refreshScroll(showingFile);
+    // The panel is complete before the dialog takes it in, as the dialog keeps its place and
+    // the enabled state of everything in it.
+    if (!RQModalDialog::init(panel)) {
+        return false;
+    }
     touchPriority = kTouchPriority;
     setOnClickOutsideAutoClose(true, true);
     return true;
@@ -271,6 +273,7 @@ void ColoringRefPhotoDialog::refreshScroll(const std::string& selectFile) {
         }
         if (!row || inRow == 4) {
             row = TZLayer::create();
+            row->setAnchorPoint(eng::Point(0, 0));
             row->setContentSize(eng::Size(rect.size.width, kRowHeight));
             rows->addObject(TZScrollItem::create(row, rect.size.width, kRowHeight));
             inRow = 0;

@@ -56,14 +56,6 @@ protected:
         stepSeconds(1.0);
     }
 
-    void tapNode(eng::Node* node) {
-        ASSERT_NE(node, nullptr);
-        const eng::Size size = node->getContentSize();
-        const eng::Point at = node->convertToWorldSpace({size.width / 2, size.height / 2});
-        tap(at.x, at.y);
-        stepFrame();
-    }
-
     // A JPEG of that size, its top-left quarter red, the rest blue.
     std::string photo(const std::string& name, int width, int height) {
         const std::string path = m_dir.file("pictures/" + name);

@@ -58,13 +58,6 @@ protected:
         return w && h ? std::to_string(w->getValue()) + "x" + std::to_string(h->getValue()) : "";
     }
 
-    void tapNode(eng::Node* node) {
-        ASSERT_NE(node, nullptr);
-        const eng::Size size = node->getContentSize();
-        const eng::Point at = node->convertToWorldSpace({size.width / 2, size.height / 2});
-        tap(at.x, at.y);
-        stepFrame();
-    }
     void tapChild(ColoringScene* scene, int tag) { tapNode(panelOf(scene)->getChildByTag(tag)); }
     void tapButton(ColoringScene* scene, const char* name) {
         tapNode(panelOf(scene)->getSubSpriteByKey(name));
