@@ -6,7 +6,6 @@
 // declarations only; the types its members name are included or declared here, above the
 // class, so every concern sees every other one as members of the same class.
 
-#include "coloring/core/coloring_seams.h"
 #include "coloring/core/fill_history_item.h"
 #include "coloring/core/ui_render_layer.h"
 #include "coloring/saving/replay_data.h"
@@ -52,6 +51,8 @@ class ColoringCanvasDrawing;
 class ColoringCanvasLayerDialogDragMoving;
 class ColoringCanvasLayerEditing;
 class ColoringMagnifier;
+class ColoringRefPhoto;
+class ColoringRefPhotoDialog;
 class ColoringCanvasLayersRenderSprite;
 class ColoringFilter;
 class ImagePublishNode;
@@ -112,6 +113,7 @@ class ColoringScene : public eng::Layer {
 #include "coloring/panels/coloring_scene_action_dispatcher.h"
 #include "coloring/panels/coloring_scene_bottom_effects.h"
 #include "coloring/panels/coloring_scene_bottom_toolbar.h"
+#include "coloring/panels/coloring_scene_canvas_resize.h"
 #include "coloring/panels/coloring_scene_color_pad_big.h"
 #include "coloring/panels/coloring_scene_curve_toolbar.h"
 #include "coloring/panels/coloring_scene_fill_history.h"
@@ -129,6 +131,7 @@ class ColoringScene : public eng::Layer {
 #include "coloring/panels/coloring_scene_pen_sliders.h"
 #include "coloring/panels/coloring_scene_pick_color.h"
 #include "coloring/panels/coloring_scene_plist_buttons.h"
+#include "coloring/panels/coloring_scene_ref_photo.h"
 #include "coloring/panels/coloring_scene_star_light_pad.h"
 #include "coloring/panels/coloring_scene_sub_toolbars.h"
 #include "coloring/saving/coloring_scene_publishing.h"

@@ -2,25 +2,12 @@
 
 #include "coloring/coloring_scene.h"
 
-#include "engine/core/log.h"
-
 using Scene = ColoringCanvasSeams::Scene;
 
 AppHook<void(Scene, eng::Node*, TZMoveEvent*)>
     ColoringCanvasSeams::onColoringLayerMoveEnded("onColoringLayerMoveEnded",
                                                   [](Scene, eng::Node*, TZMoveEvent*) {});
-    });
-
-AppHook<std::string(Scene)> ColoringCanvasSeams::getDefRefPhotoFileName("getDefRefPhotoFileName",
-                                                                        [](Scene) {
-                                                                            return std::string();
-                                                                        });
-AppHook<void(Scene, const std::string&, bool, bool)>
-    ColoringCanvasSeams::onRefPhotoCallback("onRefPhotoCallback",
-                                            [](Scene, const std::string&, bool, bool) {});
 
 void ColoringCanvasSeams::resetForTests() {
     onColoringLayerMoveEnded.install(nullptr);
-    getDefRefPhotoFileName.install(nullptr);
-    onRefPhotoCallback.install(nullptr);
 }

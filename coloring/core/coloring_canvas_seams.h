@@ -1,15 +1,9 @@
 #pragma once
-// The operations of later concerns that canvas set-up calls at its place in the order: the
-// zoom and pan parts of the canvas gestures and the reference photo. Each
-// is a hook with a safe interim that its concern replaces once built; every call is noted in
-// AppCallLog, and tests install doubles where they need an answer.
+// What canvas set-up's pan handler calls when a one-finger pan of the canvas ends: a hook with a
+// safe interim; every call is noted in AppCallLog, and tests install doubles where they need
+// to see it.
 
 #include "app/shell/app_hooks.h"
-#include "engine/core/color.h"
-#include "engine/core/geometry.h"
-#include "engine/gl/gl.h"
-
-#include <string>
 
 class ColoringScene;
 
@@ -18,7 +12,6 @@ class Node;
 } // namespace eng
 
 class TZMoveEvent;
-class TZSprite;
 
 struct ColoringCanvasSeams {
     using Scene = ColoringScene&;
@@ -26,10 +19,6 @@ struct ColoringCanvasSeams {
     // The end of a one-finger pan of the canvas container. Interim: the container moves as
     // the toolkit makes it, and nothing else happens.
     static AppHook<void(Scene, eng::Node* node, TZMoveEvent* event)> onColoringLayerMoveEnded;
-
-    // Reference photos. Interim: none is known.
-    static AppHook<std::string(Scene)> getDefRefPhotoFileName;
-    static AppHook<void(Scene, const std::string& file, bool record, bool show)> onRefPhotoCallback;
 
     // Every seam back to its interim.
     static void resetForTests();

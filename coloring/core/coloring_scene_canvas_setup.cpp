@@ -528,13 +528,13 @@ void ColoringScene::createCanvasBackground() {
     coloringLayer->addChild(ground, kZCanvasGround, kTagCanvasGround);
 
     if (!isReplaying) {
-        const std::string refPhoto = ColoringCanvasSeams::getDefRefPhotoFileName(*this);
-        if (!refPhoto.empty()) {
-            ColoringCanvasSeams::onRefPhotoCallback(*this, refPhoto, false, false);
+        const std::string defaultPhoto = getDefRefPhotoFileName();
+        if (!defaultPhoto.empty()) {
+            onRefPhotoCallback(defaultPhoto, false, false);
             if (isPainting && isPaintCopy2) {
                 paintCopySprite = TZSprite::create();
                 coloringLayer->addChild(paintCopySprite, 0);
-                loadPaintCopySprite2(refPhoto, false);
+                loadPaintCopySprite2(defaultPhoto, false);
             }
         }
     }

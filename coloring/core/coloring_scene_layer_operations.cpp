@@ -1,7 +1,6 @@
 #include "coloring/coloring_scene.h"
 
 #include "app/utils/tz_utils.h"
-#include "coloring/core/coloring_seams.h"
 #include "coloring/core/coloring_texts.h"
 #include "coloring/saving/saved_picture_files.h"
 #include "layers/coloring_canvas_layer_editing.h"

@@ -2,7 +2,6 @@
 
 #include "app/base/app_globals.h"
 #include "app/utils/tz_utils.h"
-#include "coloring/core/coloring_seams.h"
 #include "engine/core/log.h"
 #include "engine/gl/gl_caps.h"
 #include "engine/render/render_texture.h"

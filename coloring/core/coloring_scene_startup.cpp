@@ -251,7 +251,7 @@ void ColoringScene::onSceneUiInitCompleted() {
     addRecordReplayCmdClearUndo();
     addRecordReplayCmdAppVersion(Common::getAppVersionNameAsNumber(), 0);
     if (isNewPicture && isPainting && !isCollaborative && !isAvatarFrame && !isPaintCopy2) {
-        ColoringSeams::showResizePadDialog(*this, false);
+        showResizePadDialog(false);
     } else if (restoredFromTemp) {
         const char* question =
             s_isChina ? "保存|上一次退出时未正式保存，是否立即正式保存？"

@@ -1,6 +1,5 @@
 #include "coloring/coloring_scene.h"
 
-#include "coloring/core/coloring_seams.h"
 #include "coloring/core/coloring_texts.h"
 #include "coloring/saving/replay_commands.h"
 #include "paint/canvas/tz_canvas.h"

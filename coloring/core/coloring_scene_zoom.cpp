@@ -4,7 +4,6 @@
 #include "app/services/common.h"
 #include "app/utils/tz_utils.h"
 #include "coloring/core/coloring_canvas_seams.h"
-#include "coloring/core/coloring_seams.h"
 #include "layers/coloring_canvas_drawing.h"
 #include "layers/coloring_canvas_layer_editing.h"
 #include "layers/coloring_canvas_layers_render_sprite.h"

@@ -65,16 +65,6 @@ AppHook<std::string(const std::string&, const std::vector<std::string>&)>
 
 AppHook<void(Scene)> ColoringMenuSeams::startAutoFill("startAutoFill",
                                                       [](Scene scene) { scene.startAutoFill(); });
-AppHook<void(Scene, int, int)> ColoringMenuSeams::setResizeDialogCanvasSize(
-    "setResizeDialogCanvasSize", [](Scene, int, int) { notBuilt("setResizeDialogCanvasSize"); });
-AppHook<void(Scene, int, int)> ColoringMenuSeams::doResizePadSize("doResizePadSize",
-                                                                  [](Scene, int, int) {
-                                                                      notBuilt("doResizePadSize");
-                                                                  });
-AppHook<void(Scene, bool)> ColoringMenuSeams::showRefPhotoDialog("showRefPhotoDialog",
-                                                                 [](Scene, bool) {
-                                                                     notBuilt("showRefPhotoDialog");
-                                                                 });
 AppHook<void(Scene, bool)> ColoringMenuSeams::pauseReplayingWaitResource(
     "pauseReplayingWaitResource",
     [](Scene scene, bool wait) { scene.pauseReplayingWaitResource(wait); });
@@ -95,8 +85,5 @@ void ColoringMenuSeams::resetForTests() {
     showHideCanvasLayer.install(nullptr);
     fillDialogText.install(nullptr);
     startAutoFill.install(nullptr);
-    setResizeDialogCanvasSize.install(nullptr);
-    doResizePadSize.install(nullptr);
-    showRefPhotoDialog.install(nullptr);
     pauseReplayingWaitResource.install(nullptr);
 }

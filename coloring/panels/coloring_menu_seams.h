@@ -1,11 +1,10 @@
 #pragma once
 // The operations of other concerns that the main menu and the action dispatcher call:
-// publishing, sharing and the album, the gallery pages, the layer operations and the layer
-// dialog, the placeholder filling of dialog texts, auto fill, backgrounds, the canvas-size
-// dialog, reference photos, text and the replay player. Each is a hook whose
-// default is the operation itself where its concern is built, and a safe interim where it is
-// not yet; every call is noted in AppCallLog, so the dispatcher's table tests see which
-// operation a tag reached, and tests install doubles where they need an answer or a count.
+// publishing, sharing and the album, the gallery pages, the layer operations, the placeholder
+// filling of dialog texts, auto fill and the replay player's wait. Each is a hook whose default
+// is the operation itself; every call is noted in AppCallLog, so the dispatcher's table tests
+// see which operation a tag reached, and tests install doubles where they need an answer or a
+// count.
 
 #include "app/shell/app_hooks.h"
 
@@ -47,11 +46,8 @@ struct ColoringMenuSeams {
     static AppHook<std::string(const std::string& text, const std::vector<std::string>& values)>
         fillDialogText;
 
-    // Later concerns. Interim: a log line, nothing happens.
+    // Auto fill and the replay's wait for a resource.
     static AppHook<void(Scene)> startAutoFill;
-    static AppHook<void(Scene, int width, int height)> setResizeDialogCanvasSize;
-    static AppHook<void(Scene, int width, int height)> doResizePadSize;
-    static AppHook<void(Scene, bool closeOnOutsideClick)> showRefPhotoDialog;
     static AppHook<void(Scene, bool wait)> pauseReplayingWaitResource;
 
     // Every seam back to its interim.

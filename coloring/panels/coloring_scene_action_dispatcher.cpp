@@ -130,7 +130,7 @@ bool ColoringScene::dispatchAction(int tag, const std::string& reply) {
                 uiRenderLayer ? uiRenderLayer->getChildByTag(kResizeDialogTag) : nullptr)) {
             dialog->close(true);
         }
-        ColoringMenuSeams::doResizePadSize(*this, pendingCanvasWidth, pendingCanvasHeight);
+        doResizePadSize(pendingCanvasWidth, pendingCanvasHeight);
         return true;
     case kResizeWidthInputTag:
     case kResizeHeightInputTag:
@@ -233,8 +233,7 @@ void ColoringScene::onResizePresetAnswer(const std::string& reply) {
     if (!height) {
         return;
     }
-    ColoringMenuSeams::setResizeDialogCanvasSize(*this, static_cast<int>(*width),
-                                                 static_cast<int>(*height));
+    setResizeDialogCanvasSize(static_cast<int>(*width), static_cast<int>(*height));
 }
 
 bool ColoringScene::onResizeInputAnswer(int tag, const std::string& reply) {
@@ -255,7 +254,7 @@ bool ColoringScene::onResizeInputAnswer(int tag, const std::string& reply) {
         thisRunActionDelay(kResizeHeightInputDelay,
                            CallLambda::create([this] { showResizeHeightInput(); }));
     } else {
-        ColoringMenuSeams::setResizeDialogCanvasSize(*this, pendingCanvasWidth, size);
+        setResizeDialogCanvasSize(pendingCanvasWidth, size);
     }
     return true;
 }

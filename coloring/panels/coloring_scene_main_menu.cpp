@@ -246,12 +246,12 @@ void ColoringScene::onMenuItemClick(TZSprite* item, const std::string& name) {
         onMenuRotateClick(item);
     } else if (name == "resize") {
         closeMenuDialog();
-        ColoringSeams::showResizePadDialog(*this, true);
+        showResizePadDialog(true);
     } else if (name == "info") {
         showMenuInfoMessage();
     } else if (name == "refphoto") {
         closeMenuDialog();
-        ColoringMenuSeams::showRefPhotoDialog(*this, false);
+        showRefPhotoDialog(false);
     } else if (name == "itext") {
         closeMenuDialog();
         enterText();

@@ -14,7 +14,6 @@
 namespace coloringtest {
 
 inline void resetSceneStatics() {
-    ColoringSeams::resetForTests();
     ColoringMenuSeams::resetForTests();
     ColoringLayerDialogSeams::resetForTests();
     // The guards remember the clock of an earlier test, which starts at the same time.

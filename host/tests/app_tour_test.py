@@ -4,6 +4,9 @@ clicking on the stand-ins; the colouring scene (3) opens empty, two taps fill tw
 line art, the layer dialog lists the picture's layers with live thumbnails, its back key opens
 the main menu and the menu's save and exit saves the picture and
 returns to the library; a second run opens the same picture through
+line art, the menu's reference-photo library takes the photo the host's picker hands out and
+shows it floating, its back key opens the main menu and the menu's save and exit saves the
+picture and returns to the library; a second run opens the same picture through
 the stand-ins and shows the petals filled; with --lang ja the loading screen's label is drawn in Japanese glyphs, not in
 boxes."""
 
@@ -31,6 +34,8 @@ frames 180
 shot reopened
 """
 PETAL_COLOUR = (205, 58, 132)
+ORANGE_COLOUR = (230, 120, 30)
+SKY_COLOUR = (90, 160, 220)
 # Where the demo's taps land on the fitted canvas: the top petal and the left one.
 TOP_PETAL = (384, 208)
 LEFT_PETAL = (256, 336)
@@ -68,12 +73,17 @@ class AppTour(unittest.TestCase):
     def setUpClass(cls):
         cls.dir = tempfile.mkdtemp()
         cls.runs = {}
+        # The photo the picker hands out: its top-left quarter orange, the rest sky blue.
+        cls.photo = os.path.join(cls.dir, "model.jpg")
+        model = Image.new("RGB", (600, 400), SKY_COLOUR)
+        model.paste(ORANGE_COLOUR, (0, 0, 300, 200))
+        model.save(cls.photo, quality=95)
         for lang in ("ja", "en"):
             root = os.path.join(cls.dir, lang)
             env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
             result = subprocess.run([APP, "--root", root, "--headless", "--script", DEMO,
-                                     "--lang", lang], capture_output=True, text=True, env=env,
-                                    timeout=120)
+                                     "--lang", lang, "--pick", cls.photo], capture_output=True,
+                                    text=True, env=env, timeout=120)
             cls.runs[lang] = (root, result)
 
         # A second run over a copy of the English run's saved data.
@@ -184,6 +194,21 @@ class AppTour(unittest.TestCase):
         # Hidden again before the save: under the menu's mask the canvas there is a neutral grey.
         dimmed = self.shot("en", "scene03-menu").getpixel((120, 600))
         self.assertLess(max(dimmed) - min(dimmed), 4, dimmed)
+    def test_the_picked_photo_floats_at_the_top_left(self):
+        shot = self.shot("en", "scene03-refphoto")
+        # 40 % of the width (307 points) and the photo's proportions (205 points high).
+        for point, colour in (((20, 20), ORANGE_COLOUR), ((100, 80), ORANGE_COLOUR),
+                              ((280, 180), SKY_COLOUR), ((200, 50), SKY_COLOUR)):
+            got = shot.getpixel(point)
+            self.assertLess(max(abs(a - b) for a, b in zip(got, colour)), 12, (point, got))
+        self.assertEqual(shot.getpixel((384, 400)), (255, 255, 255))
+        root, _ = self.runs["en"]
+        library = os.path.join(root, "data", "saved", "refphoto")
+        with open(os.path.join(library, "refphoto.plist"), "rb") as f:
+            names = plistlib.load(f)["files"]
+        self.assertEqual(len(names), 1)
+        with open(os.path.join(library, names[0]), "rb") as f, open(self.photo, "rb") as g:
+            self.assertEqual(f.read(), g.read())
 
     def assert_stand_in(self, image, number, message):
         for corner in ((10, 10), (757, 1013)):

@@ -8,6 +8,7 @@
 #include "app/base/app_globals.h"
 #include "coloring/panels/coloring_menu_seams.h"
 #include "coloring/saving/replay_commands.h"
+#include "toolkit/my_slider.h"
 #include "toolkit/rq_modal_dialog.h"
 #include "toolkit/tz_layer.h"
 
@@ -67,11 +68,6 @@ protected:
             });
         ColoringMenuSeams::startAutoFill.install(
             [this](Scene) { reached.push_back(call("startAutoFill")); });
-        ColoringMenuSeams::setResizeDialogCanvasSize.install([this](Scene, int w, int h) {
-            reached.push_back(call("setResizeDialogCanvasSize", w, h));
-        });
-        ColoringMenuSeams::doResizePadSize.install(
-            [this](Scene, int w, int h) { reached.push_back(call("doResizePadSize", w, h)); });
         ColoringMenuSeams::cameraAndSaveToAlbum.install(
             [this](Scene, int type) { reached.push_back(call("cameraAndSaveToAlbum", type)); });
         ColoringMenuSeams::doBeginPublish.install(
@@ -81,12 +77,21 @@ protected:
         });
     }
 
-    // The reply delivered as the Java side sends it to the scene that asked.
+    // The reply delivered as the Java side sends it to the scene that asked. An open
+    // canvas-size dialog notes the size its sliders then hold.
     void answer(ColoringScene* scene, int tag, const std::string& reply) {
         TZUtils::callaction_void_callback(TZUtils::kActionMessageYesNo, tag, "", scene,
                                           actioncallback_selector(ColoringScene::onActionCallback));
         apptest::ScriptedPlatformHost::queueReply(tag, reply, TZUtils::kActionMessageYesNo);
         stepFrame();
+        if (TZLayer* panel = scene->getResizePadPanel()) {
+            const auto value = [panel](int tag) {
+                auto* slider = dynamic_cast<MySlider*>(panel->getChildByTag(tag));
+                return slider ? slider->getValue() : -1;
+            };
+            reached.push_back(call("resizeDialog", value(ColoringScene::kResizeWidthSliderTag),
+                                   value(ColoringScene::kResizeHeightSliderTag)));
+        }
     }
 
     std::vector<std::string> messages() const {
@@ -132,10 +137,13 @@ TEST_F(Dispatcher, EveryTagWithItsReplies) {
             }
         };
     };
+    const auto resizeDialog = [](S scene) { scene->showResizePadDialog(true); };
     const Case cases[] = {
-        {110, "1", {}, {"setResizeDialogCanvasSize(1080,1440)"}},
-        {110, "7", {}, {"setResizeDialogCanvasSize(1080,608)"}},
-        {110, "10", {}, {"setResizeDialogCanvasSize(1536,1152)"}},
+        {110, "1", resizeDialog, {"resizeDialog(1080,1440)"}},
+        {110, "7", resizeDialog, {"resizeDialog(1080,608)"}},
+        {110, "10", resizeDialog, {"resizeDialog(1536,1152)"}},
+        {110, "0", resizeDialog, {"resizeDialog(768,1024)"}},
+        {110, "11", resizeDialog, {"resizeDialog(768,1024)"}},
         {110, "11", {}, {}},
         {110, "0", {}, {}},
         {110, " 3", {}, {}},
@@ -178,13 +186,6 @@ TEST_F(Dispatcher, EveryTagWithItsReplies) {
         {17401, "1", {}, {}, nullptr, 0, nullptr, ReplayCmdBgVisible, 0},
         {17400, "2", {}, {"parse(17400,2)"}},
         {17401, "Y", {}, {"parse(17401,Y)"}},
-        {20147,
-         "Y",
-         [](S scene) {
-             scene->pendingCanvasWidth = 1082;
-             scene->pendingCanvasHeight = 1442;
-         },
-         {"doResizePadSize(1082,1442)"}},
         {20147, "N", {}, {"parse(20147,N)"}},
         {20148, "Y0", {}, {}},
         {20148, "Y-5", {}, {}},
@@ -194,8 +195,11 @@ TEST_F(Dispatcher, EveryTagWithItsReplies) {
         {20148, "N", {}, {"parse(20148,N)"}},
         {20149,
          "Y900",
-         [](S scene) { scene->pendingCanvasWidth = 1000; },
-         {"setResizeDialogCanvasSize(1000,900)"}},
+         [](S scene) {
+             scene->showResizePadDialog(true);
+             scene->pendingCanvasWidth = 1000;
+         },
+         {"resizeDialog(1000,900)"}},
         {20149, "Y 2147483648", {}, {}},
         {20149, "Y", {}, {"parse(20149,Y)"}},
         {20149, "N", {}, {"parse(20149,N)"}},
@@ -283,20 +287,21 @@ TEST_F(Dispatcher, TheMergeDownMakesTheLayerBelowCurrent) {
 
 TEST_F(Dispatcher, TheResizeConfirmationClosesTheCanvasSizeDialog) {
     ColoringScene* scene = open();
-    TZLayer* content = TZLayer::create();
-    RQModalDialog* dialog = RQModalDialog::create(content);
-    ASSERT_NE(dialog, nullptr);
-    scene->uiRenderLayer->addChild(dialog, 999, ColoringScene::kResizeDialogTag);
-    dialog->show(11);
+    scene->showResizePadDialog(true);
     stepFrame();
     ASSERT_TRUE(RQModalDialog::hasDialogShowing());
+    const int records = scene->recordReplayData->getCmdCount();
+    Loading::s_nextSceneNo = 0;
+    // No size was asked for (0 x 0): the dialog closes and nothing is resized.
     answer(scene, 20147, "Y");
     EXPECT_FALSE(RQModalDialog::hasDialogShowing());
-    EXPECT_EQ(reached, (std::vector<std::string>{"doResizePadSize(0,0)"}));
+    EXPECT_EQ(scene->recordReplayData->getCmdCount(), records);
+    EXPECT_EQ(Loading::s_nextSceneNo, 0);
 }
 
 TEST_F(Dispatcher, TheWidthInputAsksForTheHeightATenthOfASecondLater) {
     ColoringScene* scene = open();
+    scene->showResizePadDialog(true);
     scene->pendingCanvasHeight = 1440;
     answer(scene, 20148, "Y1200");
     EXPECT_EQ(scene->pendingCanvasWidth, 1200);
@@ -307,8 +312,9 @@ TEST_F(Dispatcher, TheWidthInputAsksForTheHeightATenthOfASecondLater) {
     EXPECT_EQ(asked[0].tag, 20149);
     EXPECT_EQ(asked[0].parameter, "Height|1|0|0|1440");
     // Its answer reaches the dialog with both sides.
+    reached.clear();
     answer(scene, 20149, "Y1600");
-    EXPECT_EQ(reached, (std::vector<std::string>{"setResizeDialogCanvasSize(1200,1600)"}));
+    EXPECT_EQ(reached, (std::vector<std::string>{"resizeDialog(1200,1600)"}));
 }
 
 TEST_F(Dispatcher, AReplayFromTheGalleryPageKeepsTheWebView) {

@@ -101,6 +101,15 @@ protected:
         scene->layersRenderSprite->setCanvasLayersCacheIsDirty(true);
     }
 
+    // A tap at the centre of the node's content, then a frame.
+    void tapNode(eng::Node* node) {
+        ASSERT_NE(node, nullptr);
+        const eng::Size size = node->getContentSize();
+        const eng::Point at = node->convertToWorldSpace({size.width / 2, size.height / 2});
+        tap(at.x, at.y);
+        stepFrame();
+    }
+
     // Frames without the canvas, for tests that step minutes of them.
     static void hideCanvas(ColoringScene* scene) {
         if (scene->coloringLayer) {

@@ -31,9 +31,14 @@ using coloringtest::kSaveCommitted;
 
 class MainMenu : public ColoringSceneGLTest {
 protected:
+    // A new painting's canvas-size dialog, which opens by itself, is taken away.
     ColoringScene* openReady() {
         ColoringScene* scene = open();
         EXPECT_TRUE(scene->uiReady);
+        if (eng::Node* resize =
+                scene->uiRenderLayer->getChildByTag(ColoringScene::kResizeDialogTag)) {
+            resize->removeFromParent();
+        }
         return scene;
     }
 
@@ -379,14 +384,21 @@ TEST_F(MainMenu, RotateFlipsThePermissionStoresItAndSwapsTheImage) {
 }
 
 TEST_F(MainMenu, ItemsThatCloseTheMenuAndCallTheirConcern) {
+    using Opened = bool (*)(ColoringScene*);
     struct Case {
         const char* item;
+        // The concern's seam the item calls, or the dialog it opens.
         const char* call;
+        Opened opened;
         bool closes;
     } cases[] = {
-        {"gallery", "beginPublish", false},       {"resize", "showResizePadDialog", true},
-        {"refphoto", "showRefPhotoDialog", true}, {"itext", "text filter", true},
-        {"help", "getColoringHelpUrl", false},
+        {"gallery", "beginPublish", nullptr, false},
+        {"resize", nullptr, [](ColoringScene* s) { return s->getResizePadPanel() != nullptr; },
+         true},
+        {"refphoto", nullptr, [](ColoringScene* s) { return s->getRefPhotoDialog() != nullptr; },
+         true},
+        {"itext", "text filter", nullptr, true},
+        {"help", "getColoringHelpUrl", nullptr, false},
     };
     // The text tool asks the filter factory for the text filter.
     ColoringFilter::setFactory([](uint8_t number, TZCanvas*) -> ColoringFilter* {
@@ -401,7 +413,11 @@ TEST_F(MainMenu, ItemsThatCloseTheMenuAndCallTheirConcern) {
         openMenu(scene);
         AppCallLog::clear();
         clickItem(scene, c.item);
-        EXPECT_EQ(count(c.call), 1u);
+        if (c.call) {
+            EXPECT_EQ(count(c.call), 1u);
+        } else {
+            EXPECT_TRUE(c.opened(scene));
+        }
         stepSeconds(0.6);
         EXPECT_EQ(menuShowing(scene), !c.closes);
         stepSeconds(0.5);

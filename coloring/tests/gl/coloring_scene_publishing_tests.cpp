@@ -8,7 +8,6 @@
 #include "app/base/app_globals.h"
 #include "app/services/common.h"
 #include "app/shell/loading.h"
-#include "coloring/core/coloring_seams.h"
 #include "paint/tz_graphics.h"
 #include "toolkit/image_publish_node.h"
 #include "toolkit/tz_sprite.h"

@@ -271,15 +271,12 @@ TEST_F(StartUp, TheFirstToolByKind) {
 
 TEST_F(StartUp, ANewPaintingAsksForItsCanvasSizeAndATemporaryRestoreForTheSave) {
     ColoringScene::s_coloringNo = 150000;
-    open();
-    EXPECT_EQ(calls({"showResizePadDialog"}).size(), 1u);
+    EXPECT_NE(open()->getResizePadPanel(), nullptr);
 
-    AppCallLog::clear();
     store()->setBoolForKey("isPaintCopy2150000", true);
     writeSavedList("temp_150000.plist");
     keys.clearRequests();
-    open();
-    EXPECT_TRUE(calls({"showResizePadDialog"}).empty());
+    EXPECT_EQ(open()->getResizePadPanel(), nullptr);
     const std::vector<apptest::PlatformRequest> asked = keys.replies(TZUtils::kActionMessageYesNo);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].tag, ColoringScene::kSaveQuestionTag);
