@@ -1,14 +1,12 @@
 """The app tried as a new user would, headless with screenshots: the README's demo script shows
 the splash, the home scene, and goes through all 16 scenes with the loading screen between,
 clicking on the stand-ins; the colouring scene (3) opens empty, two taps fill two petals of the
-line art, the layer dialog lists the picture's layers with live thumbnails, its back key opens
-the main menu and the menu's save and exit saves the picture and
-returns to the library; a second run opens the same picture through
-line art, the menu's reference-photo library takes the photo the host's picker hands out and
-shows it floating, its back key opens the main menu and the menu's save and exit saves the
-picture and returns to the library; a second run opens the same picture through
-the stand-ins and shows the petals filled; with --lang ja the loading screen's label is drawn in Japanese glyphs, not in
-boxes."""
+line art, the layer dialog lists the picture's layers with live thumbnails, a built-in
+background is set, moved, baked and hidden again, the menu's reference-photo library takes the
+photo the host's picker hands out and shows it floating, its back key opens the main menu and
+the menu's save and exit saves the picture and returns to the library; a second run opens the
+same picture through the stand-ins and shows the petals filled; with --lang ja the loading
+screen's label is drawn in Japanese glyphs, not in boxes."""
 
 import colorsys
 import os
@@ -194,6 +192,7 @@ class AppTour(unittest.TestCase):
         # Hidden again before the save: under the menu's mask the canvas there is a neutral grey.
         dimmed = self.shot("en", "scene03-menu").getpixel((120, 600))
         self.assertLess(max(dimmed) - min(dimmed), 4, dimmed)
+
     def test_the_picked_photo_floats_at_the_top_left(self):
         shot = self.shot("en", "scene03-refphoto")
         # 40 % of the width (307 points) and the photo's proportions (205 points high).
