@@ -1,7 +1,6 @@
 #include "coloring/coloring_scene.h"
 
 #include "coloring/core/coloring_texts.h"
-#include "coloring/core/coloring_tool_seams.h"
 #include "coloring/panels/coloring_toolbar_seams.h"
 #include "coloring/saving/replay_commands.h"
 #include "layers/coloring_canvas_drawing.h"
@@ -117,7 +116,7 @@ void ColoringScene::beginEditCanvasLayerSelectArea(int layer) {
         return;
     }
     showOrHideBottomToolbar(false, true);
-    ColoringToolbarSeams::hidePenSizeAndOpacitySliderBar(*this);
+    hidePenSizeAndOpacitySliderBar();
     showEditCanvasLayerTools();
     if (unsigned char* record = newRecordReplayCmd(ReplayCmdBeginSelectArea)) {
         record[1] = static_cast<unsigned char>(layer);
@@ -132,7 +131,7 @@ void ColoringScene::endEditCanvasLayerSelectArea(bool keep) {
     toolMode = kToolPen;
     selectedColor = layerEditing->savedPenColor;
     penId = layerEditing->savedPenId;
-    ColoringToolSeams::addPenHistory(*this, penId);
+    addPenHistory(penId);
     if (PenEx* pen = PenEx::createPen(penId)) {
         pen->setPenColor(selectedColor);
         strokeCanvas->setPen(pen);
@@ -144,7 +143,7 @@ void ColoringScene::endEditCanvasLayerSelectArea(bool keep) {
         }
         return;
     }
-    ColoringToolSeams::setPenNewPenSizeAndOpacityFromFile(*this);
+    setPenNewPenSizeAndOpacityFromFile();
     hideEditCanvasLayerTools();
     if (keep) {
         newRecordReplayCmd(ReplayCmdEndSelectArea);
@@ -156,8 +155,8 @@ void ColoringScene::endEditCanvasLayerSelectArea(bool keep) {
 }
 
 void ColoringScene::showPenBarsAfterCanvasLayerEdit() {
-    ColoringToolSeams::showPenSizeAndOpacitySliderBar(*this, true, true);
-    ColoringToolbarSeams::showPenHistoryToolbar(*this, true);
+    showPenSizeAndOpacitySliderBar(true, true);
+    showPenHistoryToolbar(true);
 }
 
 void ColoringScene::exitCanvasLayerEditing() {
@@ -222,17 +221,17 @@ void ColoringScene::onEditCanvasLayerToolsClick(eng::Node* button, eng::Touch*) 
     if (key == "rectSelect") {
         setEditCanvasLayerBrushSelected(panel, button);
         chooseEditCanvasLayerSelectPen(kRectSelectPenId, 0);
-        ColoringToolbarSeams::hidePenSizeAndOpacitySliderBar(*this);
+        hidePenSizeAndOpacitySliderBar();
         tip("Rectangular marquee", "矩形选区", "長方形で選択");
     } else if (key == "brushSelect") {
         setEditCanvasLayerBrushSelected(panel, button);
         chooseEditCanvasLayerSelectPen(kBrushSelectPenId, kBrushSelectPenSize);
-        ColoringToolSeams::showPenSizeAndOpacitySliderBar(*this, true, true);
+        showPenSizeAndOpacitySliderBar(true, true);
         tip("Brush", "涂抹选区", "ペンで選択");
     } else if (key == "leafSelect") {
         setEditCanvasLayerBrushSelected(panel, button);
         chooseEditCanvasLayerSelectPen(kSalixLeafPenId, kLeafSelectPenSize);
-        ColoringToolbarSeams::hidePenSizeAndOpacitySliderBar(*this);
+        hidePenSizeAndOpacitySliderBar();
         tip("Drawing and Filling", "柳叶笔", "Drawing and Filling");
     } else if (key == "eraseSelect") {
         const bool on = !isMarked(button);

@@ -2,6 +2,7 @@
 
 #include "app/base/app_globals.h"
 #include "app/services/common.h"
+#include "app/shell/app_hooks.h"
 #include "app/shell/app_shell.h"
 #include "app/utils/tz_utils.h"
 #include "coloring/saving/replay_fields.h"

@@ -7,14 +7,6 @@
 
 #include "engine/core/log.h"
 
-namespace {
-
-void notBuilt(const char* what) {
-    eng::log("%s: not built yet", what);
-}
-
-} // namespace
-
 using Scene = ColoringScene&;
 
 AppHook<void(Scene)> ColoringMenuSeams::beginPublish("beginPublish",

@@ -252,7 +252,7 @@ void ColoringScene::onLayerMoreMenuAnswer(int item) {
         return;
     case 2:
         lockUnlockCanvasLayer(current, !layer.locked);
-        ColoringMenuSeams::refreshCanvasLayerItemStatus(*this, current);
+        refreshCanvasLayerItemStatus(layerDialog, current);
         return;
     case 3:
         if (!canLockOpacityCanvasLayer(current)) {
@@ -260,12 +260,12 @@ void ColoringScene::onLayerMoreMenuAnswer(int item) {
             return;
         }
         lockUnlockCanvasLayerOpacity(current, !layer.lockedOpacity, true);
-        ColoringMenuSeams::refreshCanvasLayerItemStatus(*this, current);
+        refreshCanvasLayerItemStatus(layerDialog, current);
         return;
     case 4:
         if (canClippingMaskCanvasLayer(current, true)) {
             setClippingMaskCanvasLayer(current, !layers[current].clippingMask, true);
-            ColoringMenuSeams::refreshCanvasLayerItemStatus(*this, current);
+            refreshCanvasLayerItemStatus(layerDialog, current);
         }
         return;
     case 5:
@@ -291,9 +291,9 @@ void ColoringScene::onLayerMoreMenuAnswer(int item) {
         const int previous = getBucketSourceCanvasLayerIndex();
         setCanvasLayerAsBucketSource(current, !layer.bucketSource);
         if (previous >= 0 && previous != current) {
-            ColoringMenuSeams::refreshCanvasLayerItemBucketSourceLayerStatus(*this, previous);
+            refreshCanvasLayerItemBucketSourceLayerStatus(layerDialog, previous);
         }
-        ColoringMenuSeams::refreshCanvasLayerItemBucketSourceLayerStatus(*this, current);
+        refreshCanvasLayerItemBucketSourceLayerStatus(layerDialog, current);
         return;
     }
     default:
@@ -321,7 +321,7 @@ void ColoringScene::onLayerNameAnswer(const std::string& answer) {
     }
     // The platform's limit is the input's; a longer answer is still cut here.
     layers[currentLayerIndex].name = firstCodePoints(answer.substr(1), kLayerNameMaxLength);
-    ColoringMenuSeams::refreshCanvasLayerItemName(*this, currentLayerIndex);
+    refreshCanvasLayerItemStatus(layerDialog, currentLayerIndex);
 }
 
 void ColoringScene::onBlendModeAnswer(int item) {
@@ -330,7 +330,7 @@ void ColoringScene::onBlendModeAnswer(int item) {
         return;
     }
     setCanvasLayerBlendMode(currentLayerIndex, static_cast<CanvasLayerBlendMode>(item - 1), true);
-    ColoringMenuSeams::refreshCanvasLayerItemStatus(*this, currentLayerIndex);
+    refreshCanvasLayerItemStatus(layerDialog, currentLayerIndex);
 }
 
 void ColoringScene::onFilterListAnswer(int item) {
@@ -338,7 +338,7 @@ void ColoringScene::onFilterListAnswer(int item) {
     if (filterNo == 0) {
         return;
     }
-    ColoringMenuSeams::onCanvasLayerDialogClickOutside(*this);
+    onCanvasLayerDialogClickOutside(layerDialogModal, nullptr);
     enterFilter(filterNo);
 }
 

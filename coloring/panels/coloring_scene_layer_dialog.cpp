@@ -4,7 +4,6 @@
 #include "app/services/common.h"
 #include "app/utils/tz_utils.h"
 #include "coloring/core/coloring_texts.h"
-#include "coloring/panels/coloring_layer_dialog_seams.h"
 #include "coloring/panels/coloring_toolbar_seams.h"
 #include "coloring/saving/replay_commands.h"
 #include "toolkit/coloring_common.h"
@@ -153,8 +152,8 @@ void ColoringScene::onCanvasLayerButtonClick(const std::string& key) {
             editCurrentCanvasLayer(key == "moveLayer");
         }
     } else if (key == "filter") {
-        if (ColoringLayerDialogSeams::canShowFilterMainMenu(*this, current)) {
-            ColoringLayerDialogSeams::showFilterMainMenu(*this);
+        if (canShowFilterMainMenu(current)) {
+            showFilterMainMenu();
         }
     }
 }
@@ -178,12 +177,12 @@ void ColoringScene::editCurrentCanvasLayer(bool transform) {
     if (!transform) {
         showTipInfo(inInterfaceLanguage("Transform layer", "变换图层", "レイヤーを編集"), 3);
     }
-    ColoringLayerDialogSeams::beginEditCanvasLayerSelectArea(*this, layer);
-    ColoringToolbarSeams::showPenHistoryToolbar(*this, false);
-    ColoringToolbarSeams::showPenSpecialToolbar(*this, false, penId);
+    beginEditCanvasLayerSelectArea(layer);
+    showPenHistoryToolbar(false);
+    showPenSpecialToolbar(false, penId);
     if (transform) {
-        ColoringLayerDialogSeams::endEditCanvasLayerSelectArea(*this, true);
-        ColoringLayerDialogSeams::beginEditCanvasLayerTransform(*this, true);
+        endEditCanvasLayerSelectArea(true);
+        beginEditCanvasLayerTransform(true);
     }
 }
 

@@ -5,7 +5,6 @@
 
 #include "app/tests/app_shell_fixture.h"
 #include "coloring/coloring_scene.h"
-#include "coloring/panels/coloring_layer_dialog_seams.h"
 #include "coloring/panels/coloring_menu_seams.h"
 #include "coloring/panels/coloring_toolbar_seams.h"
 
@@ -15,7 +14,6 @@ namespace coloringtest {
 
 inline void resetSceneStatics() {
     ColoringMenuSeams::resetForTests();
-    ColoringLayerDialogSeams::resetForTests();
     // The guards remember the clock of an earlier test, which starts at the same time.
     TZUtils::resetCanClick(ColoringScene::kMenuButtonGuard);
     TZUtils::resetCanClick(ColoringScene::kMenuItemGuard);

@@ -9,6 +9,9 @@
 
 #include "coloring/saving/replay_fields.h"
 #include "paint/canvas/tz_canvas.h"
+#include "toolkit/tz_layer.h"
+
+#include "engine/render/layer_color.h"
 
 #include <gtest/gtest.h>
 
@@ -294,11 +297,6 @@ TEST_F(FilterMenus, TheFilterListNeedsALayerOpacityAbove24) {
 }
 
 TEST_F(FilterMenus, EachMoreMenuAnswerReachesItsOperationAndRecord) {
-    std::vector<std::string> refreshed;
-    ColoringMenuSeams::refreshCanvasLayerItemStatus.install(
-        [&](ColoringScene&, int index) { refreshed.push_back("status " + std::to_string(index)); });
-    ColoringMenuSeams::refreshCanvasLayerItemBucketSourceLayerStatus.install(
-        [&](ColoringScene&, int index) { refreshed.push_back("bucket " + std::to_string(index)); });
     ColoringScene* scene = openPicture(kPainting);
     const int index = currentCustomLayer(scene);
     const CanvasLayerInfo& layer = scene->layers[static_cast<size_t>(index)];
@@ -330,13 +328,24 @@ TEST_F(FilterMenus, EachMoreMenuAnswerReachesItsOperationAndRecord) {
     EXPECT_TRUE(layer.clippingMask);
     EXPECT_TRUE(layer.bucketSource);
 
-    // The bucket source moves to the default layer: both rows refreshed.
-    refreshed.clear();
+    // The bucket source moves to the default layer: both rows of the open layer dialog show it.
+    scene->showCanvasLayerDialog();
+    stepFrame();
+    const auto rowColour = [scene](int row) {
+        TZLayer* item = scene->canvasLayerRow(scene->layerDialog, row);
+        auto* background = item ? dynamic_cast<eng::LayerColor*>(
+                                      item->getChildByTag(ColoringScene::kLayerRowBackgroundTag))
+                                : nullptr;
+        return background ? background->getColor() : eng::Color3B{1, 2, 3};
+    };
+    const eng::Color3B cyan{0, 255, 255};
+    EXPECT_EQ(rowColour(index), cyan);
     scene->currentLayerIndex = 0;
     answerMore(scene, "10");
     EXPECT_TRUE(scene->layers[0].bucketSource);
     EXPECT_FALSE(layer.bucketSource);
-    EXPECT_EQ(refreshed, (std::vector<std::string>{"bucket " + std::to_string(index), "bucket 0"}));
+    EXPECT_EQ(rowColour(0), cyan);
+    EXPECT_NE(rowColour(index), cyan);
 
     // Blend answers: 5 and anything else change nothing.
     scene->currentLayerIndex = index;

@@ -8,7 +8,7 @@
 
 #include "app/utils/tz_utils.h"
 #include "coloring/panels/coloring_canvas_layer_dialog_drag_moving.h"
-#include "coloring/panels/coloring_layer_dialog_seams.h"
+#include "coloring/saving/replay_commands.h"
 #include "toolkit/my_slider.h"
 #include "toolkit/tz_layer.h"
 #include "toolkit/tz_layer_plist.h"
@@ -432,32 +432,47 @@ TEST_F(LayerDialog, TheLayerButtonsReachTheirOperations) {
     tapButton(scene, "copyLayer");
     EXPECT_EQ(scene->layers.size(), before + 2);
     EXPECT_EQ(rowNames(scene), layerNames(scene));
-    AppCallLog::clear();
+    // The filter button and a double tap on a row open the layer "more" menu.
+    const auto moreMenus = [this]() {
+        size_t count = 0;
+        for (const apptest::PlatformRequest& request :
+             keys.replies(TZUtils::kActionMessageButtonItems)) {
+            count += request.tag == ColoringScene::kLayerMoreMenuId;
+        }
+        return count;
+    };
+    keys.clearRequests();
     tapButton(scene, "filter");
-    EXPECT_EQ(calls({"showFilterMainMenu"}), std::vector<std::string>{"showFilterMainMenu"});
-    // The double tap on a row acts as the filter button.
-    AppCallLog::clear();
+    EXPECT_EQ(moreMenus(), 1u);
+    keys.clearRequests();
     const eng::Point at = onRow(row(scene, scene->currentLayerIndex));
     tapAt(at);
     tapAt(at);
-    EXPECT_EQ(calls({"showFilterMainMenu"}), std::vector<std::string>{"showFilterMainMenu"});
+    EXPECT_EQ(moreMenus(), 1u);
 
-    AppCallLog::clear();
+    // "moveLayer" selects the whole layer and goes on to its transform; "editLayer" starts the
+    // area selection alone.
+    const auto commandsAfter = [](const std::vector<int>& all, size_t from) {
+        return std::vector<int>(all.begin() + static_cast<std::ptrdiff_t>(from), all.end());
+    };
+    size_t earlier = recorded(scene).size();
     tapButton(scene, "moveLayer");
     EXPECT_EQ(scene->layerDialog, nullptr);
-    EXPECT_EQ(
-        calls({"beginEditCanvasLayerSelectArea", "endEditCanvasLayerSelectArea",
-               "beginEditCanvasLayerTransform"}),
-        (std::vector<std::string>{"beginEditCanvasLayerSelectArea", "endEditCanvasLayerSelectArea",
-                                  "beginEditCanvasLayerTransform"}));
+    EXPECT_TRUE(scene->isLayerEditing());
+    EXPECT_EQ(commandsAfter(recorded(scene), earlier),
+              (std::vector<int>{ReplayCmdBeginSelectArea, ReplayCmdEndSelectArea,
+                                ReplayCmdBeginTransform}));
+    scene->exitCanvasLayerEditing();
+    stepFrame();
     scene->showCanvasLayerDialog();
     stepFrame();
-    AppCallLog::clear();
+    earlier = recorded(scene).size();
     tapButton(scene, "editLayer");
     EXPECT_EQ(scene->layerDialog, nullptr);
     EXPECT_EQ(tipText(scene, 3), "Transform layer");
-    EXPECT_EQ(calls({"beginEditCanvasLayerSelectArea", "endEditCanvasLayerSelectArea"}),
-              std::vector<std::string>{"beginEditCanvasLayerSelectArea"});
+    EXPECT_TRUE(scene->isLayerEditing());
+    EXPECT_EQ(commandsAfter(recorded(scene), earlier),
+              std::vector<int>{ReplayCmdBeginSelectArea});
 }
 
 TEST_F(LayerDialog, AMergeAnswerRefreshesTheOpenDialogsRows) {
