@@ -18,6 +18,7 @@
 #include "toolkit/tz_v_scroll_layer.h"
 
 #include "engine/core/array.h"
+#include "engine/core/atomic_file.h"
 #include "engine/gl/texture_cache.h"
 #include "engine/input/touch.h"
 #include "engine/io/user_default.h"
@@ -145,6 +146,24 @@ TEST_F(ColorHistory, AFullSaveStoresTheColoursWhichTheNextOpeningRestores) {
 
     ColoringScene* reopened = openScene();
     EXPECT_EQ(describe(reopened->historyColors), describe(recent));
+}
+
+// The recent colours' flush failing loses neither the picture nor the colours: the save goes on
+// and its own flush of the counters writes them.
+TEST_F(ColorHistory, AFailedFlushOfTheColoursLeavesTheSaveWhole) {
+    ColoringScene* scene = openScene();
+    scene->changeSelectedColor(kNew, true);
+    eng::setAtomicWriteFailure(1);
+    const bool saved = scene->saveColoring();
+    eng::setAtomicWriteFailure(0);
+    EXPECT_TRUE(saved);
+    const hltest::CommandResult python =
+        hltest::runPython("import plistlib, sys\n"
+                          "with open(sys.argv[1], 'rb') as f:\n"
+                          "    print(plistlib.load(f)[sys.argv[2]])\n",
+                          {m_dir.file(eng::UserDefault::kFileName), key(0)});
+    ASSERT_EQ(python.exitCode, 0) << python.output;
+    EXPECT_EQ(python.output, TZUtils::makeColorString(kNew) + "\n");
 }
 
 TEST_F(ColorHistory, ARecentColourKeepsTheOrderAndANewOnePushesOutTheOldest) {
