@@ -69,6 +69,7 @@ class TZLayer;
 class TZLayerPList;
 class TZLayerTile;
 class TZMoveEvent;
+class TZNodePList;
 class TZScrollLayer;
 class TZPen;
 class TZSprite;
@@ -80,6 +81,7 @@ class ColoringScene : public eng::Layer {
 #include "coloring/core/coloring_scene_canvas_setup.h"
 #include "coloring/core/coloring_scene_class.h"
 #include "coloring/core/coloring_scene_color_history.h"
+#include "coloring/core/coloring_scene_drawing_modes.h"
 #include "coloring/core/coloring_scene_fill.h"
 #include "coloring/core/coloring_scene_frame.h"
 #include "coloring/core/coloring_scene_layer_bucket.h"
@@ -105,11 +107,16 @@ class ColoringScene : public eng::Layer {
 #include "coloring/panels/coloring_scene_bottom_effects.h"
 #include "coloring/panels/coloring_scene_bottom_toolbar.h"
 #include "coloring/panels/coloring_scene_color_pad_big.h"
+#include "coloring/panels/coloring_scene_curve_toolbar.h"
 #include "coloring/panels/coloring_scene_gradient_pad.h"
 #include "coloring/panels/coloring_scene_main_menu.h"
 #include "coloring/panels/coloring_scene_pad_dialogs.h"
 #include "coloring/panels/coloring_scene_palettes.h"
+#include "coloring/panels/coloring_scene_pen_side_controls.h"
+#include "coloring/panels/coloring_scene_pen_size_opacity.h"
+#include "coloring/panels/coloring_scene_pen_sliders.h"
 #include "coloring/panels/coloring_scene_pick_color.h"
+#include "coloring/panels/coloring_scene_plist_buttons.h"
 #include "coloring/panels/coloring_scene_star_light_pad.h"
 #include "coloring/panels/coloring_scene_sub_toolbars.h"
 #include "coloring/saving/coloring_scene_publishing.h"

@@ -15,10 +15,6 @@ AppHook<void(Scene)> ColoringCanvasSeams::setBtnsScaleAsNormal("setBtnsScaleAsNo
 AppHook<void(Scene, GLenum, GLenum)>
     ColoringCanvasSeams::setCanvasLayerEditingTextureFilter("setCanvasLayerEditingTextureFilter",
                                                             [](Scene, GLenum, GLenum) {});
-AppHook<void(Scene, bool)> ColoringCanvasSeams::setCanvasDrawingTouchDrawBezierOffsetByCanvasScale(
-    "setCanvasDrawingTouchDrawBezierOffsetByCanvasScale", [](Scene, bool) {
-        eng::log("setCanvasDrawingTouchDrawBezierOffsetByCanvasScale: not built yet");
-    });
 
 AppHook<std::string(Scene)> ColoringCanvasSeams::getDefRefPhotoFileName("getDefRefPhotoFileName",
                                                                         [](Scene) {
@@ -32,7 +28,6 @@ void ColoringCanvasSeams::resetForTests() {
     onColoringLayerMoveEnded.install(nullptr);
     setBtnsScaleAsNormal.install(nullptr);
     setCanvasLayerEditingTextureFilter.install(nullptr);
-    setCanvasDrawingTouchDrawBezierOffsetByCanvasScale.install(nullptr);
     getDefRefPhotoFileName.install(nullptr);
     onRefPhotoCallback.install(nullptr);
 }

@@ -31,9 +31,6 @@ struct ColoringCanvasSeams {
     static AppHook<void(Scene)> setBtnsScaleAsNormal;
     static AppHook<void(Scene, GLenum minFilter, GLenum magFilter)>
         setCanvasLayerEditingTextureFilter;
-    // The curve-point touch offset recomputed for a new canvas scale. Interim: logged.
-    static AppHook<void(Scene, bool byCanvasScale)>
-        setCanvasDrawingTouchDrawBezierOffsetByCanvasScale;
 
     // Reference photos. Interim: none is known.
     static AppHook<std::string(Scene)> getDefRefPhotoFileName;

@@ -2,7 +2,6 @@
 
 #include "app/base/app_globals.h"
 #include "app/utils/tz_utils.h"
-#include "coloring/core/coloring_touch_seams.h"
 #include "paint/canvas/tz_canvas.h"
 #include "paint/canvas/tz_canvas_buffer.h"
 #include "paint/raster/tz_graphics_pixels.h"

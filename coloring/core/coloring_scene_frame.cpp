@@ -208,7 +208,7 @@ void ColoringScene::clearAll(bool clearUndo, bool skipFirstSave) {
     if (isReplaying) {
         return;
     }
-    ColoringSeams::hideCurveAndRectangleToolbars(*this);
+    hideCurveAndRectangleToolbars();
     onBottomToolsClick(isPainting || isPhotoPaint ? "pen" : "fill");
     restartRecordReplayData();
     if (isPaintModeCollPaintPartake()) {

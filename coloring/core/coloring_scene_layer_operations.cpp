@@ -639,11 +639,11 @@ void ColoringScene::selectAndEnterCanvasLayerByIndex(int index) {
 void ColoringScene::adaptToolsToCurrentCanvasLayer(bool decorationsChosen) {
     const CanvasLayerType type = layers[currentLayerIndex].type;
     if (type == CanvasLayerTypeLine) {
-        ColoringSeams::exitCloseDrawingMode(*this);
-        ColoringSeams::enterLineColorDrawingMode(*this);
+        exitCloseDrawingMode();
+        enterLineColorDrawingMode();
         return;
     }
-    ColoringToolSeams::exitLineColorDrawingMode(*this, false);
+    exitLineColorDrawingMode(false);
     const bool drawingTool =
         toolMode == kToolPen || toolMode == kToolErase || toolMode == kToolTexture;
     const bool sticker = toolMode == kToolTopper;

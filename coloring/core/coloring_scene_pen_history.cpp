@@ -1,7 +1,6 @@
 #include "coloring/coloring_scene.h"
 
 #include "coloring/core/coloring_texts.h"
-#include "coloring/core/coloring_tool_seams.h"
 #include "layers/coloring_canvas_drawing.h"
 #include "paint/pen/tz_pen.h"
 #include "toolkit/tz_button.h"
@@ -212,9 +211,8 @@ void ColoringScene::createPenHistoryToolbar() {
     TZButton* settings =
         makeStripButton(batch, "btnpensets.png", kPenSettingsButtonTag, penSettingsButtonY);
     settings->setOnClick([this](eng::Node* node, eng::Touch*) {
-        ColoringToolSeams::showSimulatePencilToolbar(
-            *this,
-            node->getParent()->convertToWorldSpace(node->getPosition()) + kSettingsPopupOffset);
+        showSimulatePencilToolbar(node->getParent()->convertToWorldSpace(node->getPosition()) +
+                                  kSettingsPopupOffset);
     });
 
     eng::Node* parent = uiRenderLayer ? static_cast<eng::Node*>(uiRenderLayer) : this;

@@ -2,7 +2,6 @@
 
 #include "app/base/app_globals.h"
 #include "app/utils/tz_utils.h"
-#include "coloring/core/coloring_touch_seams.h"
 #include "layers/coloring_canvas_drawing.h"
 #include "paint/brushes/pen_ex.h"
 #include "paint/brushes/pen_ex_blur_tool.h"
@@ -299,7 +298,7 @@ void ColoringScene::finishStroke(eng::Touch* touch) {
         closeMaskSprite->setBlendFunc(kNormalBlend);
     }
     if (isCanvasBezierMode()) {
-        ColoringTouchSeams::refreshCanvasBezierToolbar(*this);
+        refreshCanvasBezierToolbar();
     }
 }
 

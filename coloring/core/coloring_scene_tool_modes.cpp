@@ -121,15 +121,15 @@ void ColoringScene::selectPenTool(int pen) {
     }
     enterPenMode(pen);
     if (leavesShapeModes(pen)) {
-        ColoringToolSeams::exitCanvasAllSpecialMode(*this);
+        exitCanvasAllSpecialMode();
     } else {
-        ColoringToolSeams::restartCanvasBezierModeIfOn(*this);
+        restartCanvasBezierModeIfOn();
     }
     if (strokeCanvas &&
         (strokeCanvas->isTouchDrawRectMode() || strokeCanvas->isTouchDrawCircleMode()) &&
         strokeCanvas->getDrawRectCircleAsSolid()) {
-        ColoringToolSeams::setCanvasDrawingRectCircleSolid(*this, false);
-        ColoringToolSeams::refreshRectCircleToolbar(*this);
+        setCanvasDrawingRectCircleSolid(false);
+        refreshRectCircleToolbar();
     }
     refreshPenSelectedStatus();
     if (const char* tip = penTip(pen)) {
@@ -167,7 +167,7 @@ void ColoringScene::enterPenMode(int pen) {
     showCurrentPenSettings("pen");
     addPenHistory(penId);
     refreshPenHistoryToolbar();
-    ColoringToolSeams::showPenSpecialToolbar(*this, true, penId);
+    showPenSpecialToolbar(true, penId);
 }
 
 void ColoringScene::enterEraseMode() {
@@ -197,7 +197,7 @@ void ColoringScene::enterFillMode(int fillItem, float textureHue, bool selectFil
         fillItem = base + 1;
     }
     fillType = fillItem;
-    ColoringToolSeams::exitLineColorDrawingMode(*this, true);
+    exitLineColorDrawingMode(true);
     selectDefaultPaintLayer();
     if (fillItem == base + 3) {
         ColoringToolSeams::createFillStarLightImage(*this);
@@ -229,7 +229,7 @@ void ColoringScene::enterFillMode(int fillItem, float textureHue, bool selectFil
 
 void ColoringScene::enterTextureMode(int number) {
     if (toolMode != kToolTexture || textureNo != number) {
-        ColoringToolSeams::exitLineColorDrawingMode(*this, true);
+        exitLineColorDrawingMode(true);
         if (TZPen* pen = createTexturePen(number)) {
             pen->setPenColor(selectedColor);
             if (strokeCanvas) {
@@ -249,13 +249,13 @@ void ColoringScene::enterTextureMode(int number) {
 
 void ColoringScene::showCurrentPenSettings(const char* tool) {
     playBottomToolSelctedParticle(tool);
-    ColoringToolSeams::setPenNewPenSizeAndOpacityFromFile(*this);
-    ColoringToolSeams::showPenSizeAndOpacitySliderBar(*this, true, true);
-    ColoringToolSeams::showPenPreviewView(*this);
+    setPenNewPenSizeAndOpacityFromFile();
+    showPenSizeAndOpacitySliderBar(true, true);
+    showPenPreviewView();
 }
 
 void ColoringScene::enterTopperMode(int number) {
-    ColoringToolSeams::exitLineColorDrawingMode(*this, true);
+    exitLineColorDrawingMode(true);
     topperNo = number;
     toolMode = kToolTopper;
     if (!isReplaying) {

@@ -2,7 +2,6 @@
 
 #include "app/base/app_globals.h"
 #include "app/utils/tz_utils.h"
-#include "coloring/core/coloring_touch_seams.h"
 #include "coloring/panels/my_pick_color.h"
 #include "layers/coloring_canvas_drawing.h"
 #include "toolkit/rq_modal_dialog.h"

@@ -2,7 +2,6 @@
 
 #include "coloring/core/coloring_seams.h"
 #include "coloring/core/coloring_texts.h"
-#include "coloring/core/coloring_touch_seams.h"
 #include "coloring/saving/replay_commands.h"
 #include "paint/canvas/tz_canvas.h"
 
@@ -30,7 +29,7 @@ bool ColoringScene::doUndoCanvas() {
     setAllCanvasRenderCacheDirty(true);
     if (!isReplaying) {
         addRecordReplayCmdUndo();
-        ColoringSeams::setPenHollowPreserveEdgeOff(*this);
+        setPenHollowPreserveEdgeOff();
     }
     return true;
 }
@@ -89,14 +88,14 @@ bool ColoringScene::doUndoCanvasBezier() {
         renderCanvasDrawingToCanvas(true);
         setCurrentCanvasDirty(true);
     } else {
-        ColoringTouchSeams::refreshCanvasBezierToolbar(*this);
+        refreshCanvasBezierToolbar();
         if (dataVersion <= kLastOldCurveUndoVersion) {
             doUndoCanvas();
             if (targetCanvas) {
                 targetCanvas->clearRedo();
             }
-            ColoringSeams::exitCanvasBezierMode(*this, true);
-            ColoringSeams::exitCanvasPolygonMode(*this, true);
+            exitCanvasBezierMode(true);
+            exitCanvasPolygonMode(true);
             return true;
         }
         strokeCanvas->clearBezierRedo();

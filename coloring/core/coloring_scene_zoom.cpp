@@ -239,9 +239,9 @@ void ColoringScene::onCanvasZoomEnded() {
         }
     }
     if (strokeCanvas) {
-        const eng::Point offset = strokeCanvas->getTouchDrawOffset();
+        const eng::Point offset = strokeCanvas->getTouchDrawBezierPointOffset();
         if (offset.x != 0 || offset.y != 0) {
-            ColoringCanvasSeams::setCanvasDrawingTouchDrawBezierOffsetByCanvasScale(*this, true);
+            setCanvasDrawingTouchDrawBezierOffsetByCanvasScale(true);
         }
     }
 }

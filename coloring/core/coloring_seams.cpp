@@ -1,13 +1,8 @@
 #include "coloring/core/coloring_seams.h"
 
 #include "coloring/coloring_scene.h"
-#include "paint/canvas/tz_canvas.h"
 #include "toolkit/tz_layer_tile.h"
 #include "toolkit/tz_sprite.h"
-
-#include "engine/core/log.h"
-
-#include <algorithm>
 
 namespace {
 
@@ -27,32 +22,8 @@ void keepBackgroundName(ColoringScene& scene, const std::string& file, bool, boo
 
 using Scene = ColoringScene&;
 
-AppHook<void(Scene)> ColoringSeams::exitCloseDrawingMode("exitCloseDrawingMode", [](Scene scene) {
-    scene.closeDrawingMode = false;
-});
-// The current layer becomes the line-art layer, with its name shown.
-AppHook<void(Scene)>
-    ColoringSeams::enterLineColorDrawingMode("enterLineColorDrawingMode", [](Scene scene) {
-        scene.lineColorDrawingMode = true;
-        const int index = scene.getCanvasLayerInfoIndexByType(CanvasLayerTypeLine);
-        if (auto* canvas =
-                index < 0 ? nullptr : dynamic_cast<TZCanvas*>(scene.layers[index].canvas)) {
-            scene.currentLayerIndex = index;
-            scene.targetCanvas = canvas;
-            scene.showSelectedCanvasLayerNameInfo();
-        }
-    });
 AppHook<void(Scene, int)> ColoringSeams::removeCanvasLayerDialogRow("removeCanvasLayerDialogRow",
                                                                     [](Scene, int) {});
-
-AppHook<void(Scene)> ColoringSeams::hideCurveAndRectangleToolbars("hideCurveAndRectangleToolbars",
-                                                                  nothing);
-AppHook<void(Scene, bool)> ColoringSeams::exitCanvasBezierMode("exitCanvasBezierMode",
-                                                               [](Scene, bool) {});
-AppHook<void(Scene, bool)> ColoringSeams::exitCanvasPolygonMode("exitCanvasPolygonMode",
-                                                                [](Scene, bool) {});
-AppHook<void(Scene)> ColoringSeams::setPenHollowPreserveEdgeOff("setPenHollowPreserveEdgeOff",
-                                                                nothing);
 
 AppHook<bool(Scene)> ColoringSeams::isLayerEditing("isLayerEditing", [](Scene) { return false; });
 AppHook<void(Scene)> ColoringSeams::exitCanvasLayerEditing("exitCanvasLayerEditing", nothing);
@@ -65,13 +36,7 @@ AppHook<void(Scene, bool)> ColoringSeams::showResizePadDialog("showResizePadDial
                                                               [](Scene, bool) {});
 
 void ColoringSeams::resetForTests() {
-    exitCloseDrawingMode.install(nullptr);
-    enterLineColorDrawingMode.install(nullptr);
     removeCanvasLayerDialogRow.install(nullptr);
-    hideCurveAndRectangleToolbars.install(nullptr);
-    exitCanvasBezierMode.install(nullptr);
-    exitCanvasPolygonMode.install(nullptr);
-    setPenHollowPreserveEdgeOff.install(nullptr);
     isLayerEditing.install(nullptr);
     exitCanvasLayerEditing.install(nullptr);
     changeColoringBackground.install(nullptr);

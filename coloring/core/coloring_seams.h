@@ -1,9 +1,9 @@
 #pragma once
 // The operations of later concerns that start-up, the frame update, pause, clearAll, choosing a
-// layer and exit call at their place in the scene's order (the drawing modes and their
-// toolbars, the layer dialog, layer editing, backgrounds). Each is a hook with a safe interim
-// that the concern replaces once it is built; every call is noted in AppCallLog, so the order
-// of the calls can be checked, and tests install doubles where they need an answer.
+// layer and exit call at their place in the scene's order (the layer dialog, layer editing,
+// backgrounds). Each is a hook with a safe interim that the concern replaces once it is built;
+// every call is noted in AppCallLog, so the order of the calls can be checked, and tests
+// install doubles where they need an answer.
 
 #include "app/shell/app_hooks.h"
 
@@ -14,22 +14,9 @@ class ColoringScene;
 struct ColoringSeams {
     using Scene = ColoringScene&;
 
-    // The drawing modes choosing a layer leaves or enters. Interim: the mode's flag alone; the
-    // line-colouring mode also moves drawing to the line-art layer.
-    static AppHook<void(Scene)> exitCloseDrawingMode;
-    static AppHook<void(Scene)> enterLineColorDrawingMode;
-
     // The layer dialog drops the row of a deleted layer, lays out the rest and selects the
     // current layer's row. Interim: nothing (no dialog).
     static AppHook<void(Scene, int deletedIndex)> removeCanvasLayerDialogRow;
-
-    // The curve and rectangle toolbars. Interim: nothing.
-    static AppHook<void(Scene)> hideCurveAndRectangleToolbars;
-    // Leaving the curve and polygon modes, and the hollow pen's preserve edge switched off.
-    // Interim: nothing; the modes stay as they are. `tip` shows the mode's tip when it is left.
-    static AppHook<void(Scene, bool tip)> exitCanvasBezierMode;
-    static AppHook<void(Scene, bool tip)> exitCanvasPolygonMode;
-    static AppHook<void(Scene)> setPenHollowPreserveEdgeOff;
 
     // Layer transform editing. Interim: no edit is ever in progress.
     static AppHook<bool(Scene)> isLayerEditing;

@@ -4,7 +4,6 @@
 #include "app/shell/loading.h"
 #include "app/utils/tz_actions.h"
 #include "app/utils/tz_utils.h"
-#include "coloring/core/coloring_touch_seams.h"
 #include "coloring/panels/coloring_menu_seams.h"
 #include "coloring/saving/replay_commands.h"
 #include "toolkit/rq_modal_dialog.h"

@@ -224,8 +224,8 @@ void ColoringScene::onBottomToolsClick(const std::string& name) {
         return;
     }
     if (name == "layer") {
-        ColoringToolbarSeams::exitCanvasAllSpecialMode(*this);
-        ColoringSeams::setPenHollowPreserveEdgeOff(*this);
+        exitCanvasAllSpecialMode();
+        setPenHollowPreserveEdgeOff();
         ColoringToolbarSeams::showCanvasLayerDialog(*this);
         return;
     }
@@ -239,39 +239,39 @@ void ColoringScene::onBottomToolsClick(const std::string& name) {
     subToolbarName = name;
     const bool pen = name == "pen";
     if (pen) {
-        ColoringToolbarSeams::restartCanvasBezierModeIfOn(*this);
+        restartCanvasBezierModeIfOn();
         createAndShowBottomSubToolbar("pen");
         enterPenMode(penId);
         ColoringToolbarSeams::hideFillOpacitySliderBar(*this);
     } else if (name == "fill") {
-        ColoringToolbarSeams::exitCanvasAllSpecialMode(*this);
+        exitCanvasAllSpecialMode();
         enterFillMode(fillType, fillTextureHue, true);
         createAndShowBottomSubToolbar("fill");
-        ColoringToolbarSeams::hidePenSizeAndOpacitySliderBar(*this);
+        hidePenSizeAndOpacitySliderBar();
     } else if (name == "erase") {
-        ColoringToolbarSeams::exitCanvasAllSpecialMode(*this);
+        exitCanvasAllSpecialMode();
         enterEraseMode();
         ColoringToolbarSeams::hideFillOpacitySliderBar(*this);
     } else if (name == "texture") {
-        ColoringToolbarSeams::restartCanvasBezierModeIfOn(*this);
+        restartCanvasBezierModeIfOn();
         createAndShowBottomSubToolbar("texture");
         enterTextureMode(textureNo);
         ColoringToolbarSeams::hideFillOpacitySliderBar(*this);
     } else if (name == "topper") {
-        ColoringToolbarSeams::exitCanvasAllSpecialMode(*this);
+        exitCanvasAllSpecialMode();
         createAndShowBottomSubToolbar("topper");
         enterTopperMode(topperNo);
-        ColoringToolbarSeams::hidePenSizeAndOpacitySliderBar(*this);
+        hidePenSizeAndOpacitySliderBar();
         ColoringToolbarSeams::hideFillOpacitySliderBar(*this);
     } else if (name == "bg") {
-        ColoringToolbarSeams::exitCanvasAllSpecialMode(*this);
+        exitCanvasAllSpecialMode();
         createAndShowBottomSubToolbar("bg");
     }
     if (!pen) {
-        ColoringSeams::setPenHollowPreserveEdgeOff(*this);
+        setPenHollowPreserveEdgeOff();
     }
     showPenHistoryToolbar(pen || name == "erase");
-    ColoringToolbarSeams::showPenSpecialToolbar(*this, pen, penId);
+    showPenSpecialToolbar(pen, penId);
 }
 
 float ColoringScene::zoomStepFactor(int step, float viewScale, float savedScale, float fitScale) {

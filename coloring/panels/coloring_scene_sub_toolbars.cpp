@@ -227,7 +227,7 @@ void ColoringScene::createAndShowBottomSubToolbar(const std::string& name) {
     if (pen) {
         setSubToolbarItemSelected(base + 31, magnifierEnabled);
         setSubToolbarItemSelected(base + 23, strokeCanvas && strokeCanvas->isShakeCorrection());
-        ColoringToolbarSeams::refreshPenCanvasSpecialModeStatus(*this);
+        refreshPenCanvasSpecialModeStatus();
         refreshPenSelectedStatus();
         refreshPenHistoryColor();
     } else if (name == "fill") {
@@ -370,7 +370,7 @@ void ColoringScene::onBottomSubToolbarClick(eng::Node* node, void* event) {
     } else if (subToolbarName == "fill") {
         onFillSubToolbarItem(item);
     } else if (subToolbarName == "texture") {
-        ColoringToolbarSeams::restartCanvasBezierModeIfOn(*this);
+        restartCanvasBezierModeIfOn();
         enterTextureMode(item + 1);
         ColoringToolbarSeams::refreshTextureSelectedStatus(*this);
     } else if (subToolbarName == "topper") {
@@ -391,22 +391,21 @@ void ColoringScene::onPenSubToolbarItem(int item, eng::Node* node) {
         showColorPadBig(selectedColor);
     } else if (item == base + 1 || item == base + 2) {
         if (!noLineModes) {
-            ColoringToolbarSeams::togglePenDrawingMode(*this, item == base + 1
-                                                                  ? PenDrawingModeItem::InsideLines
-                                                                  : PenDrawingModeItem::LineColour);
+            togglePenDrawingMode(item == base + 1 ? PenDrawingModeItem::InsideLines
+                                                  : PenDrawingModeItem::LineColour);
         }
     } else if (item >= base + 3 && item <= base + 22) {
         selectPenTool(item - base - 2);
     } else if (item == base + 23) {
-        ColoringToolbarSeams::showShakeCorrectionToolbar(*this);
+        showShakeCorrectionToolbar();
     } else if (item >= base + 24 && item <= base + 28) {
         static constexpr PenDrawingModeItem kModes[] = {
             PenDrawingModeItem::StraightLine, PenDrawingModeItem::Rectangle,
             PenDrawingModeItem::Circle, PenDrawingModeItem::Curve, PenDrawingModeItem::Polygon};
-        ColoringToolbarSeams::togglePenDrawingMode(*this, kModes[item - base - 24]);
+        togglePenDrawingMode(kModes[item - base - 24]);
     } else if (item == base + 29) {
         if (isPainting) {
-            ColoringToolbarSeams::exitCanvasAllSpecialMode(*this);
+            exitCanvasAllSpecialMode();
             ColoringToolbarSeams::flipAllCanvasLayer(*this, true);
         } else {
             showTipInfo(disabledText(), 1);

@@ -37,22 +37,6 @@ AppHook<void(Scene)>
 AppHook<void(Scene)> ColoringToolbarSeams::hideFillOpacitySliderBar("hideFillOpacitySliderBar",
                                                                     nothing);
 
-AppHook<void(Scene, PenDrawingModeItem)> ColoringToolbarSeams::togglePenDrawingMode(
-    "togglePenDrawingMode", [](Scene, PenDrawingModeItem) { logged("togglePenDrawingMode"); });
-AppHook<void(Scene)> ColoringToolbarSeams::exitCanvasAllSpecialMode("exitCanvasAllSpecialMode",
-                                                                    nothing);
-AppHook<void(Scene)>
-    ColoringToolbarSeams::restartCanvasBezierModeIfOn("restartCanvasBezierModeIfOn", nothing);
-AppHook<void(Scene)>
-    ColoringToolbarSeams::refreshPenCanvasSpecialModeStatus("refreshPenCanvasSpecialModeStatus",
-                                                            nothing);
-AppHook<void(Scene)> ColoringToolbarSeams::showShakeCorrectionToolbar(
-    "showShakeCorrectionToolbar", [](Scene) { logged("showShakeCorrectionToolbar"); });
-AppHook<void(Scene, bool, int)>
-    ColoringToolbarSeams::showPenSpecialToolbar("showPenSpecialToolbar", [](Scene, bool, int) {});
-AppHook<void(Scene)>
-    ColoringToolbarSeams::hidePenSizeAndOpacitySliderBar("hidePenSizeAndOpacitySliderBar", nothing);
-
 AppHook<void(Scene)> ColoringToolbarSeams::finishBackgroundEditing("finishBackgroundEditing",
                                                                    nothing);
 
@@ -65,12 +49,5 @@ void ColoringToolbarSeams::resetForTests() {
     refreshFillHistoryColor.install(nullptr);
     refreshTextureSelectedStatus.install(nullptr);
     hideFillOpacitySliderBar.install(nullptr);
-    togglePenDrawingMode.install(nullptr);
-    exitCanvasAllSpecialMode.install(nullptr);
-    restartCanvasBezierModeIfOn.install(nullptr);
-    refreshPenCanvasSpecialModeStatus.install(nullptr);
-    showShakeCorrectionToolbar.install(nullptr);
-    showPenSpecialToolbar.install(nullptr);
-    hidePenSizeAndOpacitySliderBar.install(nullptr);
     finishBackgroundEditing.install(nullptr);
 }

@@ -1,9 +1,8 @@
 #pragma once
 // The operations of other concerns that the bottom toolbar and its sub-toolbars call: the layer
-// dialog, the colour pads and histories, the drawing modes and pen controls, the grey view and
-// the layer flip. Each is a hook with a safe interim that its
-// concern replaces once built; every call is noted in AppCallLog, so tests observe which
-// operation an item reached.
+// dialog, the colour pads and the fill history's look, the grey view and the layer flip. Each is a
+// hook with a safe interim that its concern replaces once built; every call is noted in AppCallLog,
+// so tests observe which operation an item reached.
 
 #include "app/shell/app_hooks.h"
 #include "engine/core/color.h"
@@ -13,17 +12,6 @@ class ColoringScene;
 namespace eng {
 class Node;
 } // namespace eng
-
-// The drawing modes the pen strip switches on and off.
-enum class PenDrawingModeItem {
-    InsideLines,
-    LineColour,
-    StraightLine,
-    Rectangle,
-    Circle,
-    Curve,
-    Polygon
-};
 
 struct ColoringToolbarSeams {
     using Scene = ColoringScene&;
@@ -41,15 +29,6 @@ struct ColoringToolbarSeams {
     static AppHook<void(Scene)> refreshFillHistoryColor;
     static AppHook<void(Scene)> refreshTextureSelectedStatus;
     static AppHook<void(Scene)> hideFillOpacitySliderBar;
-
-    // Drawing modes and pen controls. Interim: no mode changes, no strip or slider shows.
-    static AppHook<void(Scene, PenDrawingModeItem mode)> togglePenDrawingMode;
-    static AppHook<void(Scene)> exitCanvasAllSpecialMode;
-    static AppHook<void(Scene)> restartCanvasBezierModeIfOn;
-    static AppHook<void(Scene)> refreshPenCanvasSpecialModeStatus;
-    static AppHook<void(Scene)> showShakeCorrectionToolbar;
-    static AppHook<void(Scene, bool show, int penId)> showPenSpecialToolbar;
-    static AppHook<void(Scene)> hidePenSizeAndOpacitySliderBar;
 
     // A background edit finished before the bar comes back. Interim: none is open.
     static AppHook<void(Scene)> finishBackgroundEditing;

@@ -172,11 +172,16 @@ void ColoringScene::applyReplayColoursAndFill(const unsigned char* record) {
     secondColor = eng::Color3B{record[6], record[7], record[8]};
     starLightNo = record[10] < 100 ? record[10] : 1;
     fillOpacity = record[11];
-    if ((record[21] != 0) != closeDrawingMode) {
-        ColoringReplaySeams::setCloseDrawingMode(*this, record[21] != 0);
+    if (record[21] != 0) {
+        enterCloseDrawingMode();
+    } else {
+        exitCloseDrawingMode();
     }
-    if ((record[22] != 0) != lineColorDrawingMode) {
-        ColoringReplaySeams::setLineColorDrawingMode(*this, record[22] != 0);
+    // The record's layer becomes current afterwards, whichever layer leaving chose.
+    if (record[22] != 0) {
+        enterLineColorDrawingMode();
+    } else {
+        exitLineColorDrawingMode(true);
     }
     if (isMandala) {
         mandalaCount = record[9];
@@ -193,8 +198,7 @@ void ColoringScene::applyReplayTool(const unsigned char* record, int command) {
     }
     const auto applySize = [&](float factor) {
         if (sizeValid) {
-            ColoringReplaySeams::setPenNewPenSizeAndOpacity(*this, size * factor, opacity, false,
-                                                            true);
+            setPenNewPenSizeAndOpacity(size * factor, static_cast<uint8_t>(opacity), false, true);
         }
     };
     const auto enterPen = [&](int pen) {
@@ -266,8 +270,7 @@ void ColoringScene::applyReplayPenSwitches(const unsigned char* record) {
     strokeCanvas->setShakeCorrection((record[26] >> 3) & 7);
     if (strokeCanvas->isTouchDrawBezier()) {
         strokeCanvas->setTouchDrawBezierCurvature((record[27] & 15) - 1);
-        ColoringReplaySeams::setCanvasDrawingTouchDrawBezierOffset(*this, (record[27] & 16) != 0,
-                                                                   (record[27] & 32) != 0);
+        setCanvasDrawingTouchDrawBezierOffset((record[27] & 16) != 0, (record[27] & 32) != 0);
     }
 }
 
@@ -515,7 +518,7 @@ ColoringScene::ReplayStep ColoringScene::playReplayLayerOperation(ReplayOne* nod
 }
 
 ColoringScene::ReplayStep ColoringScene::playReplayDrawingMode(ReplayOne* node, bool) {
-    ColoringReplaySeams::playDrawingModeRecord(*this, node->cmd);
+    playDrawingModeRecord(node->cmd);
     return ReplayStep::Played;
 }
 

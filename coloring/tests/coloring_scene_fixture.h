@@ -7,7 +7,6 @@
 #include "coloring/coloring_scene.h"
 #include "coloring/core/coloring_replay_seams.h"
 #include "coloring/core/coloring_tool_seams.h"
-#include "coloring/core/coloring_touch_seams.h"
 #include "coloring/panels/coloring_menu_seams.h"
 #include "coloring/panels/coloring_toolbar_seams.h"
 
@@ -17,7 +16,6 @@ namespace coloringtest {
 
 inline void resetSceneStatics() {
     ColoringSeams::resetForTests();
-    ColoringTouchSeams::resetForTests();
     ColoringReplaySeams::resetForTests();
     ColoringMenuSeams::resetForTests();
     // The guards remember the clock of an earlier test, which starts at the same time.

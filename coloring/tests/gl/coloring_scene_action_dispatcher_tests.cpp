@@ -102,9 +102,6 @@ protected:
                 reached.push_back(call("changeColoringBackgroundFile", file, flag, editable));
             });
         ColoringSeams::isLayerEditing.install([this](Scene) { return editing; });
-        // Clearing the picture ends by hiding the shape toolbars.
-        ColoringSeams::hideCurveAndRectangleToolbars.install(
-            [this](Scene) { reached.push_back(call("clearAll")); });
     }
 
     // The reply delivered as the Java side sends it to the scene that asked.
@@ -295,7 +292,13 @@ TEST_F(Dispatcher, EveryTagWithItsReplies) {
         AppCallLog::clear();
         Loading::s_nextSceneNo = 0;
         const int records = scene->recordReplayData->getCmdCount();
+        // Clearing the picture ends by hiding the shape toolbars: a stand-in curve toolbar
+        // tells it ran.
+        scene->uiRenderLayer->addChild(eng::Node::create(), 0, ColoringScene::kCurveToolbarTag);
         answer(scene, c.tag, c.reply);
+        if (!scene->uiRenderLayer->getChildByTag(ColoringScene::kCurveToolbarTag)) {
+            reached.push_back("clearAll");
+        }
         EXPECT_EQ(reached, c.reached);
         EXPECT_EQ(messages(),
                   c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});

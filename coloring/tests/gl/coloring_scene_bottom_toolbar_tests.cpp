@@ -12,6 +12,7 @@
 #include "coloring/core/coloring_tool_seams.h"
 #include "coloring/panels/coloring_toolbar_seams.h"
 #include "coloring/panels/my_color_pad.h"
+#include "toolkit/rq_modal_dialog.h"
 #include "toolkit/tz_h_scroll_layer.h"
 #include "toolkit/tz_layer.h"
 #include "toolkit/tz_layer_tile.h"
@@ -465,7 +466,7 @@ TEST_F(BottomToolbar, ATouchOnAStripItemUnderTheClippedEdgeIsRefused) {
     list->setPositionX(clipLeft - 80 - inList);
     ASSERT_LT(centreOf(straight).x, scene->subToolbar->convertToWorldSpace({clipLeft, 0}).x);
     tap(straight);
-    EXPECT_TRUE(calls({"togglePenDrawingMode"}).empty());
+    EXPECT_FALSE(scene->strokeCanvas->isTouchDrawStraightLine());
     // The fixed colour-pad item over it took the touch and opened the big pad.
     EXPECT_EQ(openedPads(scene), std::vector<std::string>{"showColorPadBig"});
     stepSeconds(0.5);
@@ -474,21 +475,31 @@ TEST_F(BottomToolbar, ATouchOnAStripItemUnderTheClippedEdgeIsRefused) {
     list->setPositionX(clipLeft + 220 - inList);
     ASSERT_GT(centreOf(straight).x, scene->subToolbar->convertToWorldSpace({clipLeft, 0}).x);
     tap(straight);
-    EXPECT_EQ(calls({"togglePenDrawingMode"}).size(), 1u);
+    EXPECT_TRUE(scene->strokeCanvas->isTouchDrawStraightLine());
 }
 
 TEST_F(BottomToolbar, ThePenStripItemByItem) {
-    struct Seen {
-        std::vector<PenDrawingModeItem> modes;
-        std::vector<int> pens;
+    // The drawing mode or colouring aid that is on, "" for none.
+    const auto modeOn = [](ColoringScene* scene) -> std::string {
+        const TZCanvas* canvas = scene->strokeCanvas;
+        if (scene->closeDrawingMode) {
+            return "inside";
+        }
+        if (scene->lineColorDrawingMode) {
+            return "line";
+        }
+        return canvas->isTouchDrawStraightLine()  ? "straight"
+               : canvas->isTouchDrawRectMode()    ? "rect"
+               : canvas->isTouchDrawCircleMode()  ? "circle"
+               : canvas->isTouchDrawBezier(true)  ? "curve"
+               : canvas->isTouchDrawBezier(false) ? "polygon"
+                                                  : "";
     };
     for (const bool painting : {false, true}) {
         SCOPED_TRACE(painting ? "painting" : "line art");
         ColoringScene::s_coloringNo = painting ? 150000 : 1;
         ColoringScene* scene = openPen();
-        Seen seen;
-        ColoringToolbarSeams::togglePenDrawingMode.install(
-            [&](ColoringScene&, PenDrawingModeItem mode) { seen.modes.push_back(mode); });
+        std::vector<int> pens;
         const int base = scene->historyColorCount;
         scene->historyColors.clear();
         for (int i = 0; i < base; ++i) {
@@ -502,22 +513,22 @@ TEST_F(BottomToolbar, ThePenStripItemByItem) {
         struct Case {
             int item;
             const char* hook;
-        } cases[] = {{3, nullptr},
-                     {base, "showColorPadBig"},
-                     {base + 1, painting ? nullptr : "togglePenDrawingMode"},
-                     {base + 2, painting ? nullptr : "togglePenDrawingMode"},
-                     {base + 3, nullptr},
-                     {base + 22, nullptr},
-                     {base + 23, "showShakeCorrectionToolbar"},
-                     {base + 24, "togglePenDrawingMode"},
-                     {base + 25, "togglePenDrawingMode"},
-                     {base + 26, "togglePenDrawingMode"},
-                     {base + 27, "togglePenDrawingMode"},
-                     {base + 28, "togglePenDrawingMode"},
-                     {base + 29, painting ? "flipAllCanvasLayer" : nullptr},
-                     {base + 30, "showColoringLayerAsGray"}};
-        const std::vector<std::string> hooks{"showColorPadBig", "togglePenDrawingMode",
-                                             "showShakeCorrectionToolbar", "flipAllCanvasLayer",
+            const char* mode;
+        } cases[] = {{3, nullptr, ""},
+                     {base, "showColorPadBig", ""},
+                     {base + 1, nullptr, painting ? "" : "inside"},
+                     {base + 2, nullptr, painting ? "" : "line"},
+                     {base + 3, nullptr, ""},
+                     {base + 22, nullptr, ""},
+                     {base + 23, nullptr, ""},
+                     {base + 24, nullptr, "straight"},
+                     {base + 25, nullptr, "rect"},
+                     {base + 26, nullptr, "circle"},
+                     {base + 27, nullptr, "curve"},
+                     {base + 28, nullptr, "polygon"},
+                     {base + 29, painting ? "flipAllCanvasLayer" : nullptr, ""},
+                     {base + 30, "showColoringLayerAsGray", ""}};
+        const std::vector<std::string> hooks{"showColorPadBig", "flipAllCanvasLayer",
                                              "showColoringLayerAsGray"};
         for (const Case& c : cases) {
             SCOPED_TRACE(c.item);
@@ -529,20 +540,22 @@ TEST_F(BottomToolbar, ThePenStripItemByItem) {
             }
             EXPECT_EQ(reached,
                       c.hook ? std::vector<std::string>{c.hook} : std::vector<std::string>{});
+            EXPECT_EQ(modeOn(scene), c.mode);
+            if (c.item == base + 23) {
+                // The shake-correction pop-up.
+                EXPECT_TRUE(RQModalDialog::hasDialogShowing());
+                RQModalDialog::clearModalDialogArray();
+            }
+            // Each item starts from free drawing.
+            scene->exitCloseDrawingMode();
+            scene->exitLineColorDrawingMode(true);
+            scene->exitCanvasAllSpecialMode();
             if (c.item == base + 3 || c.item == base + 22) {
-                seen.pens.push_back(scene->penId);
+                pens.push_back(scene->penId);
             }
         }
         EXPECT_EQ(scene->selectedColor, (eng::Color3B{10, 3, 30}));
-        EXPECT_EQ(seen.pens, (std::vector<int>{1, 20}));
-        std::vector<PenDrawingModeItem> modes{
-            PenDrawingModeItem::StraightLine, PenDrawingModeItem::Rectangle,
-            PenDrawingModeItem::Circle, PenDrawingModeItem::Curve, PenDrawingModeItem::Polygon};
-        if (!painting) {
-            modes.insert(modes.begin(),
-                         {PenDrawingModeItem::InsideLines, PenDrawingModeItem::LineColour});
-        }
-        EXPECT_EQ(seen.modes, modes);
+        EXPECT_EQ(pens, (std::vector<int>{1, 20}));
         // The disabled item tells so outside paintings.
         if (!painting) {
             EXPECT_NE(scene->getChildByTag(ColoringScene::kTipTagBase + 1), nullptr);

@@ -300,10 +300,11 @@ TEST_F(MainMenu, ClearAsksAndClosesTheMenu) {
     stepSeconds(0.6);
     EXPECT_FALSE(menuShowing(scene));
     AppCallLog::clear();
+    scene->uiRenderLayer->addChild(eng::Node::create(), 0, ColoringScene::kCurveToolbarTag);
     apptest::ScriptedPlatformHost::queueReply(121, "Y", TZUtils::kActionMessageYesNo);
     stepFrame();
     // clearAll ends by hiding the shape toolbars.
-    EXPECT_EQ(count("hideCurveAndRectangleToolbars"), 1u);
+    EXPECT_EQ(scene->uiRenderLayer->getChildByTag(ColoringScene::kCurveToolbarTag), nullptr);
 }
 
 TEST_F(MainMenu, TheFileTypeListAndItsAnswers) {

@@ -6,12 +6,13 @@
 #include "coloring/tests/gl/coloring_scene_gl_fixture.h"
 
 #include "app/utils/tz_utils.h"
-#include "coloring/core/coloring_tool_seams.h"
 #include "layers/coloring_canvas_drawing.h"
 #include "paint/pen/tz_pen.h"
+#include "toolkit/rq_modal_dialog.h"
 #include "toolkit/tz_button.h"
 #include "toolkit/tz_layer.h"
 
+#include "engine/core/array.h"
 #include "engine/io/user_default.h"
 #include "engine/render/sprite_batch_node.h"
 
@@ -298,9 +299,6 @@ TEST_F(PenHistory, ThePencilTogglesStoreUnderThePensKeyAndShowTheirTips) {
 
 TEST_F(PenHistory, TheSettingsButtonMovesDownForEachHiddenPencilButton) {
     ColoringScene* scene = openScene();
-    std::vector<eng::Point> opened;
-    ColoringToolSeams::showSimulatePencilToolbar.install(
-        [&](ColoringScene&, const eng::Point& at) { opened.push_back(at); });
     scene->enterPenMode(3);
     TZPen* pen = scene->strokeCanvas->getPen();
     const struct {
@@ -327,11 +325,18 @@ TEST_F(PenHistory, TheSettingsButtonMovesDownForEachHiddenPencilButton) {
     scene->showPenHistoryToolbar(true);
     stepFrame();
     TZButton* settings = button(scene, ColoringScene::kPenSettingsButtonTag);
-    tapNode(settings);
-    ASSERT_EQ(opened.size(), 1u);
+    // The pen settings pop-up opens at the button's world position moved by (-20, 22).
     const eng::Point at = settings->getParent()->convertToWorldSpace(settings->getPosition());
-    EXPECT_FLOAT_EQ(opened[0].x, at.x - 20);
-    EXPECT_FLOAT_EQ(opened[0].y, at.y + 22);
+    tapNode(settings);
+    eng::Array* open = RQModalDialog::s_modalDialogArray;
+    ASSERT_TRUE(open && open->count() > 0);
+    auto* dialog = dynamic_cast<RQModalDialog*>(open->objectAtIndex(open->count() - 1));
+    ASSERT_NE(dialog, nullptr);
+    eng::Node* popUp = dialog->getContentNode()->nodeInstance();
+    const eng::Point placed = popUp->getParent()->convertToWorldSpace(popUp->getPosition());
+    EXPECT_NEAR(placed.x, at.x - 20, 1e-3);
+    EXPECT_NEAR(placed.y, at.y + 22, 1e-3);
+    EXPECT_EQ(tipText(scene, 2), "Min value of gradient");
 }
 
 } // namespace

@@ -73,8 +73,8 @@ protected:
 
     void setOpacity(ColoringScene* scene, int opacity) {
         TZPen* pen = scene->strokeCanvas->getPen();
-        ColoringReplaySeams::setPenNewPenSizeAndOpacity(*scene, pen->getPenSize(0), opacity, false,
-                                                        false);
+        scene->setPenNewPenSizeAndOpacity(pen->getPenSize(0), static_cast<uint8_t>(opacity), false,
+                                          false);
     }
 
     // Two sessions on the picture: strokes of several presets (a scattered, rotated one among
@@ -276,11 +276,11 @@ TEST_F(ReplayPlayer, ATouchBeginWaitsWhileAFingerHoldsAToolkitNode) {
 }
 
 TEST_F(ReplayPlayer, AFrameStopsTwoHundredMillisecondsAfterItsFirstRecord) {
-    // Straight-line mode records, each made to take 10 ms.
-    const std::string file = writeRecords("slowrecords.data", std::vector<std::string>(100, "32"));
+    // No-background records, each made to take 10 ms.
+    const std::string file = writeRecords("slowrecords.data", std::vector<std::string>(100, "20"));
     ColoringScene::s_coloringNo = kPainting;
     ColoringScene* scene = startReplay(file, kSpeeds[4]);
-    ColoringReplaySeams::playDrawingModeRecord.install(
+    ColoringReplaySeams::playBackgroundRecord.install(
         [this](ColoringScene&, const unsigned char*) { m_clock.advanceMs(10); });
     const int before = scene->replayPlayedCount;
     stepFrame();
@@ -336,8 +336,7 @@ TEST_F(ReplayPlayer, AToolStateAppliesItsFieldsAndArmsTheHollowPensEdgeOnce) {
     EXPECT_EQ(pen->isDoSimulatePencilOpacity(), pen->isSupportSimulatePencilOpacity());
     EXPECT_EQ(scene->strokeCanvas->getShakeCorrection(), 4);
     EXPECT_EQ(scene->strokeCanvas->getCanvasSprite()->getOpacity(), 150);
-    EXPECT_EQ(calls({"setCloseDrawingMode", "setPenNewPenSizeAndOpacity"}),
-              (std::vector<std::string>{"setCloseDrawingMode", "setPenNewPenSizeAndOpacity"}));
+    EXPECT_TRUE(scene->closeDrawingMode);
     EXPECT_EQ(scene->currentLayerIndex, 0);
     ASSERT_TRUE(playToEnd(scene));
     EXPECT_EQ(scene->starLightNo, 1);

@@ -13,6 +13,7 @@
 #include "paint/brushes/pen_ex_hollow.h"
 #include "paint/pen/tz_pen.h"
 #include "paint/tz_graphics.h"
+#include "toolkit/my_slider.h"
 #include "toolkit/tz_layer.h"
 #include "toolkit/tz_sprite.h"
 
@@ -155,28 +156,35 @@ TEST_F(ToolModes, TheEraserKeepsTheLastPenButNeverTheBlurToolBucketOrHollowPen) 
 
 TEST_F(ToolModes, TheCurrentPenKeepsItsObjectAndStillReadsItsSettings) {
     ColoringScene* scene = openPen();
-    // The keys the settings step reads them from.
-    std::vector<std::string> settingsRead;
-    ColoringToolSeams::setPenNewPenSizeAndOpacityFromFile.install(
-        [&settingsRead](ColoringScene& s) { settingsRead.push_back(s.getCurrentPenSavingKey()); });
+    // Each key's own pencil minimum shows which key the settings came from.
+    const std::vector<std::pair<std::string, int>> minimums{
+        {"pen3", 11}, {"erase3", 22}, {"pen4", 33}};
+    for (const auto& [key, percent] : minimums) {
+        store()->setIntegerForKey(key + "_pencilMin", percent);
+    }
+    const auto minimumRead = [scene] {
+        return static_cast<int>(
+            std::lround(scene->strokeCanvas->getPen()->getSimulatePencilMinScale() * 100));
+    };
     scene->selectPenTool(3);
     PenEx* pen = presetOf(scene);
     ASSERT_NE(pen, nullptr);
+    EXPECT_EQ(minimumRead(), 11);
     pen->setPenSize(4.5f);
-    EXPECT_EQ(settingsRead.size(), 1u);
+    pen->setSimulatePencilMinScale(0);
 
     AppCallLog::clear();
     scene->selectedColor = eng::Color3B{10, 200, 30};
     scene->selectPenTool(3);
     EXPECT_EQ(presetOf(scene), pen);
-    EXPECT_EQ(settingsRead, (std::vector<std::string>{"pen3", "pen3"}));
+    EXPECT_EQ(minimumRead(), 11);
     EXPECT_FLOAT_EQ(pen->getPenSize(), 4.5f);
     EXPECT_EQ(pen->getPenColor(), (eng::Color3B{10, 200, 30}));
-    EXPECT_EQ(
-        calls({"showPenSizeAndOpacitySliderBar", "showPenPreviewView", "showPenSpecialToolbar"})
-            .size(),
-        3u);
     EXPECT_EQ(std::abs(scene->penHistory.back()), 3);
+    ASSERT_NE(scene->getPenSizeSlider(), nullptr);
+    EXPECT_TRUE(scene->getPenSizeSlider()->isVisible());
+    ASSERT_NE(scene->penPreview, nullptr);
+    EXPECT_TRUE(scene->penPreview->isVisible());
     const std::vector<apptest::PlatformRequest> events = keys.fires(TZUtils::kActionAnalyticsEvent);
     ASSERT_FALSE(events.empty());
     EXPECT_NE(events.back().parameter.find("Pen-3"), std::string::npos) << events.back();
@@ -185,45 +193,55 @@ TEST_F(ToolModes, TheCurrentPenKeepsItsObjectAndStillReadsItsSettings) {
     scene->enterEraseMode();
     PenEx* eraser = presetOf(scene);
     EXPECT_EQ(eraser, pen);
+    EXPECT_EQ(minimumRead(), 22);
     scene->enterPenMode(3);
     EXPECT_NE(presetOf(scene), pen);
+    EXPECT_EQ(minimumRead(), 11);
     pen = presetOf(scene);
     scene->selectPenTool(4);
     EXPECT_NE(presetOf(scene), pen);
-    EXPECT_EQ(settingsRead, (std::vector<std::string>{"pen3", "pen3", "erase3", "pen3", "pen4"}));
+    EXPECT_EQ(minimumRead(), 33);
 }
 
 // Pens 8 and 17 to 19 leave the shape modes, the others restart an open curve; solid shapes
 // go back to outlines; the special pens name themselves in tip row 2.
 TEST_F(ToolModes, PickingAPenSettlesTheShapeModesAndNamesTheSpecialPens) {
     ColoringScene* scene = openPen();
+    // Each case starts in rectangle mode, or else in curve mode; pens 8 and 17 to 19 leave the
+    // shape modes ("Free mode"), the others restart an open curve ("Curve") and keep a
+    // rectangle. Solid shapes left on in rectangle mode are turned into outlines.
     struct Case {
         int pen;
         bool rectangle, solid;
-        const char* leaveOrRestart;
+        const char* modeTip;
         bool outlines;
         const char* tip;
     } cases[] = {
-        {2, true, true, "restartCanvasBezierModeIfOn", true, ""},
-        {5, false, true, "restartCanvasBezierModeIfOn", false, ""},
-        {8, true, false, "exitCanvasAllSpecialMode", false, ""},
-        {17, false, false, "exitCanvasAllSpecialMode", false, "Drawing and Filling"},
-        {18, true, true, "exitCanvasAllSpecialMode", true, "Blur Tool"},
-        {19, false, false, "exitCanvasAllSpecialMode", false, "Paint Bucket"},
+        {2, true, true, "", true, ""},
+        {5, false, true, "Curve", false, ""},
+        {8, true, false, "Free mode", false, ""},
+        {17, false, false, "Free mode", false, "Drawing and Filling"},
+        {18, true, true, "Free mode", false, "Blur Tool"},
+        {19, false, false, "Free mode", false, "Paint Bucket"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pen);
-        if (eng::Node* tip = scene->getChildByTag(ColoringScene::kTipTagBase + 2)) {
-            tip->removeFromParent();
+        for (int row : {1, 2}) {
+            if (eng::Node* tip = scene->getChildByTag(ColoringScene::kTipTagBase + row)) {
+                tip->removeFromParent();
+            }
         }
-        scene->strokeCanvas->setTouchDrawRectMode(c.rectangle);
+        if (c.rectangle) {
+            scene->strokeCanvas->setTouchDrawRectMode(true);
+        } else {
+            scene->strokeCanvas->setTouchDrawBezier(true, true);
+        }
         scene->strokeCanvas->setDrawRectCircleAsSolid(c.solid);
-        AppCallLog::clear();
         scene->selectPenTool(c.pen);
-        EXPECT_EQ(calls({"restartCanvasBezierModeIfOn", "exitCanvasAllSpecialMode"}),
-                  (std::vector<std::string>{c.leaveOrRestart}));
-        EXPECT_EQ(calls({"setCanvasDrawingRectCircleSolid", "refreshRectCircleToolbar"}).size(),
-                  c.outlines ? 2u : 0u);
+        const bool leaves = std::string(c.modeTip) == "Free mode";
+        EXPECT_EQ(scene->strokeCanvas->isTouchDrawRectMode(), c.rectangle && !leaves);
+        EXPECT_EQ(scene->strokeCanvas->isTouchDrawBezier(true), !c.rectangle && !leaves);
+        EXPECT_EQ(tipText(scene, 1), c.modeTip);
         EXPECT_EQ(scene->strokeCanvas->getDrawRectCircleAsSolid(), c.solid && !c.outlines);
         EXPECT_EQ(tipText(scene, 2), c.tip);
     }
@@ -452,8 +470,9 @@ protected:
         EXPECT_FLOAT_EQ(pen->getPenSize(), c.size);
         EXPECT_FLOAT_EQ(pen->getPenSizeRandomStart(), c.randomStart);
         EXPECT_FLOAT_EQ(pen->getPenSizeRandomEnd(), c.randomEnd);
-        // The random range starts the step.
-        EXPECT_EQ(pen->getDrawStep(), c.stepStart);
+        // The random range starts the step; the preview's line has drawn steps from it since.
+        EXPECT_GE(pen->getDrawStep(), c.stepStart);
+        EXPECT_LE(pen->getDrawStep(), c.stepEnd);
         EXPECT_EQ(pen->getDrawStepRandomStart(), c.stepStart);
         EXPECT_EQ(pen->getDrawStepRandomEnd(), c.stepEnd);
         EXPECT_FALSE(pen->isPenAutoRotate());
@@ -656,10 +675,9 @@ TEST_F(ToolModes, ReplayingChangesOnlyTheToolState) {
     EXPECT_EQ(scene->toolMode, ColoringScene::kToolTopper);
     EXPECT_EQ(scene->topperNo, 3);
 
-    EXPECT_TRUE(calls({"setPenNewPenSizeAndOpacityFromFile", "showPenSizeAndOpacitySliderBar",
-                       "showPenPreviewView", "showPenSpecialToolbar", "refreshFillSelectedStatus",
-                       "refreshFillHistoryColor", "showFillOpacitySliderBar"})
-                    .empty());
+    EXPECT_TRUE(
+        calls({"refreshFillSelectedStatus", "refreshFillHistoryColor", "showFillOpacitySliderBar"})
+            .empty());
     EXPECT_EQ(scene->penHistory, recentPens);
     EXPECT_EQ(scene->fillHistory.size(), recentFills);
     EXPECT_EQ(scene->getFillHistoryEntry(0).first, newestFill);

@@ -28,11 +28,6 @@ namespace {
 using coloringtest::Bytes;
 using coloringtest::StrokeGLTest;
 
-// The seams undo and redo reach.
-const std::vector<std::string> kUndoCalls = {"setPenHollowPreserveEdgeOff",
-                                             "refreshCanvasBezierToolbar", "exitCanvasBezierMode",
-                                             "exitCanvasPolygonMode"};
-
 using Commands = std::vector<int>;
 
 class UndoTest : public StrokeGLTest {
@@ -169,7 +164,6 @@ TEST_F(UndoTest, TheLayerThatOwnsTheNewestEntryStepsAlthoughTheDefaultIsAskedFir
     EXPECT_TRUE(layerOf(base)->dirtyForSave);
     EXPECT_TRUE(scene->defaultCanvasImageStale);
     EXPECT_FALSE(layerOf(custom)->dirtyForSave);
-    EXPECT_EQ(calls(kUndoCalls), std::vector<std::string>{"setPenHollowPreserveEdgeOff"});
     expectDecoded({9});
 
     clearMarks();
@@ -185,7 +179,6 @@ TEST_F(UndoTest, TheLayerThatOwnsTheNewestEntryStepsAlthoughTheDefaultIsAskedFir
     EXPECT_EQ(pixelsOf(custom), customAfter);
     EXPECT_EQ(pixelsOf(base), baseBefore);
     EXPECT_TRUE(layerOf(custom)->dirtyForSave);
-    EXPECT_TRUE(calls(kUndoCalls).empty());
     expectDecoded({10});
     ASSERT_TRUE(scene->doRedoCanvas());
     EXPECT_EQ(pixelsOf(base), baseAfter);
@@ -194,7 +187,6 @@ TEST_F(UndoTest, TheLayerThatOwnsTheNewestEntryStepsAlthoughTheDefaultIsAskedFir
     clearMarks();
     EXPECT_FALSE(scene->doRedoCanvas());
     EXPECT_EQ(tipText(), "Can't redo");
-    EXPECT_TRUE(calls(kUndoCalls).empty());
     EXPECT_TRUE(recordedSinceMarks().empty());
     EXPECT_EQ(pixelsOf(base), baseAfter);
     EXPECT_EQ(pixelsOf(custom), customAfter);
@@ -255,7 +247,6 @@ TEST_F(UndoTest, RedoRightAfterANewStrokeDoesNothing) {
     clearMarks();
     EXPECT_FALSE(scene->doRedoCanvas());
     EXPECT_EQ(pixelsOf(base), after);
-    EXPECT_TRUE(calls(kUndoCalls).empty());
     EXPECT_TRUE(recordedSinceMarks().empty());
     EXPECT_FALSE(layerOf(base)->dirtyForSave);
 }
@@ -297,7 +288,6 @@ TEST_F(UndoTest, WithNothingToTakeBackTheTipShowsInTheLanguageAndNothingIsRecord
         clearMarks();
         EXPECT_FALSE(r.undo ? scene->doUndoCanvas() : scene->doRedoCanvas());
         EXPECT_EQ(tipText(), r.tip);
-        EXPECT_TRUE(calls(kUndoCalls).empty());
         EXPECT_TRUE(recordedSinceMarks().empty());
         for (const CanvasLayerInfo& layer : scene->layers) {
             EXPECT_FALSE(layer.dirtyForSave);
@@ -314,7 +304,6 @@ TEST_F(UndoTest, WhileReplayingAStepRecordsNothingAndKeepsThePreserveEdge) {
     scene->isReplaying = true;
     ASSERT_TRUE(scene->doUndoCanvas());
     ASSERT_TRUE(scene->doRedoCanvas());
-    EXPECT_TRUE(calls(kUndoCalls).empty());
     EXPECT_TRUE(recordedSinceMarks().empty());
     EXPECT_TRUE(layerOf(scene->defaultCanvas)->dirtyForSave);
 }
@@ -406,7 +395,6 @@ TEST_F(CurveUndoTest, AboveVersion215TheLastPressAlsoUndoesTheShapesSnapshotAndT
         ASSERT_TRUE(scene->doUndoCanvasBezier());
         EXPECT_EQ(scene->strokeCanvas->getBezierPoints().size(), left);
         expectRecomposited();
-        EXPECT_TRUE(calls(kUndoCalls).empty());
         EXPECT_EQ(recordedSinceMarks(), (Commands{57, 36}));
         EXPECT_TRUE(layerOf(scene->defaultCanvas)->dirtyForSave);
         // The shape's snapshot stays while points remain.
@@ -420,13 +408,10 @@ TEST_F(CurveUndoTest, AboveVersion215TheLastPressAlsoUndoesTheShapesSnapshotAndT
     EXPECT_FALSE(scene->defaultCanvas->isRedoAble());
     EXPECT_TRUE(scene->strokeCanvas->isTouchDrawBezier(true));
     EXPECT_EQ(pixelsOf(scene->defaultCanvas), before);
-    EXPECT_EQ(calls(kUndoCalls), (std::vector<std::string>{"refreshCanvasBezierToolbar",
-                                                           "setPenHollowPreserveEdgeOff"}));
     expectDecoded({9, 57, 36});
     // No point is left to take back.
     clearMarks();
     EXPECT_FALSE(scene->doUndoCanvasBezier());
-    EXPECT_TRUE(calls(kUndoCalls).empty());
     EXPECT_TRUE(recordedSinceMarks().empty());
 }
 
@@ -442,11 +427,9 @@ TEST_F(CurveUndoTest, AtVersion215TheLastPressUndoesTheShapeAndLeavesBothModes) 
     EXPECT_EQ(scene->defaultCanvas->getUndoLastImage(), nullptr);
     EXPECT_FALSE(scene->defaultCanvas->isRedoAble());
     EXPECT_EQ(pixelsOf(scene->defaultCanvas), before);
-    EXPECT_EQ(calls(kUndoCalls),
-              (std::vector<std::string>{"refreshCanvasBezierToolbar", "setPenHollowPreserveEdgeOff",
-                                        "exitCanvasBezierMode", "exitCanvasPolygonMode"}));
-    // The undo's own record, and no curve record.
-    EXPECT_EQ(recordedSinceMarks(), Commands{9});
+    EXPECT_FALSE(scene->strokeCanvas->isTouchDrawBezier());
+    // The undo's own record and curve mode's leave, no curve point record.
+    EXPECT_EQ(recordedSinceMarks(), (Commands{9, 35}));
 }
 
 TEST_F(CurveUndoTest, RedoPutsBackTheLastPointTakenBack) {
@@ -458,11 +441,9 @@ TEST_F(CurveUndoTest, RedoPutsBackTheLastPointTakenBack) {
     EXPECT_TRUE(layerOf(scene->defaultCanvas)->dirtyForSave);
     // The three-point shape again.
     EXPECT_EQ(pixelsOf(scene->defaultCanvas), shapes.front());
-    EXPECT_TRUE(calls(kUndoCalls).empty());
     expectDecoded({57, 37});
     clearMarks();
     EXPECT_FALSE(scene->doRedoCanvasBezier());
-    EXPECT_TRUE(calls(kUndoCalls).empty());
     EXPECT_TRUE(recordedSinceMarks().empty());
 }
 
@@ -472,7 +453,6 @@ TEST_F(UndoTest, TheCurveFormsAnswerFalseWithoutACurveMode) {
     clearMarks();
     EXPECT_FALSE(scene->doUndoCanvasBezier());
     EXPECT_FALSE(scene->doRedoCanvasBezier());
-    EXPECT_TRUE(calls(kUndoCalls).empty());
     EXPECT_TRUE(recordedSinceMarks().empty());
     EXPECT_NE(scene->defaultCanvas->getUndoLastImage(), nullptr);
 }

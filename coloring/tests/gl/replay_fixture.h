@@ -6,6 +6,8 @@
 
 #include "coloring/tests/gl/stroke_fixture.h"
 
+#include "engine/io/user_default.h"
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -20,8 +22,12 @@ struct Speed {
 
 class ReplayGLTest : public StrokeGLTest {
 protected:
-    // The picture opened live with pen 1, the canvas held still.
+    // The picture opened live with pen 1, the canvas held still. Pen 2's pencil effects, on by
+    // default, weigh its stamps by the touches' times, which the player makes a frame apart
+    // rather than taking the clock's: these pictures keep them off, so replays are exact.
     ColoringScene* openLive(int number) {
+        eng::UserDefault::getInstance()->setBoolForKey("pen2_pencil", false);
+        eng::UserDefault::getInstance()->setBoolForKey("pen2_pencilOpacity", false);
         ColoringScene::s_coloringNo = number;
         ColoringScene* scene = open();
         holdStill(scene);

@@ -5,11 +5,11 @@
 // the numpy model of one composite of the stroke canvas over a layer.
 
 #include "app/utils/tz_utils.h"
-#include "coloring/core/coloring_touch_seams.h"
 #include "coloring/tests/gl/coloring_scene_gl_fixture.h"
 #include "layers/coloring_canvas_drawing.h"
 #include "paint/canvas/tz_canvas.h"
 #include "paint/canvas/tz_canvas_cc_touch.h"
+#include "paint/pen/tz_pen.h"
 #include "paint/tz_graphics.h"
 #include "tests/harness/harness.h"
 
@@ -45,6 +45,11 @@ protected:
         }
         scene->dataVersion = 230;
         scene->enterPenMode(1);
+        // Pen 1's preset strokes at opacity 26; the probes here look for opaque strokes, so its
+        // settings are stored opaque (later selections of it read them back).
+        if (TZPen* pen = scene->strokeCanvas->getPen()) {
+            scene->setPenNewPenSizeAndOpacity(pen->getPenSize(), 255, true, false);
+        }
         return scene;
     }
 
