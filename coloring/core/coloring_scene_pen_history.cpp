@@ -211,8 +211,8 @@ void ColoringScene::createPenHistoryToolbar() {
     TZButton* settings =
         makeStripButton(batch, "btnpensets.png", kPenSettingsButtonTag, penSettingsButtonY);
     settings->setOnClick([this](eng::Node* node, eng::Touch*) {
-        showSimulatePencilToolbar(
-            node->getParent()->convertToWorldSpace(node->getPosition()) + kSettingsPopupOffset);
+        showSimulatePencilToolbar(node->getParent()->convertToWorldSpace(node->getPosition()) +
+                                  kSettingsPopupOffset);
     });
 
     eng::Node* parent = uiRenderLayer ? static_cast<eng::Node*>(uiRenderLayer) : this;

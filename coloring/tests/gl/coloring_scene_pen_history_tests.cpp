@@ -12,6 +12,7 @@
 #include "toolkit/tz_button.h"
 #include "toolkit/tz_layer.h"
 
+#include "engine/core/array.h"
 #include "engine/io/user_default.h"
 #include "engine/render/sprite_batch_node.h"
 
@@ -195,6 +196,9 @@ TEST_F(PenHistory, TheStripShowsThePensWithTheirNumbers) {
     // Hidden, it stays; not refreshed while hidden.
     scene->showPenHistoryToolbar(false);
     EXPECT_FALSE(scene->penHistoryToolbar->isVisible());
+    // A hidden strip takes no touch.
+    tapNode(button(scene, 0));
+    EXPECT_EQ(scene->penId, 2);
     scene->penHistory = {3, 4, 6};
     scene->refreshPenHistoryToolbar();
     EXPECT_FALSE(scene->penHistoryToolbar->isVisible());
@@ -321,16 +325,18 @@ TEST_F(PenHistory, TheSettingsButtonMovesDownForEachHiddenPencilButton) {
     scene->showPenHistoryToolbar(true);
     stepFrame();
     TZButton* settings = button(scene, ColoringScene::kPenSettingsButtonTag);
+    // The pen settings pop-up opens at the button's world position moved by (-20, 22).
+    const eng::Point at = settings->getParent()->convertToWorldSpace(settings->getPosition());
     tapNode(settings);
-    // The pen settings pop-up opens beside the button: its content layer's position.
     eng::Array* open = RQModalDialog::s_modalDialogArray;
     ASSERT_TRUE(open && open->count() > 0);
     auto* dialog = dynamic_cast<RQModalDialog*>(open->objectAtIndex(open->count() - 1));
     ASSERT_NE(dialog, nullptr);
-    const eng::Point shown = dialog->getContentNode()->nodeInstance()->getPosition();
-    const eng::Point at = settings->getParent()->convertToWorldSpace(settings->getPosition());
-    EXPECT_FLOAT_EQ(shown.x, at.x - 20);
-    EXPECT_FLOAT_EQ(shown.y, at.y + 22);
+    eng::Node* popUp = dialog->getContentNode()->nodeInstance();
+    const eng::Point placed = popUp->getParent()->convertToWorldSpace(popUp->getPosition());
+    EXPECT_NEAR(placed.x, at.x - 20, 1e-3);
+    EXPECT_NEAR(placed.y, at.y + 22, 1e-3);
+    EXPECT_EQ(tipText(scene, 2), "Min value of gradient");
 }
 
 } // namespace
