@@ -18,6 +18,7 @@
 #include "toolkit/tz_v_scroll_layer.h"
 
 #include "engine/core/array.h"
+#include "engine/core/atomic_file.h"
 #include "engine/gl/texture_cache.h"
 #include "engine/input/touch.h"
 #include "engine/io/user_default.h"
@@ -145,6 +146,24 @@ TEST_F(ColorHistory, AFullSaveStoresTheColoursWhichTheNextOpeningRestores) {
 
     ColoringScene* reopened = openScene();
     EXPECT_EQ(describe(reopened->historyColors), describe(recent));
+}
+
+// The recent colours' flush failing loses neither the picture nor the colours: the save goes on
+// and its own flush of the counters writes them.
+TEST_F(ColorHistory, AFailedFlushOfTheColoursLeavesTheSaveWhole) {
+    ColoringScene* scene = openScene();
+    scene->changeSelectedColor(kNew, true);
+    eng::setAtomicWriteFailure(1);
+    const bool saved = scene->saveColoring();
+    eng::setAtomicWriteFailure(0);
+    EXPECT_TRUE(saved);
+    const hltest::CommandResult python =
+        hltest::runPython("import plistlib, sys\n"
+                          "with open(sys.argv[1], 'rb') as f:\n"
+                          "    print(plistlib.load(f)[sys.argv[2]])\n",
+                          {m_dir.file(eng::UserDefault::kFileName), key(0)});
+    ASSERT_EQ(python.exitCode, 0) << python.output;
+    EXPECT_EQ(python.output, TZUtils::makeColorString(kNew) + "\n");
 }
 
 TEST_F(ColorHistory, ARecentColourKeepsTheOrderAndANewOnePushesOutTheOldest) {
@@ -314,8 +333,6 @@ TEST_F(ColorHistory, TheOpenPenStripMarksTheSelectedRecentColour) {
     recent[2] = {255, 255, 255};
     recent[4] = kNew;
     scene->historyColors = recent;
-    scene->createAndShowBottomSubToolbar("pen");
-    scene->subToolbarName = "pen";
     const auto looks = [&] {
         std::vector<std::string> files;
         for (int i = 0; i < 10; ++i) {
@@ -324,22 +341,36 @@ TEST_F(ColorHistory, TheOpenPenStripMarksTheSelectedRecentColour) {
         return files;
     };
     const std::vector<std::string> plain(10, "pencolortop.png");
-    scene->selectedColor = {1, 2, 3};
-    scene->refreshPenHistoryColor();
-    EXPECT_EQ(looks(), plain);
 
-    scene->changeSelectedColor(kNew, true);
+    // Marked as the strip opens.
+    scene->selectedColor = kNew;
+    scene->onBottomToolsClick("pen");
+    ASSERT_EQ(scene->subToolbarName, "pen");
     std::vector<std::string> expected = plain;
     expected[4] = "pencolortop_selected.png";
     EXPECT_EQ(looks(), expected);
-    auto* swatch = scene->getSubToolbarItem(4)->getChildByTag(ColoringScene::kRecentColourChildTag);
-    ASSERT_NE(swatch, nullptr);
-    EXPECT_EQ(swatch->getColor(), kNew);
+    for (int i = 0; i < 10; ++i) {
+        eng::Node* swatch =
+            scene->getSubToolbarItem(i)->getChildByTag(ColoringScene::kRecentColourChildTag);
+        ASSERT_NE(swatch, nullptr);
+        EXPECT_EQ(swatch->getColor(), recent[static_cast<size_t>(i)]) << i;
+    }
+
+    // A new colour enters at the front and is marked there.
+    const eng::Color3B fresh{1, 2, 3};
+    scene->changeSelectedColor(fresh, true);
+    expected = plain;
+    expected[0] = "pencolortop_selected.png";
+    EXPECT_EQ(looks(), expected);
+    EXPECT_EQ(scene->getSubToolbarItem(0)
+                  ->getChildByTag(ColoringScene::kRecentColourChildTag)
+                  ->getColor(),
+              fresh);
 
     // White is marked grey, so it shows on the white plate.
     scene->changeSelectedColor({255, 255, 255}, true);
-    expected[4] = "pencolortop.png";
-    expected[2] = "pencolortop_selectedgray.png";
+    expected[0] = "pencolortop.png";
+    expected[3] = "pencolortop_selectedgray.png";
     EXPECT_EQ(looks(), expected);
 }
 

@@ -195,6 +195,9 @@ TEST_F(PenHistory, TheStripShowsThePensWithTheirNumbers) {
     // Hidden, it stays; not refreshed while hidden.
     scene->showPenHistoryToolbar(false);
     EXPECT_FALSE(scene->penHistoryToolbar->isVisible());
+    // A hidden strip takes no touch.
+    tapNode(button(scene, 0));
+    EXPECT_EQ(scene->penId, 2);
     scene->penHistory = {3, 4, 6};
     scene->refreshPenHistoryToolbar();
     EXPECT_FALSE(scene->penHistoryToolbar->isVisible());

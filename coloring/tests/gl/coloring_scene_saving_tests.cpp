@@ -550,7 +550,9 @@ TEST_F(Saving, AFailedWriteAtAnyPointLeavesThePreviousSave) {
         record(scene, 4);
         const std::string before = digest();
         const int records = scene->recordReplayData->getCmdCount();
-        int n = 1;
+        // A full save first flushes the recent colours into the user defaults, which the
+        // picture's files do not depend on: the picture's writes start with the second.
+        int n = temp ? 1 : 2;
         for (; n < 200; ++n) {
             keys.clearRequests();
             eng::setAtomicWriteFailure(n);
