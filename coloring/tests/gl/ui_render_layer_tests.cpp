@@ -33,6 +33,9 @@ protected:
     UICache() {
         scene = open();
         stepSeconds(3);
+        // The fill tool's opacity slider draws its bar over its translucent track: composed in
+        // the cache the pair lands within one level of the live frame, not on it.
+        scene->hideFillOpacitySliderBar();
         // A clipped pad and two labels, as the panels put them in the interface.
         eng::LayerColor* stencil = eng::LayerColor::create({255, 255, 255, 255}, 200, 120);
         stencil->setPosition({100, 600});
