@@ -2,8 +2,8 @@
 
 #include "app/base/app_globals.h"
 #include "coloring/core/coloring_texts.h"
-#include "layers/coloring_canvas_drawing.h"
 #include "coloring/saving/replay_commands.h"
+#include "layers/coloring_canvas_drawing.h"
 #include "paint/brushes/pen_ex_hollow.h"
 #include "paint/canvas/tz_canvas.h"
 #include "paint/pen/tz_pen.h"
@@ -170,7 +170,8 @@ void ColoringScene::showPenHollowToolbar(bool show) {
         sprite->pressedByColor = false;
         sprite->pressedByOpacity = true;
         sprite->pressedOpacity = kSidePressedOpacity;
-        sprite->setOnClick(this, tzhandler_selector(ColoringScene::onPenHollowToolbarClick));
+        sprite->setOnClick(
+            [this](eng::Node* node, eng::Touch* touch) { onPenHollowToolbarClick(node, touch); });
         uiRenderLayer->addChild(sprite, kSideControlZ, kPenHollowButtonTag);
     }
     refreshPenHollowToolbarStatus();
@@ -186,7 +187,7 @@ void ColoringScene::refreshPenHollowToolbarStatus() {
     markSelected(button, hollow && hollow->isPreserveEdgeEnabled());
 }
 
-void ColoringScene::onPenHollowToolbarClick(eng::Node*, void*) {
+void ColoringScene::onPenHollowToolbarClick(eng::Node*, eng::Touch*) {
     if (!strokeCanvas) {
         return;
     }

@@ -25,7 +25,7 @@ void onPenBucketFillToolbarClick(eng::Node* node, eng::Touch* touch);
 void showPenHollowToolbar(bool show);
 // Marked while the stroke canvas's pen is a hollow pen with preserve edge on.
 void refreshPenHollowToolbarStatus();
-void onPenHollowToolbarClick(eng::Node* node, void* touch);
+void onPenHollowToolbarClick(eng::Node* node, eng::Touch* touch);
 // Preserve edge off (nothing recorded) while the hollow pen is current; the button follows.
 void setPenHollowPreserveEdgeOff();
 void showShakeCorrectionToolbar();
