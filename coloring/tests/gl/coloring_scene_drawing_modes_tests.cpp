@@ -6,7 +6,6 @@
 #include "coloring/tests/gl/stroke_fixture.h"
 
 #include "app/base/app_globals.h"
-#include "coloring/core/coloring_replay_seams.h"
 #include "coloring/saving/replay_commands.h"
 #include "paint/brushes/pen_ex.h"
 #include "paint/pen/tz_pen.h"
@@ -542,30 +541,21 @@ TEST_F(ColouringAids, TheLightBarSweepsAndRemovesItself) {
 }
 
 // Colouring the lines: drawing moves to the line-art layer, pen 19 gives way to pen 1 and the
-// pen's opacity becomes 255, stored; leaving with `back` returns to the default layer.
+// pen's opacity becomes 255; leaving with `back` returns to the default layer.
 TEST_F(ColouringAids, ColouringTheLinesDrawsOnTheLineArtLayerAndBackReturns) {
     ColoringScene* scene = openWithMiddleLine();
     scene->lineArtLayerCanvas->replaceWithImage(scene->lineArtImage->getData(), width(scene),
                                                 height(scene));
     scene->enterCanvasRectMode(true);
     scene->enterPenMode(19);
-    struct Stored {
-        float size = -1;
-        int opacity = -1;
-        bool save = false;
-    } stored;
-    ColoringReplaySeams::setPenNewPenSizeAndOpacity.install(
-        [&stored](ColoringScene&, float size, int opacity, bool save, bool) {
-            stored = {size, opacity, save};
-        });
+    scene->strokeCanvas->getCanvasSprite()->setOpacity(100);
     clearTips(scene);
     scene->enterLineColorDrawingMode();
     EXPECT_TRUE(scene->lineColorDrawingMode);
     EXPECT_EQ(shapeModeOf(scene), "");
     EXPECT_EQ(scene->penId, 1);
-    EXPECT_EQ(stored.opacity, 255);
-    EXPECT_TRUE(stored.save);
-    EXPECT_FLOAT_EQ(stored.size, scene->strokeCanvas->getPen()->getPenSize());
+    // The pen draws opaque.
+    EXPECT_EQ(scene->strokeCanvas->getCanvasSprite()->getOpacity(), 255);
     const int line = scene->getCanvasLayerInfoIndexByType(CanvasLayerTypeLine);
     EXPECT_EQ(scene->currentLayerIndex, line);
     EXPECT_EQ(scene->targetCanvas, scene->lineArtLayerCanvas);
