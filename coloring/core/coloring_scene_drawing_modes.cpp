@@ -30,7 +30,7 @@ constexpr int kPolygonItem = 28;
 // The curve point offset's distances in 768-wide canvas points.
 constexpr float kSmallBezierOffset = 10;
 constexpr float kLargeBezierOffset = 30;
-// The smallest on-screen offset, in canvas points, before the small one is chosen.
+// The small offset is chosen once the colouring layer's zoom passes this over canvasScale.
 constexpr float kBezierOffsetScreenLimit = 5;
 
 constexpr float kLightBarSeconds = 1;

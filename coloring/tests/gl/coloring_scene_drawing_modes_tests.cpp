@@ -543,13 +543,14 @@ TEST_F(ColouringAids, TheLightBarSweepsAndRemovesItself) {
 }
 
 // Colouring the lines: drawing moves to the line-art layer, pen 19 gives way to pen 1 and the
-// pen's opacity becomes 255, stored; leaving with `back` returns to the default layer.
+// pen's opacity becomes 255; leaving with `back` returns to the default layer.
 TEST_F(ColouringAids, ColouringTheLinesDrawsOnTheLineArtLayerAndBackReturns) {
     ColoringScene* scene = openWithMiddleLine();
     scene->lineArtLayerCanvas->replaceWithImage(scene->lineArtImage->getData(), width(scene),
                                                 height(scene));
     scene->enterCanvasRectMode(true);
     scene->enterPenMode(19);
+    scene->strokeCanvas->getCanvasSprite()->setOpacity(100);
     clearTips(scene);
     scene->enterLineColorDrawingMode();
     EXPECT_TRUE(scene->lineColorDrawingMode);
