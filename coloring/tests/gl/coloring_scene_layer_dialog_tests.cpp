@@ -315,6 +315,22 @@ TEST_F(LayerDialog, AClippedScreenLayerShowsItsIconAndMovesThumbnailAndLabels) {
     EXPECT_FLOAT_EQ(position(ColoringScene::kLayerRowThumbnailTag).x, 105);
 }
 
+TEST_F(LayerDialog, AnAvatarFramesThumbnailIsItsWindowFittedToTheRow) {
+    store()->setIntegerForKey("isAvatarFrame150001", 1);
+    ColoringScene* scene = openWithDialog(150001, 0);
+    ASSERT_TRUE(scene->isAvatarFrame);
+    auto* thumbnail =
+        dynamic_cast<eng::Sprite*>(row(scene, firstOfType(scene, CanvasLayerTypeDefault))
+                                       ->getChildByTag(ColoringScene::kLayerRowThumbnailTag));
+    ASSERT_NE(thumbnail, nullptr);
+    const eng::Rect window = thumbnail->getTextureRect();
+    EXPECT_EQ(window.size, eng::Size(128, 150));
+    EXPECT_FLOAT_EQ(window.getMidX(), scene->canvasSize.width / 2);
+    EXPECT_FLOAT_EQ(window.getMidY(), scene->canvasSize.height / 2);
+    EXPECT_FLOAT_EQ(thumbnail->getScale(), 63.0f / 128);
+    EXPECT_TRUE(thumbnail->isFlipY());
+}
+
 TEST_F(LayerDialog, TheDeleteListDeletesWithRecord24OrClears) {
     struct Case {
         const char* reply;
