@@ -321,9 +321,7 @@ void ColoringScene::copyCurrentBgToNewLayer(bool overWhite) {
     }
     currentLayerIndex = index;
     targetCanvas = canvasLayerCanvas(index);
-    if (!isReplaying) {
-        newRecordReplayCmd(ReplayCmdAddCanvasLayer);
-    }
+    newRecordReplayCmd(ReplayCmdAddCanvasLayer);
     moveCanvasLayerTo(index, 0, true);
     copyBgToLayer2(0, overWhite);
     changeColoringBackground(1);

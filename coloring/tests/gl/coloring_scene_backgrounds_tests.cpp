@@ -189,6 +189,27 @@ print(diff, int(got[..., 3].min()), got[cy, cx, :3].tolist(), got[0, 0, :3].toli
     EXPECT_EQ(std::vector<int>(centre, centre + 3), (std::vector<int>{1, 2, 3}));
 }
 
+TEST_F(Backgrounds, TheGradientPadsAnswerSetsItsGradientAndRecords18) {
+    ColoringScene* scene = openPicture(kLineArtPicture);
+    const int toolMode = scene->toolMode;
+    scene->changeColoringBackground(2);
+    ASSERT_NE(scene->colorPadGradientDialog, nullptr);
+    const int from = scene->recordReplayData->getCmdCount();
+    scene->onColorPadGradientOutsideClick(scene->colorPadGradientDialog, nullptr);
+    const std::string second = TZUtils::makeColorString(scene->secondColor);
+    const std::string selected = TZUtils::makeColorString(scene->selectedColor);
+    EXPECT_EQ(scene->backgroundSprite->getSpriteFileName(), "gradient:" + second + "-" + selected);
+    EXPECT_TRUE(editing(scene));
+    // The pad's answer is the background's: the tool stays.
+    EXPECT_EQ(scene->toolMode, toolMode);
+    ASSERT_EQ(commandsSince(scene, from), (std::vector<int>{18}));
+    const unsigned char* record = scene->recordReplayData->last()->cmd;
+    EXPECT_EQ(
+        std::vector<int>(record + 1, record + 7),
+        (std::vector<int>{scene->selectedColor.r, scene->selectedColor.g, scene->selectedColor.b,
+                          scene->secondColor.r, scene->secondColor.g, scene->secondColor.b}));
+}
+
 TEST_F(Backgrounds, AnUnmovedBuiltInPictureIsCroppedAndAskedWith17400) {
     ColoringScene* scene = openPicture(kLineArtPicture);
     std::remove(bakedFile().c_str());
