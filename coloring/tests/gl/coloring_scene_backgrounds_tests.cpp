@@ -34,9 +34,17 @@ std::string sha256(const std::string& path) {
     return result.output.substr(0, 64);
 }
 
+// The Java side's temporary folder, inside the test's own folder.
+void answerTemporaryFolder(apptest::KeyValueHost& keys, const std::string& folder) {
+    std::filesystem::create_directories(folder);
+    keys.setAnswer(TZUtils::kActionTemporaryFolder, folder + "/");
+}
+
 class Backgrounds : public coloringtest::LayerGLTest {
 protected:
-    std::string bakedFile() const { return TZUtils::getTemporaryFolderPath() + "/tempbg.jpg"; }
+    Backgrounds() { answerTemporaryFolder(keys, m_dir.file("tmp")); }
+
+    std::string bakedFile() const { return m_dir.file("tmp/tempbg.jpg"); }
 
     // The commands recorded since `from` records were there.
     static std::vector<int> commandsSince(ColoringScene* scene, int from) {
@@ -272,6 +280,19 @@ print('%.1f %d' % (moved, white))
     EXPECT_GE(white, 245) << compared.output;
 }
 
+TEST_F(Backgrounds, WithoutATemporaryFolderTheMovedPictureStaysAsPlaced) {
+    keys.setAnswer(TZUtils::kActionTemporaryFolder, "");
+    ColoringScene* scene = openPicture(kLineArtPicture);
+    scene->changeColoringBackground(8);
+    const eng::Point moved = scene->backgroundSprite->getPosition() + eng::Point(30, 0);
+    scene->backgroundSprite->setPosition(moved);
+    showToolbar(scene);
+    EXPECT_EQ(scene->backgroundSprite->getSpriteFileName(), "imgs/coloring/bg/big/008.jpg");
+    EXPECT_EQ(scene->backgroundSprite->getPosition(), moved);
+    EXPECT_FALSE(editing(scene));
+    EXPECT_FALSE(TZUtils::fileExists("/tempbg.jpg"));
+}
+
 TEST_F(Backgrounds, AnEditedPhotoIsBakedAsideWithoutAQuestion) {
     ColoringScene* scene = openPicture(kLineArtPicture);
     const std::string photo = m_dir.file("album/photo.jpg");
@@ -391,7 +412,10 @@ TEST_F(Backgrounds, ThePaperTileCoversTheCanvasExactly) {
     EXPECT_EQ(outside, 0);
 }
 
-class BackgroundReplay : public coloringtest::ReplayGLTest {};
+class BackgroundReplay : public coloringtest::ReplayGLTest {
+protected:
+    BackgroundReplay() { answerTemporaryFolder(keys, m_dir.file("tmp")); }
+};
 
 TEST_F(BackgroundReplay, ARecordedSequenceOfBackgroundsReplaysToTheSamePicture) {
     constexpr int kPicture = 1;
