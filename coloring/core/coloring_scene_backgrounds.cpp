@@ -289,8 +289,13 @@ void ColoringScene::finishBackgroundEditing() {
         }
         const bool paperShown = paperTile->isVisible();
         const bool pictureShown = backgroundSprite->isVisible();
-        const std::string target = TZUtils::getTemporaryFolderPath() + "/" + kBakedBgFile;
-        if (bakeBackgroundToFile(target)) {
+        // Without a temporary folder nothing is baked: the picture stays as it was placed.
+        std::string target = TZUtils::getTemporaryFolderPath();
+        if (!target.empty() && target.back() != '/') {
+            target += '/';
+        }
+        target += kBakedBgFile;
+        if (target.size() > std::string(kBakedBgFile).size() && bakeBackgroundToFile(target)) {
             changeColoringBackgroundFile(target, true, false);
         }
         paperTile->setVisible(paperShown);
@@ -321,9 +326,7 @@ void ColoringScene::copyCurrentBgToNewLayer(bool overWhite) {
     }
     currentLayerIndex = index;
     targetCanvas = canvasLayerCanvas(index);
-    if (!isReplaying) {
-        newRecordReplayCmd(ReplayCmdAddCanvasLayer);
-    }
+    newRecordReplayCmd(ReplayCmdAddCanvasLayer);
     moveCanvasLayerTo(index, 0, true);
     copyBgToLayer2(0, overWhite);
     changeColoringBackground(1);

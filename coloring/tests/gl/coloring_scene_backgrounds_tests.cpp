@@ -34,9 +34,17 @@ std::string sha256(const std::string& path) {
     return result.output.substr(0, 64);
 }
 
+// The Java side's temporary folder, inside the test's own folder.
+void answerTemporaryFolder(apptest::KeyValueHost& keys, const std::string& folder) {
+    std::filesystem::create_directories(folder);
+    keys.setAnswer(TZUtils::kActionTemporaryFolder, folder + "/");
+}
+
 class Backgrounds : public coloringtest::LayerGLTest {
 protected:
-    std::string bakedFile() const { return TZUtils::getTemporaryFolderPath() + "/tempbg.jpg"; }
+    Backgrounds() { answerTemporaryFolder(keys, m_dir.file("tmp")); }
+
+    std::string bakedFile() const { return m_dir.file("tmp/tempbg.jpg"); }
 
     // The commands recorded since `from` records were there.
     static std::vector<int> commandsSince(ColoringScene* scene, int from) {
@@ -189,6 +197,27 @@ print(diff, int(got[..., 3].min()), got[cy, cx, :3].tolist(), got[0, 0, :3].toli
     EXPECT_EQ(std::vector<int>(centre, centre + 3), (std::vector<int>{1, 2, 3}));
 }
 
+TEST_F(Backgrounds, TheGradientPadsAnswerSetsItsGradientAndRecords18) {
+    ColoringScene* scene = openPicture(kLineArtPicture);
+    const int toolMode = scene->toolMode;
+    scene->changeColoringBackground(2);
+    ASSERT_NE(scene->colorPadGradientDialog, nullptr);
+    const int from = scene->recordReplayData->getCmdCount();
+    scene->onColorPadGradientOutsideClick(scene->colorPadGradientDialog, nullptr);
+    const std::string second = TZUtils::makeColorString(scene->secondColor);
+    const std::string selected = TZUtils::makeColorString(scene->selectedColor);
+    EXPECT_EQ(scene->backgroundSprite->getSpriteFileName(), "gradient:" + second + "-" + selected);
+    EXPECT_TRUE(editing(scene));
+    // The pad's answer is the background's: the tool stays.
+    EXPECT_EQ(scene->toolMode, toolMode);
+    ASSERT_EQ(commandsSince(scene, from), (std::vector<int>{18}));
+    const unsigned char* record = scene->recordReplayData->last()->cmd;
+    EXPECT_EQ(
+        std::vector<int>(record + 1, record + 7),
+        (std::vector<int>{scene->selectedColor.r, scene->selectedColor.g, scene->selectedColor.b,
+                          scene->secondColor.r, scene->secondColor.g, scene->secondColor.b}));
+}
+
 TEST_F(Backgrounds, AnUnmovedBuiltInPictureIsCroppedAndAskedWith17400) {
     ColoringScene* scene = openPicture(kLineArtPicture);
     std::remove(bakedFile().c_str());
@@ -249,6 +278,19 @@ print('%.1f %d' % (moved, white))
     const int white = std::stoi(compared.output.substr(compared.output.find(' ')));
     EXPECT_LT(moved, 3.0f) << compared.output;
     EXPECT_GE(white, 245) << compared.output;
+}
+
+TEST_F(Backgrounds, WithoutATemporaryFolderTheMovedPictureStaysAsPlaced) {
+    keys.setAnswer(TZUtils::kActionTemporaryFolder, "");
+    ColoringScene* scene = openPicture(kLineArtPicture);
+    scene->changeColoringBackground(8);
+    const eng::Point moved = scene->backgroundSprite->getPosition() + eng::Point(30, 0);
+    scene->backgroundSprite->setPosition(moved);
+    showToolbar(scene);
+    EXPECT_EQ(scene->backgroundSprite->getSpriteFileName(), "imgs/coloring/bg/big/008.jpg");
+    EXPECT_EQ(scene->backgroundSprite->getPosition(), moved);
+    EXPECT_FALSE(editing(scene));
+    EXPECT_FALSE(TZUtils::fileExists("/tempbg.jpg"));
 }
 
 TEST_F(Backgrounds, AnEditedPhotoIsBakedAsideWithoutAQuestion) {
@@ -370,7 +412,10 @@ TEST_F(Backgrounds, ThePaperTileCoversTheCanvasExactly) {
     EXPECT_EQ(outside, 0);
 }
 
-class BackgroundReplay : public coloringtest::ReplayGLTest {};
+class BackgroundReplay : public coloringtest::ReplayGLTest {
+protected:
+    BackgroundReplay() { answerTemporaryFolder(keys, m_dir.file("tmp")); }
+};
 
 TEST_F(BackgroundReplay, ARecordedSequenceOfBackgroundsReplaysToTheSamePicture) {
     constexpr int kPicture = 1;
