@@ -39,6 +39,8 @@ const Speed kFastest{1.0f, true};
 
 class CanvasResize : public ReplayGLTest {
 protected:
+    CanvasResize() { keepCanvasSizeDialog = true; }
+
     static TZLayerPList* panelOf(ColoringScene* scene) {
         return dynamic_cast<TZLayerPList*>(scene->getResizePadPanel());
     }
@@ -341,6 +343,8 @@ TEST_F(CanvasResize, TheLayerCountAndThePreviewFollowTheSize) {
     ColoringScene::s_coloringNo = 1;
     ColoringScene* lineArt = open();
     lineArt->showResizePadDialog(true);
+    ASSERT_EQ(lineArt->canvasSize, (eng::Size{768 * s_retinaScale, 1024 * s_retinaScale}));
+    EXPECT_FALSE(lineArt->isCustomizePadSize());
     EXPECT_EQ(labelOf(lineArt, ColoringScene::kResizeLayerCountTag),
               count(lineArt, static_cast<int>(lineArt->canvasSize.width),
                     static_cast<int>(lineArt->canvasSize.height), 2));
@@ -386,6 +390,7 @@ TEST_F(CanvasResize, ConfirmingClearsThePictureRecordsTheSizeAndReopensAtIt) {
     ASSERT_NE(reopened, nullptr);
     ASSERT_NE(reopened, scene);
     EXPECT_EQ(reopened->canvasSize, (eng::Size{1082, 1442}));
+    EXPECT_TRUE(reopened->isCustomizePadSize());
     EXPECT_EQ(reopened->maxUndo, undo);
     EXPECT_EQ(reopened->maxCustomLayers, layers);
     EXPECT_EQ(reopened->undoArray->count(), 0u);
