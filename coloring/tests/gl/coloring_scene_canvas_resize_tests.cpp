@@ -283,6 +283,10 @@ TEST_F(CanvasResize, PresetsOkAndTheKeyboard) {
     // A screen that gives the new painting a canvas inside the sliders' limits.
     keys.setAnswer(TZUtils::kActionScreenFullSize, "{1080,1440}");
     ColoringScene* scene = openNewPainting();
+    // The dialog as the user sees it, left under test-artefacts.
+    stepSeconds(1);
+    eng::Ref<eng::Image> frame = eng::retained(readFrame());
+    saveArtefact(frame.get(), "canvas_resize_dialog");
     keys.clearRequests();
     tapChild(scene, ColoringScene::kResizePresetTag);
     const std::vector<PlatformRequest> lists = keys.replies(TZUtils::kActionMessageButtonItems);
