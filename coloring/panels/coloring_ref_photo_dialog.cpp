@@ -67,14 +67,8 @@ ColoringRefPhotoDialog* ColoringRefPhotoDialog::create(int number, const std::st
                                                        bool locked, const std::string& showingFile,
                                                        const Callback& callback,
                                                        bool showUnderSwitch, bool underCanvas) {
-    auto* dialog = new ColoringRefPhotoDialog();
-    if (!dialog->init(number, defaultPhoto, locked, showingFile, callback, showUnderSwitch,
-                      underCanvas)) {
-        delete dialog;
-        return nullptr;
-    }
-    dialog->autorelease();
-    return dialog;
+    return eng::create<ColoringRefPhotoDialog>(number, defaultPhoto, locked, showingFile, callback,
+                                               showUnderSwitch, underCanvas);
 }
 
 bool ColoringRefPhotoDialog::init(int, const std::string& defaultPhoto, bool locked,

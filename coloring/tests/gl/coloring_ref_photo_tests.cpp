@@ -37,9 +37,6 @@ protected:
         ColoringScene::s_coloringNo = number;
         ColoringScene* scene = open();
         stepSeconds(0.5);
-        if (TZLayer* resize = scene->getResizePadPanel()) {
-            resize->getParent()->removeFromParent();
-        }
         return scene;
     }
     ColoringRefPhotoDialog* openDialog(ColoringScene* scene) {
@@ -159,6 +156,13 @@ TEST_F(RefPhotos, APickedFileThatIsNoPictureAddsNothing) {
     std::filesystem::create_directories(m_dir.file("pictures"));
     hltest::writeFile(text, "not a picture at all\n");
     addThroughPicker(dialog, text);
+    // A picture wider than the engine's images may be.
+    const std::string huge = m_dir.file("pictures/huge.png");
+    const hltest::CommandResult made = hltest::runPython(
+        "import sys\nfrom PIL import Image\nImage.new('L', (70000, 1)).save(sys.argv[1])\n",
+        {huge});
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    addThroughPicker(dialog, huge);
     addThroughPicker(dialog, m_dir.file("pictures/missing.jpg"));
     addThroughPicker(dialog, "");
     EXPECT_EQ(libraryNames(), std::vector<std::string>{});

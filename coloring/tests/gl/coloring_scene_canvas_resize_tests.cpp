@@ -39,6 +39,8 @@ const Speed kFastest{1.0f, true};
 
 class CanvasResize : public ReplayGLTest {
 protected:
+    CanvasResize() { keepCanvasSizeDialog = true; }
+
     static TZLayerPList* panelOf(ColoringScene* scene) {
         return dynamic_cast<TZLayerPList*>(scene->getResizePadPanel());
     }
@@ -281,6 +283,10 @@ TEST_F(CanvasResize, PresetsOkAndTheKeyboard) {
     // A screen that gives the new painting a canvas inside the sliders' limits.
     keys.setAnswer(TZUtils::kActionScreenFullSize, "{1080,1440}");
     ColoringScene* scene = openNewPainting();
+    // The dialog as the user sees it, left under test-artefacts.
+    stepSeconds(1);
+    eng::Ref<eng::Image> frame = eng::retained(readFrame());
+    saveArtefact(frame.get(), "canvas_resize_dialog");
     keys.clearRequests();
     tapChild(scene, ColoringScene::kResizePresetTag);
     const std::vector<PlatformRequest> lists = keys.replies(TZUtils::kActionMessageButtonItems);
@@ -341,6 +347,8 @@ TEST_F(CanvasResize, TheLayerCountAndThePreviewFollowTheSize) {
     ColoringScene::s_coloringNo = 1;
     ColoringScene* lineArt = open();
     lineArt->showResizePadDialog(true);
+    ASSERT_EQ(lineArt->canvasSize, (eng::Size{768 * s_retinaScale, 1024 * s_retinaScale}));
+    EXPECT_FALSE(lineArt->isCustomizePadSize());
     EXPECT_EQ(labelOf(lineArt, ColoringScene::kResizeLayerCountTag),
               count(lineArt, static_cast<int>(lineArt->canvasSize.width),
                     static_cast<int>(lineArt->canvasSize.height), 2));
@@ -386,6 +394,7 @@ TEST_F(CanvasResize, ConfirmingClearsThePictureRecordsTheSizeAndReopensAtIt) {
     ASSERT_NE(reopened, nullptr);
     ASSERT_NE(reopened, scene);
     EXPECT_EQ(reopened->canvasSize, (eng::Size{1082, 1442}));
+    EXPECT_TRUE(reopened->isCustomizePadSize());
     EXPECT_EQ(reopened->maxUndo, undo);
     EXPECT_EQ(reopened->maxCustomLayers, layers);
     EXPECT_EQ(reopened->undoArray->count(), 0u);

@@ -78,8 +78,17 @@ protected:
              ++frame) {
             stepFrame(kEntranceFrameSeconds);
         }
+        if (scene && !keepCanvasSizeDialog && scene->uiRenderLayer) {
+            if (eng::Node* dialog =
+                    scene->uiRenderLayer->getChildByTag(ColoringScene::kResizeDialogTag)) {
+                dialog->removeFromParent();
+            }
+        }
         return scene;
     }
+    // A new painting opens its canvas-size dialog by itself, a modal one; open() takes it away
+    // unless a test looks at it.
+    bool keepCanvasSizeDialog = false;
     // Long frames: every step of the entrance ends where it would at 60 frames a second.
     static constexpr float kEntranceFrameSeconds = 0.1f;
     // Far more than the toolbar's entry animation takes.

@@ -31,14 +31,9 @@ using coloringtest::kSaveCommitted;
 
 class MainMenu : public ColoringSceneGLTest {
 protected:
-    // A new painting's canvas-size dialog, which opens by itself, is taken away.
     ColoringScene* openReady() {
         ColoringScene* scene = open();
         EXPECT_TRUE(scene->uiReady);
-        if (eng::Node* resize =
-                scene->uiRenderLayer->getChildByTag(ColoringScene::kResizeDialogTag)) {
-            resize->removeFromParent();
-        }
         return scene;
     }
 

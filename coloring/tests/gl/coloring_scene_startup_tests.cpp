@@ -271,6 +271,7 @@ TEST_F(StartUp, TheFirstToolByKind) {
 
 TEST_F(StartUp, ANewPaintingAsksForItsCanvasSizeAndATemporaryRestoreForTheSave) {
     ColoringScene::s_coloringNo = 150000;
+    keepCanvasSizeDialog = true;
     EXPECT_NE(open()->getResizePadPanel(), nullptr);
 
     store()->setBoolForKey("isPaintCopy2150000", true);
