@@ -3,8 +3,7 @@
 // per command; each row checks the record's values first (a layer index, a sticker position, a
 // number whose image must exist, a warp grid's size and points) and skips a bad record with one
 // log line, then calls the scene method that made the record, with recording off and recorded
-// coordinates, sticker and background scales multiplied by replayScale. Rows whose methods
-// other concerns build call them through ColoringReplaySeams. Main thread only.
+// coordinates, sticker and background scales multiplied by replayScale. Main thread only.
 
 public:
 // Plays the node's record through its row. `firstOfFrame`: nothing was played before it in

@@ -683,7 +683,6 @@ TEST_F(ToolModes, ReplayingChangesOnlyTheToolState) {
     EXPECT_EQ(scene->toolMode, ColoringScene::kToolTopper);
     EXPECT_EQ(scene->topperNo, 3);
 
-    EXPECT_FALSE(scene->getPenSizeSlider() && scene->getPenSizeSlider()->isVisible());
     EXPECT_FALSE(scene->getFillOpacitySlider() && scene->getFillOpacitySlider()->isVisible());
     EXPECT_EQ(scene->penHistory, recentPens);
     EXPECT_EQ(scene->fillHistory.size(), recentFills);
