@@ -9,7 +9,7 @@
 #include "coloring/coloring_scene.h"
 #include "coloring/saving/saved_picture_files.h"
 #include "paint/canvas/tz_canvas.h"
-#include "toolkit/tz_layer.h"
+#include "toolkit/nodes/tz_layer.h"
 
 #include "engine/core/array.h"
 #include "engine/core/autorelease_pool.h"

@@ -21,7 +21,7 @@
 #include "online/server_picture.h"
 #include "paint/pool/tz_multi_task_pool.h"
 #include "paint/tz_graphics.h"
-#include "toolkit/rq_modal_dialog.h"
+#include "toolkit/dialogs/rq_modal_dialog.h"
 
 namespace host {
 

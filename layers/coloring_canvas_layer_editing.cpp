@@ -17,7 +17,7 @@
 #include "engine/scene/matrix_stack.h"
 #include "paint/gpu/tz_visit_texture.h"
 #include "paint/raster/tz_graphics_pixels.h"
-#include "toolkit/tz_sprite.h"
+#include "toolkit/nodes/tz_sprite.h"
 
 #include <cmath>
 #include <vector>

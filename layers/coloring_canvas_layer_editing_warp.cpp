@@ -14,7 +14,7 @@
 #include "engine/image/image.h"
 #include "engine/render/sprite_batch_node.h"
 #include "paint/raster/tz_graphics_pixels.h"
-#include "toolkit/tz_sprite.h"
+#include "toolkit/nodes/tz_sprite.h"
 
 #include <algorithm>
 #include <cmath>

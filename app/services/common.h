@@ -6,7 +6,7 @@
 // receiver of its three platform dialogs, told apart by tag. Main thread only.
 //
 // The parts that need the toolkit or the raster operations live above this folder:
-// CommonToolkit (toolkit/common_toolkit.h, the bottom bars) and CommonPaint
+// CommonToolkit (toolkit/bars/common_toolkit.h, the bottom bars) and CommonPaint
 // (paint/common_paint.h, the blank tests and the skin from an image).
 
 #include "app/utils/tz_utils_bridge.h"

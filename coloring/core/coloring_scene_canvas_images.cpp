@@ -13,9 +13,9 @@
 #include "paint/canvas/tz_canvas.h"
 #include "paint/gpu/tz_sprite_shader.h"
 #include "paint/tz_graphics.h"
-#include "toolkit/tz_layer.h"
-#include "toolkit/tz_layer_tile.h"
-#include "toolkit/tz_sprite.h"
+#include "toolkit/nodes/tz_layer.h"
+#include "toolkit/nodes/tz_layer_tile.h"
+#include "toolkit/nodes/tz_sprite.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,8 +4,8 @@
 #include "app/codecs/image_size.h"
 #include "app/services/common.h"
 #include "app/utils/tz_utils.h"
-#include "coloring/core/coloring_canvas_seams.h"
 #include "coloring/saving/replay_fields.h"
+#include "coloring/seams/coloring_canvas_seams.h"
 #include "engine/core/log.h"
 #include "engine/core/string_object.h"
 #include "engine/gl/texture_cache.h"
@@ -22,9 +22,9 @@
 #include "paint/canvas/tz_canvas.h"
 #include "paint/gpu/tz_sprite_shader.h"
 #include "paint/tz_graphics.h"
-#include "toolkit/tz_layer.h"
-#include "toolkit/tz_layer_tile.h"
-#include "toolkit/tz_sprite.h"
+#include "toolkit/nodes/tz_layer.h"
+#include "toolkit/nodes/tz_layer_tile.h"
+#include "toolkit/nodes/tz_sprite.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "coloring/coloring_scene.h"
 
 #include "coloring/core/coloring_magnifier.h"
-#include "coloring/panels/my_pick_color.h"
+#include "coloring/pads/my_pick_color.h"
 #include "layers/coloring_canvas_drawing.h"
 
 #include "engine/io/notification_center.h"

@@ -10,7 +10,7 @@
 #include "paint/canvas/tz_canvas_buffer.h"
 #include "paint/gpu/tz_sprite_shader.h"
 #include "paint/tz_graphics.h"
-#include "toolkit/tz_layer.h"
+#include "toolkit/nodes/tz_layer.h"
 
 #include <algorithm>
 #include <cmath>

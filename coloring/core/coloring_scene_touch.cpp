@@ -2,11 +2,11 @@
 
 #include "app/base/app_globals.h"
 #include "app/utils/tz_utils.h"
-#include "coloring/panels/my_pick_color.h"
+#include "coloring/pads/my_pick_color.h"
 #include "layers/coloring_canvas_drawing.h"
-#include "toolkit/rq_modal_dialog.h"
-#include "toolkit/tz_layer.h"
-#include "toolkit/tz_sprite.h"
+#include "toolkit/dialogs/rq_modal_dialog.h"
+#include "toolkit/nodes/tz_layer.h"
+#include "toolkit/nodes/tz_sprite.h"
 
 #include "engine/input/touch.h"
 #include "engine/render/particle_system.h"

@@ -1,6 +1,6 @@
 #include "coloring/coloring_scene.h"
 
-#include "toolkit/tz_layer.h"
+#include "toolkit/nodes/tz_layer.h"
 
 #include "engine/text/label_ttf.h"
 

@@ -1,6 +1,6 @@
 #include "coloring/panels/coloring_ref_photo.h"
 
-#include "toolkit/tz_sprite.h"
+#include "toolkit/nodes/tz_sprite.h"
 
 #include "engine/core/log.h"
 #include "engine/gl/texture2d.h"

@@ -5,7 +5,7 @@
 // zooms inside it, jumping back to the frame's corner when dragged wholly out. A double click
 // on either goes to the frame's double-click handler. Main thread only.
 
-#include "toolkit/tz_layer.h"
+#include "toolkit/nodes/tz_layer.h"
 
 #include <string>
 

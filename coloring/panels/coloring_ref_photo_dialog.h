@@ -12,7 +12,7 @@
 // deleted. A picked file is decoded after the copy; one that gives no picture is removed again
 // and nothing is added. The photo the user picked is only read.
 
-#include "toolkit/rq_modal_dialog.h"
+#include "toolkit/dialogs/rq_modal_dialog.h"
 
 #include "engine/core/ref.h"
 

@@ -4,10 +4,10 @@
 #include "app/shell/loading.h"
 #include "app/utils/tz_actions.h"
 #include "app/utils/tz_utils.h"
-#include "coloring/panels/coloring_menu_seams.h"
 #include "coloring/saving/replay_commands.h"
-#include "toolkit/rq_modal_dialog.h"
-#include "toolkit/tz_node_plist.h"
+#include "coloring/seams/coloring_menu_seams.h"
+#include "toolkit/dialogs/rq_modal_dialog.h"
+#include "toolkit/nodes/tz_node_plist.h"
 
 #include "engine/core/log.h"
 

@@ -1,10 +1,10 @@
 #include "coloring/coloring_scene.h"
 
-#include "toolkit/tz_h_scroll_layer.h"
-#include "toolkit/tz_layer.h"
-#include "toolkit/tz_scroll_item.h"
-#include "toolkit/tz_sprite.h"
-#include "toolkit/tz_toolkit_actions.h"
+#include "toolkit/base/tz_toolkit_actions.h"
+#include "toolkit/lists/tz_h_scroll_layer.h"
+#include "toolkit/lists/tz_scroll_item.h"
+#include "toolkit/nodes/tz_layer.h"
+#include "toolkit/nodes/tz_sprite.h"
 
 #include "engine/core/array.h"
 #include "engine/input/touch.h"

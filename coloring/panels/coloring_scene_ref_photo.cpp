@@ -4,7 +4,7 @@
 #include "app/utils/tz_utils.h"
 #include "coloring/panels/coloring_ref_photo.h"
 #include "coloring/panels/coloring_ref_photo_dialog.h"
-#include "toolkit/tz_sprite.h"
+#include "toolkit/nodes/tz_sprite.h"
 
 #include "engine/core/array.h"
 #include "engine/core/log.h"

@@ -14,9 +14,9 @@
 #include "paint/common_paint.h"
 #include "paint/gpu/tz_sprite_shader.h"
 #include "paint/tz_graphics.h"
-#include "toolkit/image_publish_node.h"
-#include "toolkit/tz_layer_tile.h"
-#include "toolkit/tz_sprite.h"
+#include "toolkit/dialogs/image_publish_node.h"
+#include "toolkit/nodes/tz_layer_tile.h"
+#include "toolkit/nodes/tz_sprite.h"
 
 #include "engine/core/dictionary.h"
 #include "engine/core/log.h"

@@ -6,7 +6,7 @@
 #include "coloring/saving/replay_fields.h"
 #include "layers/coloring_canvas_drawing.h"
 #include "paint/canvas/tz_canvas.h"
-#include "toolkit/tz_layer.h"
+#include "toolkit/nodes/tz_layer.h"
 
 #include "engine/core/dictionary.h"
 #include "engine/core/log.h"

@@ -10,8 +10,8 @@
 #include "paint/brushes/pen_ex_hollow.h"
 #include "paint/brushes/pen_ex_salix_leaf.h"
 #include "paint/canvas/tz_canvas.h"
-#include "toolkit/tz_base.h"
-#include "toolkit/tz_sprite.h"
+#include "toolkit/base/tz_base.h"
+#include "toolkit/nodes/tz_sprite.h"
 
 #include "engine/core/log.h"
 #include "engine/image/image.h"

@@ -7,9 +7,9 @@
 #include "coloring/saving/saved_picture_files.h"
 #include "paint/canvas/tz_canvas.h"
 #include "paint/raster/tz_graphics_pixels.h"
-#include "toolkit/tz_layer.h"
-#include "toolkit/tz_layer_tile.h"
-#include "toolkit/tz_sprite.h"
+#include "toolkit/nodes/tz_layer.h"
+#include "toolkit/nodes/tz_layer_tile.h"
+#include "toolkit/nodes/tz_sprite.h"
 
 #include "engine/core/array.h"
 #include "engine/core/dictionary.h"

@@ -6,8 +6,8 @@
 #include "coloring/saving/saved_picture_files.h"
 #include "paint/canvas/tz_canvas.h"
 #include "paint/common_paint.h"
-#include "toolkit/tz_layer_tile.h"
-#include "toolkit/tz_sprite.h"
+#include "toolkit/nodes/tz_layer_tile.h"
+#include "toolkit/nodes/tz_sprite.h"
 
 #include "engine/core/array.h"
 #include "engine/core/dictionary.h"

@@ -2,7 +2,7 @@
 // against Python's colorsys, the dot mapping at its ends, and the hexadecimal box's text both
 // ways, answers of the platform text input included.
 
-#include "coloring/panels/color_pad_math.h"
+#include "coloring/pads/color_pad_math.h"
 
 #include "paint/tz_graphics.h"
 #include "tests/harness/harness.h"

@@ -5,8 +5,8 @@
 
 #include "app/tests/app_shell_fixture.h"
 #include "coloring/coloring_scene.h"
-#include "coloring/panels/coloring_menu_seams.h"
-#include "coloring/panels/coloring_toolbar_seams.h"
+#include "coloring/seams/coloring_menu_seams.h"
+#include "coloring/seams/coloring_toolbar_seams.h"
 
 #include "engine/io/user_default.h"
 

@@ -2,7 +2,7 @@
 // itself as the observer's object is hidden by the start and shown by the end, both posted
 // without an object as the scene posts them; a post with no pad registered touches nothing.
 
-#include "coloring/panels/my_pick_color.h"
+#include "coloring/pads/my_pick_color.h"
 #include "coloring/tests/coloring_scene_fixture.h"
 
 #include "engine/core/selectors.h"

@@ -20,12 +20,12 @@ CASES = [
     (SERVICES, "app/utils/tz_utils_files.h",
      "    static bool fileExists(const std::string& path);\n", "fileExists"),
     (SERVICES, "app/base/app_globals.h", "extern bool s_isJap;\n", "s_isJap"),
-    (SERVICES, "toolkit/common_toolkit.h", "    static TZSprite* createBottomToolbarBgSprite();\n",
+    (SERVICES, "toolkit/bars/common_toolkit.h", "    static TZSprite* createBottomToolbarBgSprite();\n",
      "createBottomToolbarBgSprite"),
     (SERVICES, "paint/brushes/pen_ex_salix_leaf.h", "    static bool s_antiAliasWhenBlur1;\n",
      "s_antiAliasWhenBlur1"),
     (SERVICES, "paint/canvas/tz_canvas_history.h", "    bool redo();\n", "redo"),
-    (TOOLKIT, "toolkit/tz_base.h", "    bool anchorBetweenFingers = false;\n",
+    (TOOLKIT, "toolkit/base/tz_base.h", "    bool anchorBetweenFingers = false;\n",
      "anchorBetweenFingers"),
 ]
 

@@ -2,7 +2,7 @@
 // when they write nothing), read back by Python's plistlib, the clear, and a damaged file,
 // which is set aside, never written over.
 
-#include "coloring/panels/my_color_pad_favorites.h"
+#include "coloring/pads/my_color_pad_favorites.h"
 
 #include "engine/core/array.h"
 #include "engine/core/dictionary.h"

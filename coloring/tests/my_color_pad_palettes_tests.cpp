@@ -2,7 +2,7 @@
 // entries that are not palettes, indexes outside, a missing file or key), and the packaged
 // palette file read by our reader equal to what Python's plistlib reads.
 
-#include "coloring/panels/my_color_pad_palettes.h"
+#include "coloring/pads/my_color_pad_palettes.h"
 
 #include "app/utils/tz_utils.h"
 #include "engine/io/file_utils.h"

@@ -1,7 +1,7 @@
 // The eyedropper ring's contrast tint for every brightness a byte colour can have, against the
 // HSV value of Python's colorsys: black exactly where the value is above 0.7.
 
-#include "coloring/panels/my_pick_color.h"
+#include "coloring/pads/my_pick_color.h"
 
 #include "paint/tz_graphics.h"
 #include "tests/harness/harness.h"

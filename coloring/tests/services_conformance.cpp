@@ -34,9 +34,9 @@
 #include "paint/pool/tz_multi_task_pool.h"
 #include "paint/raster/tz_stack.h"
 #include "paint/tz_graphics.h"
-#include "toolkit/common_toolkit.h"
-#include "toolkit/tz_layer.h"
-#include "toolkit/tz_sprite.h"
+#include "toolkit/bars/common_toolkit.h"
+#include "toolkit/nodes/tz_layer.h"
+#include "toolkit/nodes/tz_sprite.h"
 
 #include <string>
 #include <type_traits>

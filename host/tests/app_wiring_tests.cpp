@@ -16,8 +16,8 @@
 #include "online/download_server_coloring.h"
 #include "paint/pool/tz_multi_task_pool.h"
 #include "tests/scene_harness/scene_harness.h"
-#include "toolkit/rq_modal_dialog.h"
-#include "toolkit/tz_layer.h"
+#include "toolkit/dialogs/rq_modal_dialog.h"
+#include "toolkit/nodes/tz_layer.h"
 
 #include <gtest/gtest.h>
 

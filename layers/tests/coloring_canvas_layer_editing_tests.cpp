@@ -18,7 +18,7 @@
 #include "engine/render/sprite_batch_node.h"
 #include "engine/scene/scene.h"
 #include "paint/raster/tz_graphics_pixels.h"
-#include "toolkit/tz_sprite.h"
+#include "toolkit/nodes/tz_sprite.h"
 
 #include <gtest/gtest.h>
 

@@ -28,7 +28,7 @@
 #include "paint/canvas/tz_canvas_history.h"
 #include "paint/canvas/tz_canvas_render.h"
 #include "paint/pen/tz_pen.h"
-#include "toolkit/tz_layer.h"
+#include "toolkit/nodes/tz_layer.h"
 
 #include "engine/core/color.h"
 #include "engine/core/geometry.h"

@@ -2,9 +2,9 @@
 // the stack, the back key and the non-blocking panel path. Contents are toolkit layers with a
 // set size (no textures needed); controls are the mixin's test carriers.
 
-#include "toolkit/rq_modal_dialog.h"
+#include "toolkit/dialogs/rq_modal_dialog.h"
+#include "toolkit/nodes/tz_layer.h"
 #include "toolkit/tests/tz_base_test_carrier.h"
-#include "toolkit/tz_layer.h"
 
 #include "app/shell/app_hooks.h"
 #include "app/tests/app_shell_fixture.h"

@@ -6,8 +6,8 @@
 #include "engine/input/touch_delegate.h"
 #include "engine/render/sprite.h"
 #include "engine/scene/node.h"
-#include "toolkit/tz_base.h"
-#include "toolkit/tz_touch_forwarding.h"
+#include "toolkit/base/tz_base.h"
+#include "toolkit/base/tz_touch_forwarding.h"
 
 #include <string>
 #include <vector>

@@ -4,8 +4,8 @@
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
 #include "tests/scene_harness/scene_harness.h"
+#include "toolkit/base/tz_base.h"
 #include "toolkit/tests/tz_base_test_carrier.h"
-#include "toolkit/tz_base.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // clicks and drags, pausing, limits and lists built from children. Items are toolkit layers
 // whose box is their cell.
 #include "tests/scene_harness/scene_harness.h"
-#include "toolkit/tz_h_scroll_layer.h"
-#include "toolkit/tz_layer.h"
-#include "toolkit/tz_scroll_item.h"
-#include "toolkit/tz_track_bar.h"
-#include "toolkit/tz_v_scroll_layer.h"
+#include "toolkit/lists/tz_h_scroll_layer.h"
+#include "toolkit/lists/tz_scroll_item.h"
+#include "toolkit/lists/tz_v_scroll_layer.h"
+#include "toolkit/nodes/tz_layer.h"
+#include "toolkit/widgets/tz_track_bar.h"
 
 #include "engine/core/array.h"
 #include "engine/scene/scene.h"

@@ -6,7 +6,7 @@
 
 #include "app/tests/app_shell_fixture.h"
 #include "coloring/coloring_scene.h"
-#include "coloring/core/coloring_canvas_seams.h"
+#include "coloring/seams/coloring_canvas_seams.h"
 #include "coloring/tests/coloring_scene_fixture.h"
 #include "coloring/tests/replay_test_support.h"
 

@@ -13,7 +13,7 @@
 #include "layers/coloring_canvas_layers_render_sprite.h"
 #include "paint/canvas/tz_canvas.h"
 #include "tests/gl_harness/gl_harness.h"
-#include "toolkit/tz_layer.h"
+#include "toolkit/nodes/tz_layer.h"
 
 #include "engine/core/array.h"
 #include "engine/core/ref.h"

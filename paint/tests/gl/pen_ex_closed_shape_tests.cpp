@@ -26,7 +26,7 @@
 #include "engine/render/render_texture.h"
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_frame_cache.h"
-#include "toolkit/tz_base.h"
+#include "toolkit/base/tz_base.h"
 
 #include <gtest/gtest.h>
 

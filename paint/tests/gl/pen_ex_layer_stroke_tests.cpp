@@ -16,7 +16,7 @@
 
 #include "engine/gl/draw_feedback_check.h"
 #include "engine/image/image.h"
-#include "toolkit/tz_base.h"
+#include "toolkit/base/tz_base.h"
 
 #include <gtest/gtest.h>
 

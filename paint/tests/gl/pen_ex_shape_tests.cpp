@@ -11,7 +11,7 @@
 #include "paint/tests/gl/pen_ex_fixture.h"
 
 #include "engine/gl/texture_atlas.h"
-#include "toolkit/tz_base.h"
+#include "toolkit/base/tz_base.h"
 
 #include <gtest/gtest.h>
 

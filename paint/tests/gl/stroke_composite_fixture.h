@@ -15,7 +15,7 @@
 #include "engine/gl/gl_program.h"
 #include "engine/render/render_texture.h"
 #include "engine/render/sprite.h"
-#include "toolkit/tz_base.h"
+#include "toolkit/base/tz_base.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "paint/tests/gl/tz_canvas_test_support.h"
 
 #include "tests/gl_harness/gl_harness.h"
-#include "toolkit/tz_base.h"
+#include "toolkit/base/tz_base.h"
 
 #include <gtest/gtest.h>
 

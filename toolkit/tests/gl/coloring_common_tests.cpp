@@ -1,9 +1,9 @@
 // The medium panel and the main menu panels, with generated stand-ins for the packaged images.
-#include "toolkit/coloring_common.h"
+#include "toolkit/bars/coloring_common.h"
+#include "toolkit/nodes/tz_layer.h"
+#include "toolkit/nodes/tz_layer_plist.h"
+#include "toolkit/nodes/tz_sprite.h"
 #include "toolkit/tests/gl/toolkit_gl_fixture.h"
-#include "toolkit/tz_layer.h"
-#include "toolkit/tz_layer_plist.h"
-#include "toolkit/tz_sprite.h"
 
 #include "app/base/app_globals.h"
 #include "app/services/common.h"

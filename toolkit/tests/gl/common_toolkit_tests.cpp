@@ -1,10 +1,10 @@
 // CommonToolkit's bottom bars on the headless GL context: where they sit, what they let
 // through, and the colouring bar's tiles read back.
 
-#include "toolkit/common_toolkit.h"
+#include "toolkit/bars/common_toolkit.h"
+#include "toolkit/nodes/tz_layer.h"
+#include "toolkit/nodes/tz_sprite.h"
 #include "toolkit/tests/gl/toolkit_gl_fixture.h"
-#include "toolkit/tz_layer.h"
-#include "toolkit/tz_sprite.h"
 
 #include "engine/core/array.h"
 #include "engine/scene/scene.h"

@@ -2,16 +2,16 @@
 // route with its requests, query keys, headers and multipart parts in order, the answers that
 // succeed, fail and retry, the abort, and a picture path outside the application's folders.
 
-#include "toolkit/image_publish_node.h"
+#include "toolkit/dialogs/image_publish_node.h"
 
 #include "app/base/app_config.h"
 #include "app/base/app_globals.h"
 #include "app/services/common.h"
 #include "app/tests/key_value_host.h"
 #include "app/utils/tz_utils.h"
-#include "toolkit/rq_modal_dialog.h"
+#include "toolkit/dialogs/rq_modal_dialog.h"
+#include "toolkit/nodes/tz_button.h"
 #include "toolkit/tests/gl/toolkit_gl_fixture.h"
-#include "toolkit/tz_button.h"
 
 #include "engine/io/user_default.h"
 #include "engine/net/http_client.h"

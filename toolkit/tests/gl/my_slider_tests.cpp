@@ -2,9 +2,9 @@
 // with and without pause mode, the held look, the number input through the scripted Java side,
 // the drag label's screen margin, enabling and rotation.
 
-#include "toolkit/my_slider.h"
+#include "toolkit/nodes/tz_sprite.h"
 #include "toolkit/tests/gl/toolkit_gl_fixture.h"
-#include "toolkit/tz_sprite.h"
+#include "toolkit/widgets/my_slider.h"
 
 #include "app/base/app_globals.h"
 #include "app/tests/scripted_platform_host.h"

@@ -1,9 +1,9 @@
 // MySwitch and MyFPSLabel on the headless GL context: the dot's places and the track's tint
 // read back, the delayed event of a click, and the frame-rate figure under stepped time.
 
-#include "toolkit/my_fps_label.h"
-#include "toolkit/my_switch.h"
 #include "toolkit/tests/gl/toolkit_gl_fixture.h"
+#include "toolkit/widgets/my_fps_label.h"
+#include "toolkit/widgets/my_switch.h"
 
 #include "engine/core/log.h"
 #include "engine/core/weak_ref.h"

@@ -1,10 +1,10 @@
 // RQModalDialog on the headless GL context: the mask over the whole window and the disabled
 // looks of the content's controls, read back by pixels.
 
-#include "toolkit/rq_modal_dialog.h"
+#include "toolkit/dialogs/rq_modal_dialog.h"
+#include "toolkit/nodes/tz_layer.h"
+#include "toolkit/nodes/tz_sprite.h"
 #include "toolkit/tests/gl/toolkit_gl_fixture.h"
-#include "toolkit/tz_layer.h"
-#include "toolkit/tz_sprite.h"
 
 #include "engine/render/layer_color.h"
 #include "engine/scene/scene.h"

@@ -2,11 +2,11 @@
 // menu item (mute flags and read-back image), the handlers, the back item with and without
 // dialogs, and the item lookup.
 
-#include "toolkit/rq_modal_dialog.h"
-#include "toolkit/rq_toolbar.h"
+#include "toolkit/bars/rq_toolbar.h"
+#include "toolkit/dialogs/rq_modal_dialog.h"
+#include "toolkit/nodes/tz_layer.h"
+#include "toolkit/nodes/tz_sprite.h"
 #include "toolkit/tests/gl/toolkit_gl_fixture.h"
-#include "toolkit/tz_layer.h"
-#include "toolkit/tz_sprite.h"
 
 #include "app/utils/tz_utils.h"
 #include "engine/input/keypad_dispatcher.h"

@@ -1,6 +1,6 @@
+#include "toolkit/nodes/tz_button.h"
+#include "toolkit/nodes/tz_label_ttf.h"
 #include "toolkit/tests/gl/toolkit_gl_fixture.h"
-#include "toolkit/tz_button.h"
-#include "toolkit/tz_label_ttf.h"
 
 #include "app/utils/tz_utils.h"
 #include "engine/input/touch_dispatcher.h"

@@ -1,7 +1,7 @@
+#include "toolkit/nodes/tz_label_ttf.h"
+#include "toolkit/nodes/tz_layer.h"
+#include "toolkit/nodes/tz_sprite.h"
 #include "toolkit/tests/gl/toolkit_gl_fixture.h"
-#include "toolkit/tz_label_ttf.h"
-#include "toolkit/tz_layer.h"
-#include "toolkit/tz_sprite.h"
 
 #include "app/utils/tz_utils.h"
 #include "engine/image/image.h"

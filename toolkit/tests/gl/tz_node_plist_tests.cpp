@@ -3,10 +3,10 @@
 // names, attributes in every scalar form, rectangles, edits, sprite sheets, lazy trees and
 // layouts that must be refused.
 
+#include "toolkit/nodes/tz_layer_plist.h"
+#include "toolkit/nodes/tz_sprite.h"
+#include "toolkit/nodes/tz_sprite_plist.h"
 #include "toolkit/tests/gl/toolkit_gl_fixture.h"
-#include "toolkit/tz_layer_plist.h"
-#include "toolkit/tz_sprite.h"
-#include "toolkit/tz_sprite_plist.h"
 
 #include "engine/core/dictionary.h"
 #include "engine/gl/texture_cache.h"

@@ -1,9 +1,9 @@
 // The scrolling lists on the headless GL context: lazy pages read back by colour, the scroll
 // buttons, the gradient background past both ends and items from a folder.
+#include "toolkit/lists/tz_h_scroll_layer.h"
+#include "toolkit/lists/tz_scroll_item.h"
+#include "toolkit/nodes/tz_sprite.h"
 #include "toolkit/tests/gl/toolkit_gl_fixture.h"
-#include "toolkit/tz_h_scroll_layer.h"
-#include "toolkit/tz_scroll_item.h"
-#include "toolkit/tz_sprite.h"
 
 #include "app/utils/tz_utils.h"
 #include "engine/core/array.h"

@@ -1,5 +1,5 @@
+#include "toolkit/nodes/tz_sprite.h"
 #include "toolkit/tests/gl/toolkit_gl_fixture.h"
-#include "toolkit/tz_sprite.h"
 
 #include "engine/gl/texture_cache.h"
 #include "engine/gl/texture_loader.h"

@@ -1,6 +1,6 @@
+#include "toolkit/nodes/tz_layer.h"
+#include "toolkit/nodes/tz_sprite.h"
 #include "toolkit/tests/gl/toolkit_gl_fixture.h"
-#include "toolkit/tz_layer.h"
-#include "toolkit/tz_sprite.h"
 
 #include "engine/input/touch_dispatcher.h"
 #include "engine/render/sprite_frame_cache.h"

@@ -1,10 +1,10 @@
 // TZSpriteTile, TZLayerTile and TZTrackBar on the headless GL context.
 
+#include "toolkit/nodes/tz_layer_tile.h"
+#include "toolkit/nodes/tz_sprite.h"
+#include "toolkit/nodes/tz_sprite_tile.h"
 #include "toolkit/tests/gl/toolkit_gl_fixture.h"
-#include "toolkit/tz_layer_tile.h"
-#include "toolkit/tz_sprite.h"
-#include "toolkit/tz_sprite_tile.h"
-#include "toolkit/tz_track_bar.h"
+#include "toolkit/widgets/tz_track_bar.h"
 
 #include "engine/core/array.h"
 #include "engine/image/image.h"

@@ -1,8 +1,8 @@
+#include "toolkit/base/tz_toolkit_actions.h"
+#include "toolkit/nodes/tz_label_ttf.h"
+#include "toolkit/nodes/tz_layer.h"
+#include "toolkit/nodes/tz_sprite.h"
 #include "toolkit/tests/gl/toolkit_gl_fixture.h"
-#include "toolkit/tz_label_ttf.h"
-#include "toolkit/tz_layer.h"
-#include "toolkit/tz_sprite.h"
-#include "toolkit/tz_toolkit_actions.h"
 
 #include "engine/scene/scene.h"
 
