@@ -1,8 +1,8 @@
 #include "coloring/coloring_scene.h"
 
 #include "coloring/core/coloring_texts.h"
-#include "coloring/seams/coloring_toolbar_seams.h"
 #include "coloring/saving/replay_commands.h"
+#include "coloring/seams/coloring_toolbar_seams.h"
 #include "layers/coloring_canvas_drawing.h"
 #include "layers/coloring_canvas_layer_editing.h"
 #include "paint/brushes/pen_ex.h"

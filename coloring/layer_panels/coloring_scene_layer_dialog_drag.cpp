@@ -3,11 +3,11 @@
 #include "app/utils/tz_actions.h"
 #include "coloring/core/coloring_texts.h"
 #include "coloring/layer_panels/coloring_canvas_layer_dialog_drag_moving.h"
-#include "toolkit/nodes/tz_layer.h"
-#include "toolkit/nodes/tz_layer_plist.h"
 #include "toolkit/base/tz_move_event.h"
 #include "toolkit/lists/tz_scroll_item.h"
 #include "toolkit/lists/tz_v_scroll_layer.h"
+#include "toolkit/nodes/tz_layer.h"
+#include "toolkit/nodes/tz_layer_plist.h"
 
 #include "engine/input/touch.h"
 #include "engine/scene/action_interval.h"

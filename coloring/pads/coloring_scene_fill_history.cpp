@@ -2,8 +2,8 @@
 
 #include "app/base/app_globals.h"
 #include "paint/gpu/tz_sprite_shader.h"
-#include "toolkit/widgets/my_slider.h"
 #include "toolkit/nodes/tz_sprite.h"
+#include "toolkit/widgets/my_slider.h"
 
 #include "engine/core/log.h"
 #include "engine/gl/texture_cache.h"

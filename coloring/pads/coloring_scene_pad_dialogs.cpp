@@ -4,8 +4,8 @@
 #include "toolkit/bars/coloring_common.h"
 #include "toolkit/dialogs/rq_modal_dialog.h"
 #include "toolkit/lists/tz_h_scroll_layer.h"
-#include "toolkit/nodes/tz_layer_plist.h"
 #include "toolkit/lists/tz_scroll_item.h"
+#include "toolkit/nodes/tz_layer_plist.h"
 #include "toolkit/nodes/tz_sprite.h"
 
 #include "engine/core/array.h"

@@ -5,11 +5,11 @@
 #include "app/base/app_globals.h"
 #include "app/services/common.h"
 #include "app/utils/tz_utils.h"
-#include "toolkit/widgets/my_slider.h"
+#include "toolkit/lists/tz_v_scroll_layer.h"
 #include "toolkit/nodes/tz_button.h"
 #include "toolkit/nodes/tz_layer.h"
 #include "toolkit/nodes/tz_sprite.h"
-#include "toolkit/lists/tz_v_scroll_layer.h"
+#include "toolkit/widgets/my_slider.h"
 
 #include "engine/core/log.h"
 #include "engine/gl/texture2d.h"

@@ -5,8 +5,8 @@
 #include "coloring/pads/color_pad_math.h"
 
 #include "paint/tz_graphics.h"
-#include "toolkit/widgets/my_slider.h"
 #include "toolkit/nodes/tz_sprite.h"
+#include "toolkit/widgets/my_slider.h"
 
 #include "engine/core/log.h"
 #include "engine/gl/texture2d.h"

@@ -5,8 +5,8 @@
 #include "coloring/pads/color_pad_math.h"
 
 #include "app/utils/tz_utils.h"
-#include "toolkit/widgets/my_slider.h"
 #include "toolkit/nodes/tz_layer.h"
+#include "toolkit/widgets/my_slider.h"
 
 #include "engine/core/log.h"
 #include "engine/render/layer_color.h"

@@ -6,9 +6,9 @@
 #include "layers/coloring_canvas_drawing.h"
 #include "paint/canvas/tz_canvas.h"
 #include "paint/pen/tz_pen.h"
-#include "toolkit/widgets/my_slider.h"
 #include "toolkit/nodes/tz_layer_plist.h"
 #include "toolkit/nodes/tz_sprite.h"
+#include "toolkit/widgets/my_slider.h"
 
 #include "engine/core/log.h"
 

@@ -7,11 +7,11 @@
 #include "paint/brushes/pen_ex_hollow.h"
 #include "paint/canvas/tz_canvas.h"
 #include "paint/pen/tz_pen.h"
-#include "toolkit/widgets/my_slider.h"
 #include "toolkit/dialogs/rq_modal_dialog.h"
 #include "toolkit/nodes/tz_layer.h"
 #include "toolkit/nodes/tz_layer_plist.h"
 #include "toolkit/nodes/tz_sprite.h"
+#include "toolkit/widgets/my_slider.h"
 
 #include "engine/core/log.h"
 #include "engine/io/user_default.h"

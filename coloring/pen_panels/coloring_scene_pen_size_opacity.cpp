@@ -8,8 +8,8 @@
 #include "paint/canvas/tz_canvas.h"
 #include "paint/gpu/tz_visit_texture.h"
 #include "paint/pen/tz_pen.h"
-#include "toolkit/widgets/my_slider.h"
 #include "toolkit/nodes/tz_sprite.h"
+#include "toolkit/widgets/my_slider.h"
 
 #include "engine/core/log.h"
 #include "engine/io/user_default.h"

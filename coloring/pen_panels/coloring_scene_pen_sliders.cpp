@@ -1,8 +1,8 @@
 #include "coloring/coloring_scene.h"
 
 #include "app/base/app_globals.h"
-#include "toolkit/widgets/my_slider.h"
 #include "toolkit/nodes/tz_sprite.h"
+#include "toolkit/widgets/my_slider.h"
 
 #include "engine/core/log.h"
 

@@ -8,8 +8,8 @@
 #include "app/utils/tz_utils.h"
 #include "paint/gpu/tz_sprite_shader.h"
 #include "paint/tz_graphics.h"
-#include "toolkit/nodes/tz_layer.h"
 #include "toolkit/base/tz_move_event.h"
+#include "toolkit/nodes/tz_layer.h"
 #include "toolkit/nodes/tz_sprite.h"
 
 #include "engine/core/log.h"

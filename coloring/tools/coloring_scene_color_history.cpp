@@ -4,9 +4,9 @@
 #include "layers/coloring_canvas_drawing.h"
 #include "paint/gpu/tz_sprite_shader.h"
 #include "paint/pen/tz_pen.h"
-#include "toolkit/widgets/my_slider.h"
 #include "toolkit/lists/tz_scroll_layer.h"
 #include "toolkit/nodes/tz_sprite.h"
+#include "toolkit/widgets/my_slider.h"
 
 #include "engine/core/log.h"
 #include "engine/gl/texture2d.h"

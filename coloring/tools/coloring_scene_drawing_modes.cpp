@@ -326,8 +326,7 @@ void ColoringScene::enterLineColorDrawingMode() {
             selectPenTool(kBlurPenId);
         }
         if (TZPen* pen = strokeCanvas ? strokeCanvas->getPen() : nullptr) {
-            setPenNewPenSizeAndOpacity(pen->getPenSize(), 255, true,
-                                                            true);
+            setPenNewPenSizeAndOpacity(pen->getPenSize(), 255, true, true);
             showPenSizeAndOpacitySliderBar(true, true);
         }
     }

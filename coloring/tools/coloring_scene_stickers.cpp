@@ -6,9 +6,9 @@
 #include "engine/input/touch.h"
 #include "engine/scene/action_instant.h"
 #include "engine/scene/action_interval.h"
-#include "toolkit/nodes/tz_layer.h"
 #include "toolkit/base/tz_move_event.h"
 #include "toolkit/lists/tz_scroll_layer.h"
+#include "toolkit/nodes/tz_layer.h"
 #include "toolkit/nodes/tz_sprite.h"
 
 #include <algorithm>

@@ -15,9 +15,9 @@
 #include "paint/brushes/pen_ex_normal.h"
 #include "paint/brushes/pen_ex_salix_leaf.h"
 #include "paint/canvas/tz_canvas.h"
-#include "toolkit/widgets/my_slider.h"
 #include "toolkit/nodes/tz_layer_tile.h"
 #include "toolkit/nodes/tz_sprite.h"
+#include "toolkit/widgets/my_slider.h"
 
 #include "engine/gl/gl.h"
 #include "engine/io/notification_center.h"

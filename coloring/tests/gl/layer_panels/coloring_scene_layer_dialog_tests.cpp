@@ -9,12 +9,12 @@
 #include "app/utils/tz_utils.h"
 #include "coloring/layer_panels/coloring_canvas_layer_dialog_drag_moving.h"
 #include "coloring/saving/replay_commands.h"
-#include "toolkit/widgets/my_slider.h"
+#include "toolkit/lists/tz_scroll_item.h"
+#include "toolkit/lists/tz_v_scroll_layer.h"
 #include "toolkit/nodes/tz_layer.h"
 #include "toolkit/nodes/tz_layer_plist.h"
-#include "toolkit/lists/tz_scroll_item.h"
 #include "toolkit/nodes/tz_sprite.h"
-#include "toolkit/lists/tz_v_scroll_layer.h"
+#include "toolkit/widgets/my_slider.h"
 
 #include "engine/text/label_ttf.h"
 
@@ -487,8 +487,7 @@ TEST_F(LayerDialog, TheLayerButtonsReachTheirOperations) {
     EXPECT_EQ(scene->layerDialog, nullptr);
     EXPECT_EQ(tipText(scene, 3), "Transform layer");
     EXPECT_TRUE(scene->isLayerEditing());
-    EXPECT_EQ(commandsAfter(recorded(scene), earlier),
-              std::vector<int>{ReplayCmdBeginSelectArea});
+    EXPECT_EQ(commandsAfter(recorded(scene), earlier), std::vector<int>{ReplayCmdBeginSelectArea});
 }
 
 TEST_F(LayerDialog, AMergeAnswerRefreshesTheOpenDialogsRows) {

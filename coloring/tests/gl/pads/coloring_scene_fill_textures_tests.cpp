@@ -10,12 +10,12 @@
 #include "layers/coloring_canvas_drawing.h"
 #include "paint/canvas/tz_canvas_render.h"
 #include "paint/gpu/tz_sprite_shader.h"
-#include "toolkit/widgets/my_slider.h"
 #include "toolkit/dialogs/rq_modal_dialog.h"
-#include "toolkit/nodes/tz_layer.h"
 #include "toolkit/lists/tz_scroll_item.h"
-#include "toolkit/nodes/tz_sprite.h"
 #include "toolkit/lists/tz_v_scroll_layer.h"
+#include "toolkit/nodes/tz_layer.h"
+#include "toolkit/nodes/tz_sprite.h"
+#include "toolkit/widgets/my_slider.h"
 
 #include "engine/core/array.h"
 #include "engine/image/image.h"
@@ -389,13 +389,7 @@ TEST_F(FillTextures, RecentFillsDrawTheirSwatchesAndTheCurrentOneIsMarked) {
     const eng::Color3B red{220, 30, 40};
     const eng::Color3B blue{20, 60, 230};
     auto entry = [](int kind, eng::Color3B first, eng::Color3B second, int number, float hue) {
-        FillHistoryItem item;
-        item.kind = kind;
-        item.first = first;
-        item.second = second;
-        item.number = number;
-        item.hue = hue;
-        return item;
+        return FillHistoryItem{kind, first, second, number, hue};
     };
     scene->fillHistory = {entry(FillHistoryItem::kColour, eng::kWhite3B, {}, 0, 0),
                           entry(FillHistoryItem::kGradient, red, blue, 0, 0),

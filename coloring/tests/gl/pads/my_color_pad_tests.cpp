@@ -13,10 +13,10 @@
 #include "app/utils/tz_utils.h"
 #include "paint/tz_graphics.h"
 #include "tests/gl_harness/gl_harness.h"
-#include "toolkit/widgets/my_slider.h"
+#include "toolkit/lists/tz_v_scroll_layer.h"
 #include "toolkit/nodes/tz_button.h"
 #include "toolkit/nodes/tz_sprite.h"
-#include "toolkit/lists/tz_v_scroll_layer.h"
+#include "toolkit/widgets/my_slider.h"
 
 #include "engine/gl/gl_renderer.h"
 #include "engine/gl/texture_cache.h"

@@ -7,8 +7,8 @@
 #include "coloring/pads/my_pick_color.h"
 
 #include "app/tests/key_value_host.h"
-#include "toolkit/tests/gl/toolkit_gl_fixture.h"
 #include "toolkit/nodes/tz_sprite.h"
+#include "toolkit/tests/gl/toolkit_gl_fixture.h"
 
 #include "engine/io/user_default.h"
 #include "engine/render/layer_color.h"

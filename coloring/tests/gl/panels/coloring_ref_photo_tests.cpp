@@ -10,10 +10,10 @@
 #include "app/services/common.h"
 #include "coloring/panels/coloring_ref_photo.h"
 #include "coloring/panels/coloring_ref_photo_dialog.h"
-#include "toolkit/widgets/my_switch.h"
-#include "toolkit/nodes/tz_layer_plist.h"
 #include "toolkit/lists/tz_scroll_layer.h"
+#include "toolkit/nodes/tz_layer_plist.h"
 #include "toolkit/nodes/tz_sprite.h"
+#include "toolkit/widgets/my_switch.h"
 
 #include "engine/scene/director.h"
 

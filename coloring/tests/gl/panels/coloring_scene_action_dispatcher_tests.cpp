@@ -6,11 +6,11 @@
 #include "coloring/tests/gl/coloring_scene_gl_fixture.h"
 
 #include "app/base/app_globals.h"
-#include "coloring/seams/coloring_menu_seams.h"
 #include "coloring/saving/replay_commands.h"
-#include "toolkit/widgets/my_slider.h"
+#include "coloring/seams/coloring_menu_seams.h"
 #include "toolkit/dialogs/rq_modal_dialog.h"
 #include "toolkit/nodes/tz_layer.h"
+#include "toolkit/widgets/my_slider.h"
 
 #include "engine/text/label_ttf.h"
 

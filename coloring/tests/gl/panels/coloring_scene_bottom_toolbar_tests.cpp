@@ -8,17 +8,17 @@
 #include "app/base/app_globals.h"
 #include "app/services/common.h"
 #include "app/utils/tz_utils.h"
-#include "coloring/seams/coloring_canvas_seams.h"
-#include "coloring/seams/coloring_toolbar_seams.h"
 #include "coloring/pads/my_color_pad.h"
 #include "coloring/saving/replay_commands.h"
-#include "toolkit/widgets/my_slider.h"
+#include "coloring/seams/coloring_canvas_seams.h"
+#include "coloring/seams/coloring_toolbar_seams.h"
 #include "toolkit/dialogs/rq_modal_dialog.h"
 #include "toolkit/lists/tz_h_scroll_layer.h"
+#include "toolkit/lists/tz_scroll_item.h"
 #include "toolkit/nodes/tz_layer.h"
 #include "toolkit/nodes/tz_layer_tile.h"
-#include "toolkit/lists/tz_scroll_item.h"
 #include "toolkit/nodes/tz_sprite.h"
+#include "toolkit/widgets/my_slider.h"
 
 #include "engine/core/array.h"
 #include "engine/image/image.h"
@@ -525,8 +525,7 @@ TEST_F(BottomToolbar, ThePenStripItemByItem) {
                      {base + 28, nullptr, "polygon"},
                      {base + 29, painting ? "flipAllCanvasLayer" : nullptr, ""},
                      {base + 30, "showColoringLayerAsGray", ""}};
-        const std::vector<std::string> hooks{"showColorPadBig",
-                                             "showColoringLayerAsGray"};
+        const std::vector<std::string> hooks{"showColorPadBig", "showColoringLayerAsGray"};
         for (const Case& c : cases) {
             SCOPED_TRACE(c.item);
             AppCallLog::clear();

@@ -12,11 +12,11 @@
 #include "app/shell/loading.h"
 #include "coloring/saving/replay_commands.h"
 #include "coloring/tests/replay_test_support.h"
-#include "toolkit/widgets/my_slider.h"
 #include "toolkit/dialogs/rq_modal_dialog.h"
 #include "toolkit/nodes/tz_button.h"
 #include "toolkit/nodes/tz_layer_plist.h"
 #include "toolkit/nodes/tz_sprite.h"
+#include "toolkit/widgets/my_slider.h"
 
 #include "engine/core/array.h"
 #include "engine/text/label_ttf.h"

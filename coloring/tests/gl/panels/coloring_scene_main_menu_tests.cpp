@@ -7,8 +7,8 @@
 
 #include "app/base/app_globals.h"
 #include "app/services/common.h"
-#include "coloring/seams/coloring_menu_seams.h"
 #include "coloring/saving/saved_picture_files.h"
+#include "coloring/seams/coloring_menu_seams.h"
 #include "paint/tz_graphics.h"
 #include "toolkit/dialogs/rq_modal_dialog.h"
 #include "toolkit/nodes/tz_layer.h"

@@ -9,11 +9,11 @@
 #include "coloring/pads/my_color_pad.h"
 #include "paint/brushes/pen_ex_hollow.h"
 #include "paint/pen/tz_pen.h"
-#include "toolkit/widgets/my_slider.h"
 #include "toolkit/dialogs/rq_modal_dialog.h"
 #include "toolkit/nodes/tz_layer.h"
 #include "toolkit/nodes/tz_layer_plist.h"
 #include "toolkit/nodes/tz_sprite.h"
+#include "toolkit/widgets/my_slider.h"
 
 #include "engine/core/array.h"
 #include "engine/io/file_utils.h"

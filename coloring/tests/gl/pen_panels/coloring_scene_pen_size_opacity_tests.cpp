@@ -8,8 +8,8 @@
 #include "layers/coloring_canvas_layer_editing.h"
 #include "paint/brushes/pen_ex.h"
 #include "paint/pen/tz_pen.h"
-#include "toolkit/widgets/my_slider.h"
 #include "toolkit/nodes/tz_sprite.h"
+#include "toolkit/widgets/my_slider.h"
 
 #include "engine/core/ref.h"
 #include "engine/io/file_utils.h"

@@ -4,8 +4,8 @@
 #include "coloring/tests/gl/coloring_scene_gl_fixture.h"
 
 #include "app/base/app_globals.h"
-#include "toolkit/widgets/my_slider.h"
 #include "toolkit/nodes/tz_sprite.h"
+#include "toolkit/widgets/my_slider.h"
 
 #include "engine/text/label_ttf.h"
 

@@ -10,9 +10,9 @@
 #include "coloring/tests/replay_test_support.h"
 #include "paint/brushes/pen_ex.h"
 #include "paint/brushes/pen_ex_hollow.h"
-#include "toolkit/widgets/my_slider.h"
 #include "toolkit/base/tz_base.h"
 #include "toolkit/nodes/tz_layer.h"
+#include "toolkit/widgets/my_slider.h"
 
 #include <algorithm>
 #include <filesystem>

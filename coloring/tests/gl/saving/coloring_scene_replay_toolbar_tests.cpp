@@ -11,9 +11,9 @@
 #include "app/shell/app_hooks.h"
 #include "coloring/saving/saved_picture_files.h"
 #include "layers/coloring_canvas_drawing.h"
-#include "toolkit/widgets/my_slider.h"
 #include "toolkit/nodes/tz_layer.h"
 #include "toolkit/nodes/tz_sprite.h"
+#include "toolkit/widgets/my_slider.h"
 
 #include "engine/core/atomic_file.h"
 #include "engine/io/user_default.h"

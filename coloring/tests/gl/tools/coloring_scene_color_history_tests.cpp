@@ -10,12 +10,12 @@
 #include "layers/coloring_canvas_drawing.h"
 #include "paint/gpu/tz_sprite_shader.h"
 #include "paint/pen/tz_pen.h"
-#include "toolkit/widgets/my_slider.h"
 #include "toolkit/dialogs/rq_modal_dialog.h"
-#include "toolkit/nodes/tz_layer.h"
 #include "toolkit/lists/tz_scroll_item.h"
-#include "toolkit/nodes/tz_sprite.h"
 #include "toolkit/lists/tz_v_scroll_layer.h"
+#include "toolkit/nodes/tz_layer.h"
+#include "toolkit/nodes/tz_sprite.h"
+#include "toolkit/widgets/my_slider.h"
 
 #include "engine/core/array.h"
 #include "engine/core/atomic_file.h"
@@ -202,13 +202,7 @@ TEST_F(ColorHistory, RecentFillsKeepOneEntryPerFill) {
     const eng::Color3B b{5, 100, 250};
     const auto entry = [](int kind, eng::Color3B first, eng::Color3B second, int number,
                           float hue) {
-        FillHistoryItem item;
-        item.kind = kind;
-        item.first = first;
-        item.second = second;
-        item.number = number;
-        item.hue = hue;
-        return item;
+        return FillHistoryItem{kind, first, second, number, hue};
     };
     const FillHistoryItem colour = entry(FillHistoryItem::kColour, a, b, 3, 0.5f);
     const FillHistoryItem gradient = entry(FillHistoryItem::kGradient, a, b, 0, 0);

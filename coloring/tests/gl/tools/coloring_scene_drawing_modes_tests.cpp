@@ -9,9 +9,9 @@
 #include "coloring/saving/replay_commands.h"
 #include "paint/brushes/pen_ex.h"
 #include "paint/pen/tz_pen.h"
-#include "toolkit/widgets/my_slider.h"
 #include "toolkit/nodes/tz_layer_plist.h"
 #include "toolkit/nodes/tz_sprite.h"
+#include "toolkit/widgets/my_slider.h"
 
 #include "engine/io/user_default.h"
 

@@ -12,9 +12,9 @@
 #include "engine/input/touch.h"
 #include "engine/text/label_ttf.h"
 #include "toolkit/base/tz_base.h"
+#include "toolkit/base/tz_move_event.h"
 #include "toolkit/lists/tz_h_scroll_layer.h"
 #include "toolkit/nodes/tz_layer.h"
-#include "toolkit/base/tz_move_event.h"
 #include "toolkit/nodes/tz_sprite.h"
 
 #include <gtest/gtest.h>

@@ -12,9 +12,9 @@
 #include "paint/brushes/pen_ex_hollow.h"
 #include "paint/pen/tz_pen.h"
 #include "paint/tz_graphics.h"
-#include "toolkit/widgets/my_slider.h"
 #include "toolkit/nodes/tz_layer.h"
 #include "toolkit/nodes/tz_sprite.h"
+#include "toolkit/widgets/my_slider.h"
 
 #include "engine/core/array.h"
 #include "engine/gl/texture_cache.h"
