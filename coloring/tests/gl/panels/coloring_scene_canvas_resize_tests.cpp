@@ -392,7 +392,7 @@ TEST_F(CanvasResize, ConfirmingClearsThePictureRecordsTheSizeAndReopensAtIt) {
 
     ColoringScene* reopened = afterSwitch();
     ASSERT_NE(reopened, nullptr);
-    ASSERT_NE(reopened, scene);
+    // A new scene may sit at the old one's address: the canvas size tells them apart.
     EXPECT_EQ(reopened->canvasSize, (eng::Size{1082, 1442}));
     EXPECT_TRUE(reopened->isCustomizePadSize());
     EXPECT_EQ(reopened->maxUndo, undo);
