@@ -7,12 +7,15 @@
 #include "coloring/coloring_scene.h"
 #include "coloring/seams/coloring_menu_seams.h"
 #include "coloring/seams/coloring_toolbar_seams.h"
+#include "toolkit/dialogs/rq_modal_dialog.h"
 
 #include "engine/io/user_default.h"
 
 namespace coloringtest {
 
 inline void resetSceneStatics() {
+    // A pop-up an earlier test left open would take this test's back key.
+    RQModalDialog::clearModalDialogArray();
     ColoringMenuSeams::resetForTests();
     // The guards remember the clock of an earlier test, which starts at the same time.
     TZUtils::resetCanClick(ColoringScene::kMenuButtonGuard);

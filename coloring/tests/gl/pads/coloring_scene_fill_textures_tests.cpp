@@ -271,7 +271,7 @@ TEST_F(FillTextures, ACanvasSizedPatternBorrowsTheStrokeCanvasAndClearsIt) {
     ASSERT_TRUE(scene->fillTextureImage);
     EXPECT_EQ(scene->fillTextureImage->getWidth(), w);
     expectWithinOne(bytesOf(scene->fillTextureImage.get()), hueReference(bytesOf(big.get()), 0.3f));
-    eng::Ref<eng::Image> lent = eng::adopted(scene->strokeCanvas->getRender()->newImage(true));
+    eng::Ref<eng::Image> lent = eng::retained(scene->strokeCanvas->getRender()->newImage(true));
     for (const eng::Point& p :
          {eng::Point(0, 0), eng::Point(w / 2, h / 3), eng::Point(w - 1, h - 1)}) {
         EXPECT_EQ(hltest::pixelOf(lent.get(), static_cast<int>(p.x), static_cast<int>(p.y)),

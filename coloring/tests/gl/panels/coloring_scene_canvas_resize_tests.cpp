@@ -440,11 +440,12 @@ TEST_F(CanvasResize, AFailedTemporarySaveShowsTheMessageAndReopensTheOldPicture)
     EXPECT_EQ(reopened->canvasSize, size);
     ASSERT_EQ(reopened->layers.size(), layerCount);
     const std::vector<Bytes> restored = layerPixels(reopened);
-    // The same layers as the full save opened the ordinary way.
+    const int restoredWidth = width(reopened);
+    // The same layers as the full save opened the ordinary way (which replaces `reopened`).
     const std::vector<Bytes> saved = layerPixels(open());
     ASSERT_EQ(restored.size(), saved.size());
     for (size_t i = 0; i < saved.size(); ++i) {
-        EXPECT_TRUE(near(restored[i], saved[i], width(reopened), 0)) << "layer " << i;
+        EXPECT_TRUE(near(restored[i], saved[i], restoredWidth, 0)) << "layer " << i;
     }
     const auto painted = [](const Bytes& pixels) {
         return std::count(pixels.begin(), pixels.end(), 0) !=

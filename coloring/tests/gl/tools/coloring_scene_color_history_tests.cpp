@@ -479,8 +479,10 @@ TEST_F(FillTexturePad, ATappedIconBecomesThePreviewAndASecondTapClosesThePad) {
     scene->fillType = base + 1;
     scene->onColorPadFillTextureOutsideClick(pad.dialog, nullptr);
     EXPECT_EQ(scene->fillType, base + 1);
+    // Held here, so its removal can be seen after it let go of itself.
+    const eng::Ref<RQModalDialog> held = eng::retained(pad.dialog);
     stepSeconds(1.5);
-    EXPECT_EQ(pad.dialog->getParent(), nullptr) << "the closed pad removed itself";
+    EXPECT_EQ(held->getParent(), nullptr) << "the closed pad removed itself";
 }
 
 TEST_F(FillTexturePad, AnOutsideTouchEntersTheChosenTexture) {
