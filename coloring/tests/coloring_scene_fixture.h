@@ -14,8 +14,10 @@
 namespace coloringtest {
 
 inline void resetSceneStatics() {
-    // A pop-up an earlier test left open would take this test's back key.
+    // A pop-up an earlier test left open would take this test's back key, and the back-key
+    // guard remembers the clock of an earlier test, which starts at the same time.
     RQModalDialog::clearModalDialogArray();
+    RQModalDialog::s_keyBackClickedTime = 0;
     ColoringMenuSeams::resetForTests();
     // The guards remember the clock of an earlier test, which starts at the same time.
     TZUtils::resetCanClick(ColoringScene::kMenuButtonGuard);
