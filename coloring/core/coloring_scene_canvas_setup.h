@@ -4,6 +4,9 @@
 
 public:
 // Node tags and z-orders of the canvas tree (children of coloringLayer).
+// The window an avatar-frame picture shows through its frame, in points.
+static constexpr int kAvatarWindowWidth = 128;
+static constexpr int kAvatarWindowHeight = 150;
 static constexpr int kTagCanvasGround = 1356;
 static constexpr int kTagAvatarSprite = 1357;
 // The four masks around the avatar window: top, bottom, left, right.

@@ -112,8 +112,8 @@ void ColoringScene::showResizePadDialog(bool closeOnOutsideClick) {
     ColoringCommon::setColorPadMediumLayerBg(panel, canvasBaseRotation(), false,
                                              static_cast<int>(kResizePanelWidth),
                                              static_cast<int>(kResizePanelHeight), kDragBand);
-    const int width = isAvatarFrame ? kAvatarFrameWidth : static_cast<int>(canvasSize.width);
-    const int height = isAvatarFrame ? kAvatarFrameHeight : static_cast<int>(canvasSize.height);
+    const int width = isAvatarFrame ? kAvatarWindowWidth : static_cast<int>(canvasSize.width);
+    const int height = isAvatarFrame ? kAvatarWindowHeight : static_cast<int>(canvasSize.height);
 
     eng::LayerColor* preview = eng::LayerColor::create(
         UI_BG_WHITE ? eng::Color4B{102, 102, 102, 255} : eng::Color4B{255, 255, 255, 255});

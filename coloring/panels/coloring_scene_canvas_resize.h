@@ -21,9 +21,6 @@ static constexpr int kResizeLayerCountTag = 200;
 static constexpr const char* kResizeLayoutFile = "imgs/coloring/resize_layout.plist";
 static constexpr float kResizePanelWidth = 479;
 static constexpr float kResizePanelHeight = 457;
-// The canvas an avatar-frame picture shows.
-static constexpr int kAvatarFrameWidth = 128;
-static constexpr int kAvatarFrameHeight = 150;
 
 // Opens the dialog (nothing while one is open); an outside click closes it only when asked.
 void showResizePadDialog(bool closeOnOutsideClick);

@@ -32,8 +32,6 @@ namespace {
 using Files = SavedPictureFiles;
 
 constexpr int kPublishZOrder = 1001;
-constexpr int kAvatarWidth = 128;
-constexpr int kAvatarHeight = 150;
 constexpr int kCollaborativeSide = 432;
 // The home screen opens the gallery's page of the user's own posts.
 constexpr int kHomeOpensOwnPosts = 2355;
@@ -344,7 +342,7 @@ void ColoringScene::doBeginPublish(bool compress) {
     eng::Ref<eng::Image> picture;
     bool png = true;
     if (isAvatarFrame) {
-        picture = getColoringImageAvatarFrame(true, kAvatarWidth, kAvatarHeight);
+        picture = getColoringImageAvatarFrame(true, kAvatarWindowWidth, kAvatarWindowHeight);
     } else {
         int width = static_cast<int>(canvasSize.width);
         int height = static_cast<int>(canvasSize.height);

@@ -24,8 +24,6 @@ constexpr const char* kCameraSound = "camera";
 constexpr const char* kCameraSoundFile = "effect/camera.mp3";
 constexpr float kFlashFadeIn = 0.1f;
 constexpr float kFlashFadeOut = 0.25f;
-constexpr int kAvatarWidth = 128;
-constexpr int kAvatarHeight = 150;
 constexpr int kGrayCatcherPriority = -1000;
 constexpr int kImportSceneNo = 4;
 constexpr int kImportAsLineDrawing = 2;
@@ -41,7 +39,7 @@ void ColoringScene::captureForCamera(const std::function<void(eng::Image*)>& cal
                                      bool transparent) {
     eng::Ref<eng::Image> picture =
         isAvatarFrame
-            ? getColoringImageAvatarFrame(transparent, kAvatarWidth, kAvatarHeight)
+            ? getColoringImageAvatarFrame(transparent, kAvatarWindowWidth, kAvatarWindowHeight)
             : getColoringImageSmall(static_cast<int>(canvasSize.width),
                                     static_cast<int>(canvasSize.height), true, transparent, 0);
     TZUtils::captureScreenFromImage(picture.get(), false);
