@@ -48,27 +48,29 @@ void TZDecryptImage::makeKeys(const char* key, unsigned char* schedule) {
 
 // Byte i = 61q + r (r = i mod kWindowPeriod) takes its schedule byte from residue r's window
 // at (r + 61q) mod w(r), which repeats in q with period w(r). So each residue gets a table of
-// its keys over one period (and eight more), and eight blocks of 61 bytes take one 8-byte
-// load per residue; an 8 x 8 byte transpose per group of eight residues lays them out in byte
-// order, and the (i + key) mod 253 and the XOR run sixteen bytes at a time. Nothing is divided
-// per byte.
+// its keys over one period (and a step more), and a step of sixteen blocks of 61 bytes takes
+// one 16-byte load per residue: residue r's keys for the sixteen blocks. A 16 x 16 byte
+// transpose per group of sixteen residues lays them out in byte order, and the
+// (i + key) mod 253 and the XOR run sixteen bytes at a time. Nothing is divided per byte.
 namespace {
 
 using namespace image_cipher;
 
 typedef uint8_t Bytes16 __attribute__((vector_size(16)));
+typedef uint16_t Words8 __attribute__((vector_size(16)));
 
-// Blocks per step: eight per transpose.
-constexpr size_t kTransposes = 4;
-constexpr size_t kBlocks = 8 * kTransposes;
+constexpr size_t kBlocks = 16;
 constexpr size_t kStep = kBlocks * kWindowPeriod;
-constexpr size_t kGroups = (kWindowPeriod + 7) / 8;
+// Residues rounded up to whole groups; the rows past the last residue only pad the last group.
+constexpr size_t kRows = (kWindowPeriod + 15) / 16 * 16;
+constexpr size_t kGroups = kRows / 16;
 constexpr size_t kLongestWindow = kWindowBase + kWindowPeriod - 1;
 
 static_assert(kKeystreamModulus <= 255, "keys and their complements fit a byte");
+static_assert(kStep % 16 == 0 && kRows % 8 == 0, "a step and the rows are whole vectors");
 
 // t mod kKeystreamModulus, far enough for a step from any start.
-constexpr size_t kResidueCount = kKeystreamModulus + kStep + 16;
+constexpr size_t kResidueCount = kKeystreamModulus + kStep;
 constexpr std::array<uint8_t, kResidueCount> residueTable() {
     std::array<uint8_t, kResidueCount> table{};
     for (size_t t = 0; t < kResidueCount; ++t) {
@@ -78,31 +80,52 @@ constexpr std::array<uint8_t, kResidueCount> residueTable() {
 }
 constexpr std::array<uint8_t, kResidueCount> kResidues = residueTable();
 
-// Rows i of x (byte j = element (i, j)) become rows j (byte i = element (i, j)).
-void transpose8(uint64_t* x) {
-    for (int i = 0; i < 8; i += 2) {
-        const uint64_t t = ((x[i] >> 8) ^ x[i + 1]) & 0x00FF00FF00FF00FFull;
-        x[i + 1] ^= t;
-        x[i] ^= t << 8;
-    }
-    for (int i = 0; i < 8; i += 4) {
-        for (int k = 0; k < 2; ++k) {
-            const uint64_t t = ((x[i + k] >> 16) ^ x[i + k + 2]) & 0x0000FFFF0000FFFFull;
-            x[i + k + 2] ^= t;
-            x[i + k] ^= t << 16;
-        }
-    }
-    for (int k = 0; k < 4; ++k) {
-        const uint64_t t = ((x[k] >> 32) ^ x[k + 4]) & 0x00000000FFFFFFFFull;
-        x[k + 4] ^= t;
-        x[k] ^= t << 32;
-    }
-}
-
 Bytes16 load16(const uint8_t* at) {
     Bytes16 v;
     std::memcpy(&v, at, sizeof v);
     return v;
+}
+
+void store16(uint8_t* at, Bytes16 v) {
+    std::memcpy(at, &v, sizeof v);
+}
+
+// The bytes of the low (high) halves of a and b, alternately: one unpack instruction.
+Bytes16 interleaveLow(Bytes16 a, Bytes16 b) {
+#if defined(__clang__)
+    return __builtin_shufflevector(a, b, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+#else
+    return __builtin_shuffle(a, b, Bytes16{0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23});
+#endif
+}
+
+Bytes16 interleaveHigh(Bytes16 a, Bytes16 b) {
+#if defined(__clang__)
+    return __builtin_shufflevector(a, b, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15,
+                                   31);
+#else
+    return __builtin_shuffle(a, b,
+                             Bytes16{8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31});
+#endif
+}
+
+// Row i, byte j becomes row j, byte i. Each round sends rows i and i + 8 interleaved to rows 2i
+// and 2i + 1, which rotates the eight bits of (row, byte) by one; four rounds swap the halves.
+// The loops are unrolled so that the rows stay in registers.
+void transpose16(Bytes16* rows) {
+#pragma GCC unroll 4
+    for (int round = 0; round < 4; ++round) {
+        Bytes16 next[16];
+#pragma GCC unroll 8
+        for (int i = 0; i < 8; ++i) {
+            next[2 * i] = interleaveLow(rows[i], rows[i + 8]);
+            next[2 * i + 1] = interleaveHigh(rows[i], rows[i + 8]);
+        }
+#pragma GCC unroll 16
+        for (int i = 0; i < 16; ++i) {
+            rows[i] = next[i];
+        }
+    }
 }
 
 class Keystream {
@@ -116,58 +139,65 @@ public:
                 index += kWindowPeriod;
                 index -= index >= window ? window : 0;
             }
+            windows[r] = static_cast<uint16_t>(window);
+        }
+        // A padding row's phase stays 0.
+        for (size_t r = kWindowPeriod; r < kRows; ++r) {
+            windows[r] = kBlocks;
         }
     }
 
-    // The keystream of the next step (kStep bytes; the buffer holds kStep + 16).
-    void next(uint8_t* stream) {
-        uint64_t rows[kTransposes][kGroups * 8] = {};
-        for (size_t r = 0; r < kWindowPeriod; ++r) {
-            for (size_t part = 0; part < kTransposes; ++part) {
-                std::memcpy(&rows[part][r], &keys[r][phase[r] + part * 8], sizeof rows[part][r]);
+    // The schedule keys of the next step (kStep bytes; the buffer holds kStep + 16), and its
+    // first position modulo kKeystreamModulus.
+    size_t next(uint8_t* stream) {
+        // The last group's padding rows run into the next block's first bytes: later groups go
+        // first, so group 0 writes those bytes last.
+        for (size_t g = kGroups; g-- > 0;) {
+            Bytes16 rows[16];
+#pragma GCC unroll 16
+            for (size_t k = 0; k < 16; ++k) {
+                rows[k] = load16(&keys[g * 16 + k][phase[g * 16 + k]]);
             }
-            phase[r] += kBlocks;
-            const size_t window = kWindowBase + r;
-            phase[r] -= phase[r] >= window ? window : 0;
-        }
-        // Group g's last lanes run into the next block's first ones: later groups go first, so
-        // group 0 writes those bytes last.
-        for (size_t part = 0; part < kTransposes; ++part) {
-            for (size_t g = kGroups; g-- > 0;) {
-                transpose8(rows[part] + g * 8);
-                for (size_t block = 0; block < 8; ++block) {
-                    std::memcpy(stream + (part * 8 + block) * kWindowPeriod + g * 8,
-                                &rows[part][g * 8 + block], 8);
-                }
+            transpose16(rows);
+#pragma GCC unroll 16
+            for (size_t block = 0; block < 16; ++block) {
+                store16(stream + block * kWindowPeriod + g * 16, rows[block]);
             }
         }
-        // (position + key) mod kKeystreamModulus, both already reduced.
-        const uint8_t* positions = kResidues.data() + start;
-        for (size_t i = 0; i < kStep; i += 16) {
-            const Bytes16 key = load16(stream + i);
-            const Bytes16 position = load16(positions + i);
-            const Bytes16 complement = static_cast<uint8_t>(kKeystreamModulus) - key;
-            const Bytes16 wraps = reinterpret_cast<Bytes16>(position >= complement);
-            const Bytes16 sum = (wraps & (position - complement)) | (~wraps & (position + key));
-            std::memcpy(stream + i, &sum, sizeof sum);
+        for (size_t r = 0; r < kRows; r += 8) {
+            Words8 advanced;
+            Words8 window;
+            std::memcpy(&advanced, phase + r, sizeof advanced);
+            std::memcpy(&window, windows + r, sizeof window);
+            advanced += static_cast<uint16_t>(kBlocks);
+            advanced -= reinterpret_cast<Words8>(advanced >= window) & window;
+            std::memcpy(phase + r, &advanced, sizeof advanced);
         }
+        const size_t first = start;
         start = (start + kStep) % kKeystreamModulus;
+        return first;
     }
 
 private:
-    uint8_t keys[kWindowPeriod][kLongestWindow + kBlocks];
-    size_t phase[kWindowPeriod] = {};
+    uint8_t keys[kRows][kLongestWindow + kBlocks] = {};
+    uint16_t phase[kRows] = {};
+    uint16_t windows[kRows] = {};
     size_t start = 0;
 };
 
-void xorBytes(unsigned char* bytes, const uint8_t* key, size_t count) {
+// XORs bytes with (position + key) mod kKeystreamModulus, both already reduced.
+void mix(unsigned char* bytes, const uint8_t* keys, const uint8_t* positions, size_t count) {
+    constexpr uint8_t kModulus = static_cast<uint8_t>(kKeystreamModulus);
     size_t i = 0;
     for (; i + 16 <= count; i += 16) {
-        const Bytes16 mixed = load16(bytes + i) ^ load16(key + i);
-        std::memcpy(bytes + i, &mixed, sizeof mixed);
+        const Bytes16 key = load16(keys + i);
+        const Bytes16 position = load16(positions + i);
+        const Bytes16 wraps = reinterpret_cast<Bytes16>(position >= kModulus - key);
+        store16(bytes + i, load16(bytes + i) ^ (position + key - (wraps & kModulus)));
     }
     for (; i < count; ++i) {
-        bytes[i] ^= key[i];
+        const unsigned sum = positions[i] + keys[i];
+        bytes[i] ^= static_cast<uint8_t>(sum >= kModulus ? sum - kModulus : sum);
     }
 }
 
@@ -181,7 +211,7 @@ void TZDecryptImage::applyKeystream(const unsigned char* schedule, unsigned char
     Keystream keystream(schedule);
     uint8_t stream[kStep + 16];
     for (size_t done = 0; done < count; done += kStep) {
-        keystream.next(stream);
-        xorBytes(bytes + done, stream, std::min(kStep, count - done));
+        const size_t first = keystream.next(stream);
+        mix(bytes + done, stream, kResidues.data() + first, std::min(kStep, count - done));
     }
 }

@@ -1,5 +1,5 @@
 // The keystream against the byte-at-a-time form it replaced, kept here as the reference: every
-// length from 0 to 300 and a few large buffers, for several keys, enciphering and deciphering.
+// length from 0 to 2000 and a few large buffers, for several keys, enciphering and deciphering.
 
 #include "app/codecs/image_cipher.h"
 #include "app/codecs/tz_decrypt_image.h"
@@ -47,7 +47,9 @@ TEST(CodecKeystream, MatchesThePreviousFormForEveryLengthAndKey) {
     for (const char* key : keys) {
         unsigned char schedule[image_cipher::kScheduleSize];
         TZDecryptImage::makeKeys(key, schedule);
-        for (size_t count = 0; count <= 300; ++count) {
+        // Every length through the first two steps of the wide form (16 blocks of 61 bytes
+        // each), where a step's last bytes and the short tail are handled apart.
+        for (size_t count = 0; count <= 2000; ++count) {
             expectSameKeystream(schedule, count, random);
         }
         // Past the period of every window and of the modulus many times over.
