@@ -29,9 +29,9 @@ constexpr std::array<uint64_t, 256> kSpreadBits = spreadTable();
 
 size_t planeWords(int width, int height, bool wide) {
     const size_t words = wordsPerRow(width);
-    // Four rule planes, the visited plane with a clear row either side, one fresh row, and the
-    // solid and half planes of the wide scan.
-    return words * ((wide ? 7 : 5) * static_cast<size_t>(height) + 3);
+    // Four rule planes, the visited plane with a clear row either side, one fresh row, the
+    // solid and half planes of the wide scan, and the row weights.
+    return words * ((wide ? 7 : 5) * static_cast<size_t>(height) + 3) + static_cast<size_t>(height);
 }
 
 Planes layPlanes(uint64_t* at, int width, int height, bool wide) {
@@ -52,6 +52,7 @@ Planes layPlanes(uint64_t* at, int width, int height, bool wide) {
         planes.half = planes.solid + plane;
         std::memset(planes.half, 0, plane * sizeof(uint64_t));
     }
+    planes.rowWeights = at + planeWords(width, height, wide) - static_cast<size_t>(height);
     return planes;
 }
 

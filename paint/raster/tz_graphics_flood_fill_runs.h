@@ -55,6 +55,8 @@ struct Planes {
     // halves of solid stretches, painted but not marked.
     uint64_t* solid = nullptr;
     uint64_t* half = nullptr;
+    // One per row: the work of finishing it, which cuts the bands of the finish.
+    uint64_t* rowWeights = nullptr;
 
     uint64_t* row(uint64_t* plane, int y) const { return plane + static_cast<size_t>(y) * words; }
     uint64_t* visitedRow(int y) const { return visited + static_cast<size_t>(y + 1) * words; }
@@ -540,9 +542,23 @@ void finishWord(unsigned char* visitedMap, size_t rowStart, int base, int inRow,
     }
 }
 
+// A painted word against writing a word of the visited map: about the calls of its pixels.
+constexpr uint64_t kPaintedWordWeight = 16;
+
 template <typename Paint>
 void finishFill(const Planes& planes, unsigned char* visitedMap, const Paint& paintOfCaller) {
-    TZRowBands::run(planes.height, [&](int firstRow, int endRow) {
+    // A region often covers a few bands of equal height only: the bands are cut by the painted
+    // words of their rows instead.
+    for (int y = 0; y < planes.height; ++y) {
+        const uint64_t* visited = planes.visitedRow(y);
+        const uint64_t* half = planes.half ? planes.row(planes.half, y) : nullptr;
+        uint64_t painted = 0;
+        for (size_t word = 0; word < planes.words; ++word) {
+            painted += (visited[word] | (half ? half[word] : 0)) != 0;
+        }
+        planes.rowWeights[y] = planes.words + kPaintedWordWeight * painted;
+    }
+    TZRowBands::runBalanced(planes.rowWeights, planes.height, [&](int firstRow, int endRow) {
         // A copy of its own, which the pixel stores cannot alias: what it holds stays in
         // registers.
         const Paint paint = paintOfCaller;

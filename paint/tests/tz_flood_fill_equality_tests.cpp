@@ -41,6 +41,7 @@ struct Trial {
     eng::Color4B color;
     eng::Color4B endColor;
     eng::Point center;
+    int radius = 0;
     int number = 0;
     bool flag = false;
     Aliasing aliasing = Aliasing::None;
@@ -142,7 +143,7 @@ template <typename Fills> Outcome run(Kind kind, const Trial& t, Work& work, std
         break;
     case Kind::Gradient:
         Fills::floodFillBorderColorGradient(borderImage, canvas, out, t.seed, t.color, t.endColor,
-                                            t.center, t.number, work.stack, work.visited.data());
+                                            t.center, t.radius, work.stack, work.visited.data());
         break;
     default:
         Fills::floodFillBorderImage(borderImage, canvas, out, t.seed, work.stack,
@@ -198,6 +199,24 @@ void finishTrial(Trial& t, std::mt19937& random) {
     t.endColor = randomColor(random);
     t.center = {static_cast<float>(random() % (t.width * 3)) - t.width,
                 static_cast<float>(random() % (t.height * 3)) - t.height};
+    // Gradients mostly within the field; sometimes a negative radius, a centre that is not a
+    // number, or a radius and centre far beyond the field.
+    switch (random() % 8) {
+    case 0:
+        t.radius = -1 - static_cast<int>(random() % 5);
+        break;
+    case 1:
+        t.center.x = std::nanf("");
+        t.radius = static_cast<int>(random() % 256);
+        break;
+    case 2:
+        t.center = {-150000.5f, 70000.25f};
+        t.radius = 200000 + static_cast<int>(random() % 1000);
+        break;
+    default:
+        t.radius = static_cast<int>(random() % 256);
+        break;
+    }
     t.number = static_cast<int>(random() % 256);
     t.flag = random() % 2 == 0;
     t.withCanvas = random() % 3 != 0;
