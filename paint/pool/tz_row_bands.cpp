@@ -16,13 +16,19 @@ void TZRowBands::setCoreCountForTesting(int cores) {
     s_coreCountForTesting = cores > 0 ? cores : 0;
 }
 
+int TZRowBands::bandCount(int rows) {
+    if (rows < kSingleBandRows) {
+        return 1;
+    }
+    return s_coreCountForTesting > 0 ? s_coreCountForTesting : eng::onlineProcessorCount();
+}
+
 void TZRowBands::run(int rows, const std::function<void(int firstRow, int endRow)>& band) {
     TZMultiTaskPool* pool = TZMultiTaskPool::sharedInstance();
     if (rows < kSingleBandRows) {
         pool->addTask([&band, rows] { band(0, rows); });
     } else {
-        const int cores =
-            s_coreCountForTesting > 0 ? s_coreCountForTesting : eng::onlineProcessorCount();
+        const int cores = bandCount(rows);
         const int perBand = rows / cores;
         for (int i = 0; i < cores; ++i) {
             const int first = i * perBand;
