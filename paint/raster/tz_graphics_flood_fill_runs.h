@@ -28,10 +28,13 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -165,18 +168,25 @@ void scanRuns(const Planes& planes, TZPoint seed, TZStack<TZPoint>& stack,
               const StartsLeft& startsLeft, const Ready& ready);
 
 // Builds the rule planes (each builder with a copy of extract of its own) on the worker pool
-// while scanRuns runs over them on the calling thread; returns when both are done.
+// while scanRuns runs over them on the calling thread; returns when both are done. Given a
+// finish(firstRow, endRow), the builders and the calling thread then run it over every row,
+// in chunks, once the scan has ended.
+struct NoFinish {};
 template <bool FreshOnly, typename Extract, typename Rules, typename StartsRight,
-          typename StartsLeft>
+          typename StartsLeft, typename Finish = NoFinish>
 void buildAndScan(const Planes& planes, const Extract& extract, const Rules& rules, TZPoint seed,
                   TZStack<TZPoint>& stack, flood_fill_internal::Bounds& bounds,
-                  const StartsRight& startsRight, const StartsLeft& startsLeft);
+                  const StartsRight& startsRight, const StartsLeft& startsLeft,
+                  const Finish& finish = {});
 
 // Expands the visited bits into the width x height byte map of 0 and 1 (row-major) and calls
 // paint(index, x, y) for every visited pixel (index = y * width + x), in row bands on the
 // worker pool. The plane must lie over the image rows.
 template <typename Paint>
 void finishFill(const Planes& planes, unsigned char* visitedMap, const Paint& paint);
+// That work as a finish(firstRow, endRow) for buildAndScan.
+template <typename Paint>
+auto finishRows(const Planes& planes, unsigned char* visitedMap, const Paint& paint);
 // One word of that: the visited bytes of the inRow columns from base of row y (rowStart is
 // its first index), and the pixels whose bits are set in `painted`.
 template <typename Paint>
@@ -544,10 +554,12 @@ inline int chunkInOrder(int i, int seedChunk, int chunks) {
 }
 
 template <bool FreshOnly, typename Extract, typename Rules, typename StartsRight,
-          typename StartsLeft>
+          typename StartsLeft, typename Finish>
 void buildAndScan(const Planes& planes, const Extract& extract, const Rules& rules, TZPoint seed,
                   TZStack<TZPoint>& stack, flood_fill_internal::Bounds& bounds,
-                  const StartsRight& startsRight, const StartsLeft& startsLeft) {
+                  const StartsRight& startsRight, const StartsLeft& startsLeft,
+                  const Finish& finish) {
+    constexpr bool kFinishing = !std::is_same<Finish, NoFinish>::value;
     const int chunks = (planes.height + kChunkRows - 1) / kChunkRows;
     const int seedChunk = seed.y / kChunkRows;
     // Builds the chunk unless someone has taken it; answers whether it did.
@@ -563,12 +575,33 @@ void buildAndScan(const Planes& planes, const Extract& extract, const Rules& rul
         __atomic_store_n(&planes.built[chunk], kChunkBuilt, __ATOMIC_RELEASE);
         return true;
     };
+    // Finishing takes the chunks one at a time too.
+    std::atomic<int> nextFinished{0};
+    auto finishChunks = [&] {
+        if constexpr (kFinishing) {
+            for (int chunk = nextFinished.fetch_add(1, std::memory_order_relaxed); chunk < chunks;
+                 chunk = nextFinished.fetch_add(1, std::memory_order_relaxed)) {
+                finish(chunk * kChunkRows, std::min((chunk + 1) * kChunkRows, planes.height));
+            }
+        }
+    };
+    // Set under the mutex once the scan has ended: the visited plane is final.
+    std::mutex scannedMutex;
+    std::condition_variable scannedCondition;
+    bool scanned = false;
     std::atomic<int> next{0};
     std::function<void()> build = [&] {
         Extract builderExtract = extract;
         for (int i = next.fetch_add(1, std::memory_order_relaxed); i < chunks;
              i = next.fetch_add(1, std::memory_order_relaxed)) {
             buildIfFree(chunkInOrder(i, seedChunk, chunks), builderExtract);
+        }
+        if constexpr (kFinishing) {
+            {
+                std::unique_lock<std::mutex> lock(scannedMutex);
+                scannedCondition.wait(lock, [&scanned] { return scanned; });
+            }
+            finishChunks();
         }
     };
     std::function<void()> scan = [&] {
@@ -585,6 +618,14 @@ void buildAndScan(const Planes& planes, const Extract& extract, const Rules& rul
             }
         };
         scanRuns<FreshOnly>(planes, seed, stack, bounds, startsRight, startsLeft, ready);
+        if constexpr (kFinishing) {
+            {
+                std::lock_guard<std::mutex> lock(scannedMutex);
+                scanned = true;
+            }
+            scannedCondition.notify_all();
+            finishChunks();
+        }
     };
     // The scan takes one core of the bands' count; the builders the rest.
     const int builders = TZRowBands::bandCount(planes.height) - 1;
@@ -625,8 +666,8 @@ void finishWord(unsigned char* visitedMap, size_t rowStart, int base, int inRow,
 }
 
 template <typename Paint>
-void finishFill(const Planes& planes, unsigned char* visitedMap, const Paint& paintOfCaller) {
-    TZRowBands::run(planes.height, [&](int firstRow, int endRow) {
+auto finishRows(const Planes& planes, unsigned char* visitedMap, const Paint& paintOfCaller) {
+    return [&planes, visitedMap, paintOfCaller](int firstRow, int endRow) {
         // A copy of its own, which the pixel stores cannot alias: what it holds stays in
         // registers.
         const Paint paint = paintOfCaller;
@@ -640,7 +681,12 @@ void finishFill(const Planes& planes, unsigned char* visitedMap, const Paint& pa
                            visited[word], visited[word] | painted, paint);
             }
         }
-    });
+    };
+}
+
+template <typename Paint>
+void finishFill(const Planes& planes, unsigned char* visitedMap, const Paint& paint) {
+    TZRowBands::run(planes.height, finishRows(planes, visitedMap, paint));
 }
 
 template <typename Paint>
@@ -663,8 +709,7 @@ void borderFill(const unsigned char* border, int width, int height, TZPoint seed
             return RuleMasks{solid | mask(right < a), solid | mask(left < a),
                              open & mask(below <= limit), open & mask(above <= limit)};
         },
-        seed, stack, bounds, always, always);
-    finishFill(planes, visited, paint);
+        seed, stack, bounds, always, always, finishRows(planes, visited, paint));
 }
 
 } // namespace flood_fill_runs

@@ -85,9 +85,9 @@ void TZGraphicsFloodFill::floodFillColorTolerance(const unsigned char* source,
         [](Bytes16, Bytes16 left, Bytes16 right, Bytes16 above, Bytes16 below) {
             return RuleMasks{mask(right == 0), mask(left == 0), below, above};
         },
-        start, stack, bounds, matchesAt, matchesAt);
-    finishFill(planes, visited, [destination, fill](size_t index, int, int) {
-        storeColor(destination + index * 4, fill);
-    });
+        start, stack, bounds, matchesAt, matchesAt,
+        finishRows(planes, visited, [destination, fill](size_t index, int, int) {
+            storeColor(destination + index * 4, fill);
+        }));
     changed = bounds.rect();
 }

@@ -35,9 +35,10 @@ void TZGraphicsFloodFill::floodFillBorderColorWide(eng::Image* border, eng::Imag
                 return RuleMasks{mask(right < a), mask(left < a), open & mask(below <= limit),
                                  open & mask(above <= limit), mask(a == 255)};
             },
-            start, stack, bounds, always, always);
-        finishFill(planes, visited,
-                   [out, color](size_t index, int, int) { storeColor(out + index * 4, color); });
+            start, stack, bounds, always, always,
+            finishRows(planes, visited, [out, color](size_t index, int, int) {
+                storeColor(out + index * 4, color);
+            }));
         return;
     }
     // The border is the output: the runs read what they paint, one point per pixel.
