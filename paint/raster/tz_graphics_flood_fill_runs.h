@@ -50,6 +50,7 @@ constexpr int kWordBits = 64;
 constexpr int kChunkRows = 16;
 constexpr uint64_t kChunkTaken = 1;
 constexpr uint64_t kChunkBuilt = 2;
+constexpr uint64_t kChunkSeen = 3;
 
 // The planes of one scan over a width x height field (for a column scan, the field is the
 // image transposed). Each plane row holds `words` words; bit x of a row is column x.
@@ -63,8 +64,9 @@ struct Planes {
     uint64_t* up = nullptr;        // the pixel above is pushed from here
     uint64_t* visited = nullptr;   // height + 2 rows: the first and last stay clear
     uint64_t* fresh = nullptr;     // one row: what the last run marked first
-    // One word per chunk of kChunkRows rows: kChunkBuilt (stored with release) once its rule
-    // words are built, kChunkTaken while they are being built.
+    // One word per chunk of kChunkRows rows: kChunkTaken while its rule words are being
+    // built, kChunkBuilt (stored with release) once they are, kChunkSeen once the scan has
+    // asked for them from the builders' caches.
     uint64_t* built = nullptr;
     // Only for the wide scan: opaque pixels, which runs cross without marking, and the near
     // halves of solid stretches, painted but not marked.
@@ -609,12 +611,26 @@ void buildAndScan(const Planes& planes, const Extract& extract, const Rules& rul
         auto ready = [&](int y) {
             const int chunk = y / kChunkRows;
             uint64_t* built = &planes.built[chunk];
-            if (__atomic_load_n(built, __ATOMIC_ACQUIRE) == kChunkBuilt ||
-                buildIfFree(chunk, scanExtract)) {
+            const uint64_t state = __atomic_load_n(built, __ATOMIC_ACQUIRE);
+            if (state == kChunkSeen) {
                 return;
             }
-            while (__atomic_load_n(built, __ATOMIC_ACQUIRE) != kChunkBuilt) {
-                std::this_thread::yield();
+            if (state != kChunkBuilt && !buildIfFree(chunk, scanExtract)) {
+                while (__atomic_load_n(built, __ATOMIC_ACQUIRE) != kChunkBuilt) {
+                    std::this_thread::yield();
+                }
+            }
+            // The words were written on other cores: ask for the whole chunk at once rather
+            // than wait on each line the runs reach.
+            __atomic_store_n(built, kChunkSeen, __ATOMIC_RELAXED);
+            const int firstRow = chunk * kChunkRows;
+            const int endRow = std::min(firstRow + kChunkRows, planes.height);
+            for (uint64_t* plane : {planes.stopRight, planes.stopLeft, planes.up, planes.down}) {
+                const uint64_t* from = planes.row(plane, firstRow);
+                const uint64_t* to = planes.row(plane, endRow);
+                for (const uint64_t* at = from; at < to; at += 8) {
+                    __builtin_prefetch(at);
+                }
             }
         };
         scanRuns<FreshOnly>(planes, seed, stack, bounds, startsRight, startsLeft, ready);
