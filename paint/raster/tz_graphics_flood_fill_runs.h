@@ -657,7 +657,9 @@ extern const std::array<uint64_t, 256> kSpreadBits;
 
 template <typename Paint>
 void finishWord(unsigned char* visitedMap, size_t rowStart, int base, int inRow, int y,
-                uint64_t visited, uint64_t painted, const Paint& paint) {
+                uint64_t visited, uint64_t painted, const Paint& paintOfCaller) {
+    // A copy of its own, which the pixel stores cannot alias: what it holds stays in registers.
+    const Paint paint = paintOfCaller;
     unsigned char* map = visitedMap + rowStart + static_cast<size_t>(base);
     if (inRow == kWordBits) {
         for (int part = 0; part < 8; ++part) {
@@ -682,11 +684,8 @@ void finishWord(unsigned char* visitedMap, size_t rowStart, int base, int inRow,
 }
 
 template <typename Paint>
-auto finishRows(const Planes& planes, unsigned char* visitedMap, const Paint& paintOfCaller) {
-    return [&planes, visitedMap, paintOfCaller](int firstRow, int endRow) {
-        // A copy of its own, which the pixel stores cannot alias: what it holds stays in
-        // registers.
-        const Paint paint = paintOfCaller;
+auto finishRows(const Planes& planes, unsigned char* visitedMap, const Paint& paint) {
+    return [&planes, visitedMap, paint](int firstRow, int endRow) {
         for (int y = firstRow; y < endRow; ++y) {
             const uint64_t* visited = planes.visitedRow(y);
             const size_t rowStart = static_cast<size_t>(y) * static_cast<size_t>(planes.width);
