@@ -34,8 +34,8 @@ constexpr std::array<uint64_t, 256> kSpreadBits = spreadTable();
 size_t planeWords(int width, int height, bool wide) {
     const size_t words = wordsPerRow(width);
     // Four rule planes, the visited plane with a clear row either side, one fresh row, the
-    // solid and half planes of the wide scan, and the built words.
-    return words * ((wide ? 7 : 5) * static_cast<size_t>(height) + 3) + chunkCount(height);
+    // solid and half planes of the wide scan, and the built and cleared words.
+    return words * ((wide ? 7 : 5) * static_cast<size_t>(height) + 3) + 2 * chunkCount(height);
 }
 
 Planes layPlanes(uint64_t* at, int width, int height, bool wide) {
@@ -59,7 +59,8 @@ Planes layPlanes(uint64_t* at, int width, int height, bool wide) {
         end = planes.half + plane;
     }
     planes.built = end;
-    std::memset(planes.built, 0, chunkCount(height) * sizeof(uint64_t));
+    planes.cleared = end + chunkCount(height);
+    std::memset(planes.built, 0, 2 * chunkCount(height) * sizeof(uint64_t));
     return planes;
 }
 

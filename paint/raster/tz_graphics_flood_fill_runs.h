@@ -49,7 +49,7 @@ constexpr int kWordBits = 64;
 // The rows the build hands out at a time.
 constexpr int kChunkRows = 16;
 constexpr uint64_t kChunkTaken = 1;
-constexpr uint64_t kChunkBuilt = 2;
+constexpr uint64_t kChunkDone = 2;
 constexpr uint64_t kChunkSeen = 3;
 
 // The planes of one scan over a width x height field (for a column scan, the field is the
@@ -65,9 +65,12 @@ struct Planes {
     uint64_t* visited = nullptr;   // height + 2 rows: the first and last stay clear
     uint64_t* fresh = nullptr;     // one row: what the last run marked first
     // One word per chunk of kChunkRows rows: kChunkTaken while its rule words are being
-    // built, kChunkBuilt (stored with release) once they are, kChunkSeen once the scan has
+    // built, kChunkDone (stored with release) once they are, kChunkSeen once the scan has
     // asked for them from the builders' caches.
     uint64_t* built = nullptr;
+    // One word per chunk: kChunkTaken while the caller's visited map of its rows is being
+    // cleared, kChunkDone (stored with release) once it is.
+    uint64_t* cleared = nullptr;
     // Only for the wide scan: opaque pixels, which runs cross without marking, and the near
     // halves of solid stretches, painted but not marked.
     uint64_t* solid = nullptr;
@@ -171,8 +174,8 @@ void scanRuns(const Planes& planes, TZPoint seed, TZStack<TZPoint>& stack,
 
 // Builds the rule planes (each builder with a copy of extract of its own) on the worker pool
 // while scanRuns runs over them on the calling thread; returns when both are done. Given a
-// finish(firstRow, endRow), the builders and the calling thread then run it over every row,
-// in chunks, once the scan has ended.
+// finisher (a RowFinisher), the builders clear the visited map while the scan runs, and they
+// and the calling thread then finish every row, in chunks, once the scan has ended.
 struct NoFinish {};
 template <bool FreshOnly, typename Extract, typename Rules, typename StartsRight,
           typename StartsLeft, typename Finish = NoFinish>
@@ -186,9 +189,21 @@ void buildAndScan(const Planes& planes, const Extract& extract, const Rules& rul
 // worker pool. The plane must lie over the image rows.
 template <typename Paint>
 void finishFill(const Planes& planes, unsigned char* visitedMap, const Paint& paint);
-// That work as a finish(firstRow, endRow) for buildAndScan.
+// That work in rows, for buildAndScan: clear(firstRow, endRow) zeroes the visited map of the
+// rows, and finisher(firstRow, endRow, cleared) finishes them, leaving alone the words that
+// hold nothing when the map is cleared already.
+template <typename Paint> struct RowFinisher {
+    const Planes& planes;
+    unsigned char* visitedMap;
+    Paint paint;
+
+    void clear(int firstRow, int endRow) const;
+    void operator()(int firstRow, int endRow, bool cleared) const;
+};
 template <typename Paint>
-auto finishRows(const Planes& planes, unsigned char* visitedMap, const Paint& paint);
+RowFinisher<Paint> finishRows(const Planes& planes, unsigned char* visitedMap, const Paint& paint) {
+    return {planes, visitedMap, paint};
+}
 // One word of that: the visited bytes of the inRow columns from base of row y (rowStart is
 // its first index), and the pixels whose bits are set in `painted`.
 template <typename Paint>
@@ -574,16 +589,44 @@ void buildAndScan(const Planes& planes, const Extract& extract, const Rules& rul
         const int firstRow = chunk * kChunkRows;
         buildRows(planes, chunkExtract, rules, firstRow,
                   std::min(firstRow + kChunkRows, planes.height));
-        __atomic_store_n(&planes.built[chunk], kChunkBuilt, __ATOMIC_RELEASE);
+        __atomic_store_n(&planes.built[chunk], kChunkDone, __ATOMIC_RELEASE);
         return true;
     };
-    // Finishing takes the chunks one at a time too.
+    auto rowsOf = [&planes](int chunk) {
+        return std::make_pair(chunk * kChunkRows,
+                              std::min((chunk + 1) * kChunkRows, planes.height));
+    };
+    // Clearing the visited map and finishing take the chunks one at a time too. A chunk whose
+    // map no builder has taken to clear is finished whole.
+    std::atomic<int> nextCleared{0};
     std::atomic<int> nextFinished{0};
+    auto clearChunks = [&] {
+        if constexpr (kFinishing) {
+            for (int chunk = nextCleared.fetch_add(1, std::memory_order_relaxed); chunk < chunks;
+                 chunk = nextCleared.fetch_add(1, std::memory_order_relaxed)) {
+                uint64_t expected = 0;
+                if (__atomic_compare_exchange_n(&planes.cleared[chunk], &expected, kChunkTaken,
+                                                false, __ATOMIC_RELAXED, __ATOMIC_RELAXED)) {
+                    const auto rows = rowsOf(chunk);
+                    finish.clear(rows.first, rows.second);
+                    __atomic_store_n(&planes.cleared[chunk], kChunkDone, __ATOMIC_RELEASE);
+                }
+            }
+        }
+    };
     auto finishChunks = [&] {
         if constexpr (kFinishing) {
             for (int chunk = nextFinished.fetch_add(1, std::memory_order_relaxed); chunk < chunks;
                  chunk = nextFinished.fetch_add(1, std::memory_order_relaxed)) {
-                finish(chunk * kChunkRows, std::min((chunk + 1) * kChunkRows, planes.height));
+                uint64_t* cleared = &planes.cleared[chunk];
+                uint64_t expected = 0;
+                const bool whole = __atomic_compare_exchange_n(
+                    cleared, &expected, kChunkTaken, false, __ATOMIC_RELAXED, __ATOMIC_RELAXED);
+                while (!whole && __atomic_load_n(cleared, __ATOMIC_ACQUIRE) != kChunkDone) {
+                    std::this_thread::yield();
+                }
+                const auto rows = rowsOf(chunk);
+                finish(rows.first, rows.second, !whole);
             }
         }
     };
@@ -598,6 +641,7 @@ void buildAndScan(const Planes& planes, const Extract& extract, const Rules& rul
              i = next.fetch_add(1, std::memory_order_relaxed)) {
             buildIfFree(chunkInOrder(i, seedChunk, chunks), builderExtract);
         }
+        clearChunks();
         if constexpr (kFinishing) {
             {
                 std::unique_lock<std::mutex> lock(scannedMutex);
@@ -615,8 +659,8 @@ void buildAndScan(const Planes& planes, const Extract& extract, const Rules& rul
             if (state == kChunkSeen) {
                 return;
             }
-            if (state != kChunkBuilt && !buildIfFree(chunk, scanExtract)) {
-                while (__atomic_load_n(built, __ATOMIC_ACQUIRE) != kChunkBuilt) {
+            if (state != kChunkDone && !buildIfFree(chunk, scanExtract)) {
+                while (__atomic_load_n(built, __ATOMIC_ACQUIRE) != kChunkDone) {
                     std::this_thread::yield();
                 }
             }
@@ -683,25 +727,35 @@ void finishWord(unsigned char* visitedMap, size_t rowStart, int base, int inRow,
     }
 }
 
+template <typename Paint> void RowFinisher<Paint>::clear(int firstRow, int endRow) const {
+    const size_t width = static_cast<size_t>(planes.width);
+    std::memset(visitedMap + static_cast<size_t>(firstRow) * width, 0,
+                static_cast<size_t>(endRow - firstRow) * width);
+}
+
 template <typename Paint>
-auto finishRows(const Planes& planes, unsigned char* visitedMap, const Paint& paint) {
-    return [&planes, visitedMap, paint](int firstRow, int endRow) {
-        for (int y = firstRow; y < endRow; ++y) {
-            const uint64_t* visited = planes.visitedRow(y);
-            const size_t rowStart = static_cast<size_t>(y) * static_cast<size_t>(planes.width);
-            for (size_t word = 0; word < planes.words; ++word) {
-                const uint64_t painted = planes.half ? planes.row(planes.half, y)[word] : 0;
-                const int base = static_cast<int>(word) * kWordBits;
-                finishWord(visitedMap, rowStart, base, std::min(kWordBits, planes.width - base), y,
-                           visited[word], visited[word] | painted, paint);
+void RowFinisher<Paint>::operator()(int firstRow, int endRow, bool cleared) const {
+    for (int y = firstRow; y < endRow; ++y) {
+        const uint64_t* visited = planes.visitedRow(y);
+        const size_t rowStart = static_cast<size_t>(y) * static_cast<size_t>(planes.width);
+        for (size_t word = 0; word < planes.words; ++word) {
+            const uint64_t painted =
+                visited[word] | (planes.half ? planes.row(planes.half, y)[word] : 0);
+            if (cleared && painted == 0) {
+                continue;
             }
+            const int base = static_cast<int>(word) * kWordBits;
+            finishWord(visitedMap, rowStart, base, std::min(kWordBits, planes.width - base), y,
+                       visited[word], painted, paint);
         }
-    };
+    }
 }
 
 template <typename Paint>
 void finishFill(const Planes& planes, unsigned char* visitedMap, const Paint& paint) {
-    TZRowBands::run(planes.height, finishRows(planes, visitedMap, paint));
+    const RowFinisher<Paint> finisher = finishRows(planes, visitedMap, paint);
+    TZRowBands::run(planes.height,
+                    [&finisher](int firstRow, int endRow) { finisher(firstRow, endRow, false); });
 }
 
 template <typename Paint>
