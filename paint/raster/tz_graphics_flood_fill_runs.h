@@ -17,7 +17,8 @@
 // (up & ~visited above) | (down & ~visited below). The words are built in chunks of rows on
 // the worker pool, nearest the seed first, while the scan runs on the calling thread and
 // builds a chunk it is about to visit itself when no worker has taken it yet. The visited bits
-// become the caller's byte map at the end, and the painting runs afterwards in row bands.
+// become the caller's byte map at the end, and the painting runs afterwards, in chunks of rows
+// on the same workers.
 
 #include "paint/pool/tz_multi_task_pool.h"
 #include "paint/pool/tz_row_bands.h"
@@ -86,7 +87,7 @@ struct Planes {
 // The words the planes of one scan take (with the two planes of the wide scan).
 size_t planeWords(int width, int height, bool wide = false);
 // Lays the planes of a scan out at `at` (planeWords(width, height, wide) words) and clears the
-// visited and half planes and the built words.
+// visited and half planes and the built and cleared words.
 Planes layPlanes(uint64_t* at, int width, int height, bool wide = false);
 // The scratch words of the stack, grown to hold `words`; kept from fill to fill.
 uint64_t* scratch(TZStack<TZPoint>& stack, size_t words);
@@ -579,22 +580,21 @@ void buildAndScan(const Planes& planes, const Extract& extract, const Rules& rul
     constexpr bool kFinishing = !std::is_same<Finish, NoFinish>::value;
     const int chunks = (planes.height + kChunkRows - 1) / kChunkRows;
     const int seedChunk = seed.y / kChunkRows;
+    auto rowsOf = [&planes](int chunk) {
+        return std::make_pair(chunk * kChunkRows,
+                              std::min((chunk + 1) * kChunkRows, planes.height));
+    };
     // Builds the chunk unless someone has taken it; answers whether it did.
-    auto buildIfFree = [&planes, &rules](int chunk, Extract& chunkExtract) {
+    auto buildIfFree = [&planes, &rules, &rowsOf](int chunk, Extract& chunkExtract) {
         uint64_t expected = 0;
         if (!__atomic_compare_exchange_n(&planes.built[chunk], &expected, kChunkTaken, false,
                                          __ATOMIC_RELAXED, __ATOMIC_RELAXED)) {
             return false;
         }
-        const int firstRow = chunk * kChunkRows;
-        buildRows(planes, chunkExtract, rules, firstRow,
-                  std::min(firstRow + kChunkRows, planes.height));
+        const auto rows = rowsOf(chunk);
+        buildRows(planes, chunkExtract, rules, rows.first, rows.second);
         __atomic_store_n(&planes.built[chunk], kChunkDone, __ATOMIC_RELEASE);
         return true;
-    };
-    auto rowsOf = [&planes](int chunk) {
-        return std::make_pair(chunk * kChunkRows,
-                              std::min((chunk + 1) * kChunkRows, planes.height));
     };
     // Clearing the visited map and finishing take the chunks one at a time too. A chunk whose
     // map no builder has taken to clear is finished whole.
@@ -667,11 +667,10 @@ void buildAndScan(const Planes& planes, const Extract& extract, const Rules& rul
             // The words were written on other cores: ask for the whole chunk at once rather
             // than wait on each line the runs reach.
             __atomic_store_n(built, kChunkSeen, __ATOMIC_RELAXED);
-            const int firstRow = chunk * kChunkRows;
-            const int endRow = std::min(firstRow + kChunkRows, planes.height);
+            const auto rows = rowsOf(chunk);
             for (uint64_t* plane : {planes.stopRight, planes.stopLeft, planes.up, planes.down}) {
-                const uint64_t* from = planes.row(plane, firstRow);
-                const uint64_t* to = planes.row(plane, endRow);
+                const uint64_t* from = planes.row(plane, rows.first);
+                const uint64_t* to = planes.row(plane, rows.second);
                 for (const uint64_t* at = from; at < to; at += 8) {
                     __builtin_prefetch(at);
                 }
