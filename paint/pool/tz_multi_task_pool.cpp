@@ -105,8 +105,13 @@ void TZMultiTaskPool::threadRunnable(_ThreadData* data) {
 }
 
 void TZMultiTaskPool::runAndWait() {
+    runAndWait([] {});
+}
+
+void TZMultiTaskPool::runAndWait(const std::function<void()>& meanwhile) {
     const int n = static_cast<int>(tasks.size());
     if (n == 0) {
+        meanwhile();
         return;
     }
     ensureWorkers(n);
@@ -130,6 +135,7 @@ void TZMultiTaskPool::runAndWait() {
         data->taskPending = true;
         data->startCondition.notify_one();
     }
+    meanwhile();
     for (int j = 0; j < n; ++j) {
         _ThreadData* data = workers[j];
         std::unique_lock<std::mutex> done(data->doneMutex);

@@ -33,6 +33,8 @@ public:
     void ensureWorkers(int count);
     void addTask(std::function<void()> task);
     void runAndWait();
+    // The same, running `meanwhile` on the calling thread while the tasks run.
+    void runAndWait(const std::function<void()>& meanwhile);
 
     // Workers created so far (start-up makes one per CPU core).
     int workerCount() const;

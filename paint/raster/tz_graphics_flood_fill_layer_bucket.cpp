@@ -205,15 +205,16 @@ flood_fill_runs::Planes bucketRuns(const BucketField& field, uint64_t* at, TZPoi
                          spreads & mask(below <= limit) & (clear | mask(below > a)),
                          spreads & mask(above <= limit) & (clear | mask(above > a))};
     };
-    if (field.vertical) {
-        buildPlanes(planes, ColumnAlphas(field.source, field.width, field.height), rules);
-    } else {
-        buildPlanes(planes, alphaExtract(field.source, field.width), rules);
-    }
     auto notOpaque = [&field](int u, int v) { return field.alpha(u, v) != 255; };
     Bounds fieldBounds;
     const TZPoint start = field.vertical ? TZPoint{seed.y, seed.x} : seed;
-    scanRuns<true>(planes, start, stack, fieldBounds, notOpaque, notOpaque);
+    if (field.vertical) {
+        buildAndScan<true>(planes, ColumnAlphas(field.source, field.width, field.height), rules,
+                           start, stack, fieldBounds, notOpaque, notOpaque);
+    } else {
+        buildAndScan<true>(planes, alphaExtract(field.source, field.width), rules, start, stack,
+                           fieldBounds, notOpaque, notOpaque);
+    }
     bounds = fieldBounds;
     if (field.vertical && !fieldBounds.empty()) {
         bounds = {fieldBounds.minY, fieldBounds.minX, fieldBounds.maxY, fieldBounds.maxX};

@@ -13,6 +13,10 @@ size_t wordsPerRow(int width) {
     return (static_cast<size_t>(width) + kWordBits - 1) / kWordBits;
 }
 
+size_t chunkCount(int height) {
+    return (static_cast<size_t>(height) + kChunkRows - 1) / kChunkRows;
+}
+
 constexpr std::array<uint64_t, 256> spreadTable() {
     std::array<uint64_t, 256> table{};
     for (unsigned b = 0; b < 256; ++b) {
@@ -30,8 +34,8 @@ constexpr std::array<uint64_t, 256> kSpreadBits = spreadTable();
 size_t planeWords(int width, int height, bool wide) {
     const size_t words = wordsPerRow(width);
     // Four rule planes, the visited plane with a clear row either side, one fresh row, the
-    // solid and half planes of the wide scan, and the row weights.
-    return words * ((wide ? 7 : 5) * static_cast<size_t>(height) + 3) + static_cast<size_t>(height);
+    // solid and half planes of the wide scan, and the built and cleared words.
+    return words * ((wide ? 7 : 5) * static_cast<size_t>(height) + 3) + 2 * chunkCount(height);
 }
 
 Planes layPlanes(uint64_t* at, int width, int height, bool wide) {
@@ -47,12 +51,16 @@ Planes layPlanes(uint64_t* at, int width, int height, bool wide) {
     planes.visited = at + 4 * plane;
     planes.fresh = planes.visited + plane + 2 * planes.words;
     std::memset(planes.visited, 0, (plane + 2 * planes.words) * sizeof(uint64_t));
+    uint64_t* end = planes.fresh + planes.words;
     if (wide) {
-        planes.solid = planes.fresh + planes.words;
+        planes.solid = end;
         planes.half = planes.solid + plane;
         std::memset(planes.half, 0, plane * sizeof(uint64_t));
+        end = planes.half + plane;
     }
-    planes.rowWeights = at + planeWords(width, height, wide) - static_cast<size_t>(height);
+    planes.built = end;
+    planes.cleared = end + chunkCount(height);
+    std::memset(planes.built, 0, 2 * chunkCount(height) * sizeof(uint64_t));
     return planes;
 }
 

@@ -12,11 +12,15 @@
 // neighbour first). Each record is two stack points: {row, whether the cursor column's upper
 // neighbour has had its turn} below {cursor, end}.
 //
-// The open and run-stop tests of every pixel are precomputed as 64-bit words per row (built
-// in row bands on the worker pool), so a run end is a find-first-set and the next point of a
-// record is a set bit of (up & ~visited above) | (down & ~visited below). The visited bits
-// become the caller's byte map at the end, and the painting runs afterwards in row bands.
+// The open and run-stop tests of every pixel are precomputed as 64-bit words per row, so a run
+// end is a find-first-set and the next point of a record is a set bit of
+// (up & ~visited above) | (down & ~visited below). The words are built in chunks of rows on
+// the worker pool, nearest the seed first, while the scan runs on the calling thread and
+// builds a chunk it is about to visit itself when no worker has taken it yet. The visited bits
+// become the caller's byte map at the end, and the painting runs afterwards, in chunks of rows
+// on the same workers.
 
+#include "paint/pool/tz_multi_task_pool.h"
 #include "paint/pool/tz_row_bands.h"
 #include "paint/raster/tz_graphics_flood_fill_internal.h"
 #include "paint/raster/tz_point.h"
@@ -24,9 +28,14 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
+#include <thread>
+#include <type_traits>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -38,6 +47,11 @@
 namespace flood_fill_runs {
 
 constexpr int kWordBits = 64;
+// The rows the build hands out at a time.
+constexpr int kChunkRows = 16;
+constexpr uint64_t kChunkTaken = 1;
+constexpr uint64_t kChunkDone = 2;
+constexpr uint64_t kChunkSeen = 3;
 
 // The planes of one scan over a width x height field (for a column scan, the field is the
 // image transposed). Each plane row holds `words` words; bit x of a row is column x.
@@ -51,12 +65,17 @@ struct Planes {
     uint64_t* up = nullptr;        // the pixel above is pushed from here
     uint64_t* visited = nullptr;   // height + 2 rows: the first and last stay clear
     uint64_t* fresh = nullptr;     // one row: what the last run marked first
+    // One word per chunk of kChunkRows rows: kChunkTaken while its rule words are being
+    // built, kChunkDone (stored with release) once they are, kChunkSeen once the scan has
+    // asked for them from the builders' caches.
+    uint64_t* built = nullptr;
+    // One word per chunk: kChunkTaken while the caller's visited map of its rows is being
+    // cleared, kChunkDone (stored with release) once it is.
+    uint64_t* cleared = nullptr;
     // Only for the wide scan: opaque pixels, which runs cross without marking, and the near
     // halves of solid stretches, painted but not marked.
     uint64_t* solid = nullptr;
     uint64_t* half = nullptr;
-    // One per row: the work of finishing it, which cuts the bands of the finish.
-    uint64_t* rowWeights = nullptr;
 
     uint64_t* row(uint64_t* plane, int y) const { return plane + static_cast<size_t>(y) * words; }
     uint64_t* visitedRow(int y) const { return visited + static_cast<size_t>(y + 1) * words; }
@@ -68,7 +87,7 @@ struct Planes {
 // The words the planes of one scan take (with the two planes of the wide scan).
 size_t planeWords(int width, int height, bool wide = false);
 // Lays the planes of a scan out at `at` (planeWords(width, height, wide) words) and clears the
-// visited and half planes.
+// visited and half planes and the built and cleared words.
 Planes layPlanes(uint64_t* at, int width, int height, bool wide = false);
 // The scratch words of the stack, grown to hold `words`; kept from fill to fill.
 uint64_t* scratch(TZStack<TZPoint>& stack, size_t words);
@@ -80,7 +99,7 @@ uint64_t* scratch(TZStack<TZPoint>& stack, size_t words);
 // gets the bytes of sixteen pixels and of their neighbours as vectors (0 outside the field)
 // and answers the four rule masks (all bits of a byte set, or none). The field edges are the
 // builder's: runs stop at the first and last column, and nothing is pushed past the first and
-// last row. Runs in row bands on the worker pool.
+// last row. buildRows builds rows [firstRow, endRow) with one extractor.
 typedef uint8_t Bytes16 __attribute__((vector_size(16)));
 struct RuleMasks {
     Bytes16 stopRight;
@@ -90,7 +109,8 @@ struct RuleMasks {
     Bytes16 solid{}; // kept only when the planes have a solid plane
 };
 template <typename Extract, typename Rules>
-void buildPlanes(const Planes& planes, const Extract& extract, const Rules& rules);
+void buildRows(const Planes& planes, Extract& extract, const Rules& rules, int firstRow,
+               int endRow);
 
 // A vector comparison as a byte mask, and a byte in every lane.
 template <typename Comparison> Bytes16 mask(Comparison comparison) {
@@ -147,16 +167,44 @@ inline auto alphaExtract(const unsigned char* pixels, int width) {
 // The scan from the seed. startsRight(s, y) / startsLeft(x, y) say whether the right run from
 // s / the left run from x = s - 1 happens at all. With FreshOnly, a run pushes only from the
 // pixels it marked first; otherwise from all of them. bounds gets every pixel of every run.
-template <bool FreshOnly, typename StartsRight, typename StartsLeft>
+// ready(y) returns once the rule words of row y are built.
+template <bool FreshOnly, typename StartsRight, typename StartsLeft, typename Ready>
 void scanRuns(const Planes& planes, TZPoint seed, TZStack<TZPoint>& stack,
               flood_fill_internal::Bounds& bounds, const StartsRight& startsRight,
-              const StartsLeft& startsLeft);
+              const StartsLeft& startsLeft, const Ready& ready);
+
+// Builds the rule planes (each builder with a copy of extract of its own) on the worker pool
+// while scanRuns runs over them on the calling thread; returns when both are done. Given a
+// finisher (a RowFinisher), the builders clear the visited map while the scan runs, and they
+// and the calling thread then finish every row, in chunks, once the scan has ended.
+struct NoFinish {};
+template <bool FreshOnly, typename Extract, typename Rules, typename StartsRight,
+          typename StartsLeft, typename Finish = NoFinish>
+void buildAndScan(const Planes& planes, const Extract& extract, const Rules& rules, TZPoint seed,
+                  TZStack<TZPoint>& stack, flood_fill_internal::Bounds& bounds,
+                  const StartsRight& startsRight, const StartsLeft& startsLeft,
+                  const Finish& finish = {});
 
 // Expands the visited bits into the width x height byte map of 0 and 1 (row-major) and calls
 // paint(index, x, y) for every visited pixel (index = y * width + x), in row bands on the
 // worker pool. The plane must lie over the image rows.
 template <typename Paint>
 void finishFill(const Planes& planes, unsigned char* visitedMap, const Paint& paint);
+// That work in rows, for buildAndScan: clear(firstRow, endRow) zeroes the visited map of the
+// rows, and finisher(firstRow, endRow, cleared) finishes them, leaving alone the words that
+// hold nothing when the map is cleared already.
+template <typename Paint> struct RowFinisher {
+    const Planes& planes;
+    unsigned char* visitedMap;
+    Paint paint;
+
+    void clear(int firstRow, int endRow) const;
+    void operator()(int firstRow, int endRow, bool cleared) const;
+};
+template <typename Paint>
+RowFinisher<Paint> finishRows(const Planes& planes, unsigned char* visitedMap, const Paint& paint) {
+    return {planes, visitedMap, paint};
+}
 // One word of that: the visited bytes of the inRow columns from base of row y (rowStart is
 // its first index), and the pixels whose bits are set in `painted`.
 template <typename Paint>
@@ -241,115 +289,112 @@ inline Bytes16 loadBytes(const uint8_t* at) {
 constexpr int kSegment = 32 * kWordBits;
 
 template <typename Extract, typename Rules>
-void buildPlanes(const Planes& planes, const Extract& extract, const Rules& rules) {
+void buildRows(const Planes& planes, Extract& extract, const Rules& rules, int firstRow,
+               int endRow) {
     const int width = planes.width;
     const int height = planes.height;
-    TZRowBands::run(height, [&](int firstRow, int endRow) {
-        Extract bandExtract = extract;
-        // Three field rows of one segment of columns with the column either side: byte 0 is
-        // column x0 - 1.
-        constexpr int kRowBytes = kSegment + 2 + kWordBits;
-        uint8_t rows[3][kRowBytes];
-        for (int x0 = 0; x0 < width; x0 += kSegment) {
-            const int count = std::min(kSegment, width - x0);
-            const int from = std::max(x0 - 1, 0);
-            const int to = std::min(x0 + count + 1, width);
-            const int words = (count + kWordBits - 1) / kWordBits;
-            // Bytes no extraction writes stay zero: the column before the first and those
-            // after the last.
-            std::memset(rows, 0, sizeof rows);
-            auto load = [&](uint8_t* row, int y, int fromColumn, int toColumn) {
-                if (toColumn > fromColumn) {
-                    bandExtract(y, fromColumn, toColumn - fromColumn,
-                                row + (fromColumn - (x0 - 1)));
+    // Three field rows of one segment of columns with the column either side: byte 0 is
+    // column x0 - 1.
+    constexpr int kRowBytes = kSegment + 2 + kWordBits;
+    uint8_t rows[3][kRowBytes];
+    for (int x0 = 0; x0 < width; x0 += kSegment) {
+        const int count = std::min(kSegment, width - x0);
+        const int from = std::max(x0 - 1, 0);
+        const int to = std::min(x0 + count + 1, width);
+        const int words = (count + kWordBits - 1) / kWordBits;
+        // Bytes no extraction writes stay zero: the column before the first and those
+        // after the last.
+        std::memset(rows, 0, sizeof rows);
+        auto load = [&](uint8_t* row, int y, int fromColumn, int toColumn) {
+            if (toColumn > fromColumn) {
+                extract(y, fromColumn, toColumn - fromColumn, row + (fromColumn - (x0 - 1)));
+            }
+        };
+        uint8_t* above = rows[0];
+        uint8_t* here = rows[1];
+        uint8_t* below = rows[2];
+        if (firstRow > 0) {
+            load(above, firstRow - 1, from, to);
+        }
+        load(here, firstRow, from, to);
+        for (int y = firstRow; y < endRow; ++y) {
+            // The row below is read a word ahead of the rules that need it, so that its
+            // reads from memory overlap the work on the words before.
+            const bool belowInside = y + 1 < height;
+            if (!belowInside) {
+                std::memset(below, 0, kRowBytes);
+            }
+            int loaded = from;
+            auto loadBelowTo = [&](int column) {
+                if (belowInside) {
+                    load(below, y + 1, loaded, column);
+                    loaded = std::max(loaded, column);
                 }
             };
-            uint8_t* above = rows[0];
-            uint8_t* here = rows[1];
-            uint8_t* below = rows[2];
-            if (firstRow > 0) {
-                load(above, firstRow - 1, from, to);
+            const size_t firstWord = static_cast<size_t>(x0 / kWordBits);
+            uint64_t* stopRight = planes.row(planes.stopRight, y) + firstWord;
+            uint64_t* stopLeft = planes.row(planes.stopLeft, y) + firstWord;
+            uint64_t* down = planes.row(planes.down, y) + firstWord;
+            uint64_t* up = planes.row(planes.up, y) + firstWord;
+            uint64_t* solid = planes.solid ? planes.row(planes.solid, y) + firstWord : nullptr;
+            // Each word is gathered in registers and stored once. Bytes past the segment
+            // are zero and give bits past the last column, which are cleared below.
+            for (int word = 0; word < words; ++word) {
+                loadBelowTo(std::min(to, x0 + (word + 1) * kWordBits));
+                uint64_t bits[5] = {};
+                for (int part = 0; part < kWordBits / 16; ++part) {
+                    const int i = word * kWordBits + part * 16;
+                    const RuleMasks m =
+                        rules(loadBytes(here + i + 1), loadBytes(here + i), loadBytes(here + i + 2),
+                              loadBytes(above + i + 1), loadBytes(below + i + 1));
+                    const int shift = part * 16;
+                    bits[0] |= packBits(m.stopRight) << shift;
+                    bits[1] |= packBits(m.stopLeft) << shift;
+                    bits[2] |= packBits(m.down) << shift;
+                    bits[3] |= packBits(m.up) << shift;
+                    bits[4] |= packBits(m.solid) << shift;
+                }
+                const uint64_t inside = (word + 1) * kWordBits <= count
+                                            ? ~0ull
+                                            : ~(~0ull << (count - word * kWordBits));
+                stopRight[word] = bits[0] & inside;
+                stopLeft[word] = bits[1] & inside;
+                down[word] = bits[2] & inside;
+                up[word] = bits[3] & inside;
+                if (solid) {
+                    solid[word] = bits[4] & inside;
+                }
             }
-            load(here, firstRow, from, to);
-            for (int y = firstRow; y < endRow; ++y) {
-                // The row below is read a word ahead of the rules that need it, so that its
-                // reads from memory overlap the work on the words before.
-                const bool belowInside = y + 1 < height;
-                if (!belowInside) {
-                    std::memset(below, 0, kRowBytes);
-                }
-                int loaded = from;
-                auto loadBelowTo = [&](int column) {
-                    if (belowInside) {
-                        load(below, y + 1, loaded, column);
-                        loaded = std::max(loaded, column);
-                    }
-                };
-                const size_t firstWord = static_cast<size_t>(x0 / kWordBits);
-                uint64_t* stopRight = planes.row(planes.stopRight, y) + firstWord;
-                uint64_t* stopLeft = planes.row(planes.stopLeft, y) + firstWord;
-                uint64_t* down = planes.row(planes.down, y) + firstWord;
-                uint64_t* up = planes.row(planes.up, y) + firstWord;
-                uint64_t* solid = planes.solid ? planes.row(planes.solid, y) + firstWord : nullptr;
-                // Each word is gathered in registers and stored once. Bytes past the segment
-                // are zero and give bits past the last column, which are cleared below.
-                for (int word = 0; word < words; ++word) {
-                    loadBelowTo(std::min(to, x0 + (word + 1) * kWordBits));
-                    uint64_t bits[5] = {};
-                    for (int part = 0; part < kWordBits / 16; ++part) {
-                        const int i = word * kWordBits + part * 16;
-                        const RuleMasks m = rules(loadBytes(here + i + 1), loadBytes(here + i),
-                                                  loadBytes(here + i + 2), loadBytes(above + i + 1),
-                                                  loadBytes(below + i + 1));
-                        const int shift = part * 16;
-                        bits[0] |= packBits(m.stopRight) << shift;
-                        bits[1] |= packBits(m.stopLeft) << shift;
-                        bits[2] |= packBits(m.down) << shift;
-                        bits[3] |= packBits(m.up) << shift;
-                        bits[4] |= packBits(m.solid) << shift;
-                    }
-                    const uint64_t inside = (word + 1) * kWordBits <= count
-                                                ? ~0ull
-                                                : ~(~0ull << (count - word * kWordBits));
-                    stopRight[word] = bits[0] & inside;
-                    stopLeft[word] = bits[1] & inside;
-                    down[word] = bits[2] & inside;
-                    up[word] = bits[3] & inside;
-                    if (solid) {
-                        solid[word] = bits[4] & inside;
-                    }
-                }
-                loadBelowTo(to);
-                const int last = count - 1;
-                if (x0 + count == width) {
-                    // Nothing past the last column is pushed, and a run going right ends there.
-                    const uint64_t inside = ~0ull >> (kWordBits - 1 - last % kWordBits);
-                    down[last / kWordBits] &= inside;
-                    up[last / kWordBits] &= inside;
-                    stopRight[last / kWordBits] |= 1ull << (last % kWordBits);
-                }
-                if (x0 == 0) {
-                    stopLeft[0] |= 1;
-                }
-                if (y == 0) {
-                    std::memset(up, 0, sizeof(uint64_t) * words);
-                }
-                if (y + 1 == height) {
-                    std::memset(down, 0, sizeof(uint64_t) * words);
-                }
-                uint8_t* spent = above;
-                above = here;
-                here = below;
-                below = spent;
+            loadBelowTo(to);
+            const int last = count - 1;
+            if (x0 + count == width) {
+                // Nothing past the last column is pushed, and a run going right ends there.
+                const uint64_t inside = ~0ull >> (kWordBits - 1 - last % kWordBits);
+                down[last / kWordBits] &= inside;
+                up[last / kWordBits] &= inside;
+                stopRight[last / kWordBits] |= 1ull << (last % kWordBits);
             }
+            if (x0 == 0) {
+                stopLeft[0] |= 1;
+            }
+            if (y == 0) {
+                std::memset(up, 0, sizeof(uint64_t) * words);
+            }
+            if (y + 1 == height) {
+                std::memset(down, 0, sizeof(uint64_t) * words);
+            }
+            uint8_t* spent = above;
+            above = here;
+            here = below;
+            below = spent;
         }
-    });
+    }
 }
 
-template <bool FreshOnly, typename StartsRight, typename StartsLeft>
+template <bool FreshOnly, typename StartsRight, typename StartsLeft, typename Ready>
 void scanRuns(const Planes& planes, TZPoint seed, TZStack<TZPoint>& stack,
               flood_fill_internal::Bounds& bounds, const StartsRight& startsRight,
-              const StartsLeft& startsLeft) {
+              const StartsLeft& startsLeft, const Ready& ready) {
     // upperDone: the cursor column's upper neighbour has had its turn.
     auto pushRecord = [&stack](int y, int cursor, int end, bool upperDone) {
         stack.push({y, upperDone ? 1 : 0});
@@ -429,6 +474,7 @@ void scanRuns(const Planes& planes, TZPoint seed, TZStack<TZPoint>& stack,
         return [solid](int word) { return solid[word]; };
     };
     auto visitRow = [&](int s, int y) {
+        ready(y);
         if (startsRight(s, y)) {
             const uint64_t* stops = planes.row(planes.stopRight, y);
             const int end = nextSet(s, planes.width - 1, [stops](int word) { return stops[word]; });
@@ -513,12 +559,150 @@ void scanRuns(const Planes& planes, TZPoint seed, TZStack<TZPoint>& stack,
     }
 }
 
+// The i-th chunk of `chunks` the build hands out: the seed's, then alternately the one above
+// and the one below, nearest first, then the rest of the longer side.
+inline int chunkInOrder(int i, int seedChunk, int chunks) {
+    const int both = std::min(seedChunk, chunks - 1 - seedChunk);
+    if (i <= 2 * both) {
+        const int distance = (i + 1) / 2;
+        return i % 2 ? seedChunk - distance : seedChunk + distance;
+    }
+    const int distance = i - both;
+    return seedChunk > chunks - 1 - seedChunk ? seedChunk - distance : seedChunk + distance;
+}
+
+template <bool FreshOnly, typename Extract, typename Rules, typename StartsRight,
+          typename StartsLeft, typename Finish>
+void buildAndScan(const Planes& planes, const Extract& extract, const Rules& rules, TZPoint seed,
+                  TZStack<TZPoint>& stack, flood_fill_internal::Bounds& bounds,
+                  const StartsRight& startsRight, const StartsLeft& startsLeft,
+                  const Finish& finish) {
+    constexpr bool kFinishing = !std::is_same<Finish, NoFinish>::value;
+    const int chunks = (planes.height + kChunkRows - 1) / kChunkRows;
+    const int seedChunk = seed.y / kChunkRows;
+    auto rowsOf = [&planes](int chunk) {
+        return std::make_pair(chunk * kChunkRows,
+                              std::min((chunk + 1) * kChunkRows, planes.height));
+    };
+    // Builds the chunk unless someone has taken it; answers whether it did.
+    auto buildIfFree = [&planes, &rules, &rowsOf](int chunk, Extract& chunkExtract) {
+        uint64_t expected = 0;
+        if (!__atomic_compare_exchange_n(&planes.built[chunk], &expected, kChunkTaken, false,
+                                         __ATOMIC_RELAXED, __ATOMIC_RELAXED)) {
+            return false;
+        }
+        const auto rows = rowsOf(chunk);
+        buildRows(planes, chunkExtract, rules, rows.first, rows.second);
+        __atomic_store_n(&planes.built[chunk], kChunkDone, __ATOMIC_RELEASE);
+        return true;
+    };
+    // Clearing the visited map and finishing take the chunks one at a time too. A chunk whose
+    // map no builder has taken to clear is finished whole.
+    std::atomic<int> nextCleared{0};
+    std::atomic<int> nextFinished{0};
+    auto clearChunks = [&] {
+        if constexpr (kFinishing) {
+            for (int chunk = nextCleared.fetch_add(1, std::memory_order_relaxed); chunk < chunks;
+                 chunk = nextCleared.fetch_add(1, std::memory_order_relaxed)) {
+                uint64_t expected = 0;
+                if (__atomic_compare_exchange_n(&planes.cleared[chunk], &expected, kChunkTaken,
+                                                false, __ATOMIC_RELAXED, __ATOMIC_RELAXED)) {
+                    const auto rows = rowsOf(chunk);
+                    finish.clear(rows.first, rows.second);
+                    __atomic_store_n(&planes.cleared[chunk], kChunkDone, __ATOMIC_RELEASE);
+                }
+            }
+        }
+    };
+    auto finishChunks = [&] {
+        if constexpr (kFinishing) {
+            for (int chunk = nextFinished.fetch_add(1, std::memory_order_relaxed); chunk < chunks;
+                 chunk = nextFinished.fetch_add(1, std::memory_order_relaxed)) {
+                uint64_t* cleared = &planes.cleared[chunk];
+                uint64_t expected = 0;
+                const bool whole = __atomic_compare_exchange_n(
+                    cleared, &expected, kChunkTaken, false, __ATOMIC_RELAXED, __ATOMIC_RELAXED);
+                while (!whole && __atomic_load_n(cleared, __ATOMIC_ACQUIRE) != kChunkDone) {
+                    std::this_thread::yield();
+                }
+                const auto rows = rowsOf(chunk);
+                finish(rows.first, rows.second, !whole);
+            }
+        }
+    };
+    // Set under the mutex once the scan has ended: the visited plane is final.
+    std::mutex scannedMutex;
+    std::condition_variable scannedCondition;
+    bool scanned = false;
+    std::atomic<int> next{0};
+    std::function<void()> build = [&] {
+        Extract builderExtract = extract;
+        for (int i = next.fetch_add(1, std::memory_order_relaxed); i < chunks;
+             i = next.fetch_add(1, std::memory_order_relaxed)) {
+            buildIfFree(chunkInOrder(i, seedChunk, chunks), builderExtract);
+        }
+        clearChunks();
+        if constexpr (kFinishing) {
+            {
+                std::unique_lock<std::mutex> lock(scannedMutex);
+                scannedCondition.wait(lock, [&scanned] { return scanned; });
+            }
+            finishChunks();
+        }
+    };
+    std::function<void()> scan = [&] {
+        Extract scanExtract = extract;
+        auto ready = [&](int y) {
+            const int chunk = y / kChunkRows;
+            uint64_t* built = &planes.built[chunk];
+            const uint64_t state = __atomic_load_n(built, __ATOMIC_ACQUIRE);
+            if (state == kChunkSeen) {
+                return;
+            }
+            if (state != kChunkDone && !buildIfFree(chunk, scanExtract)) {
+                while (__atomic_load_n(built, __ATOMIC_ACQUIRE) != kChunkDone) {
+                    std::this_thread::yield();
+                }
+            }
+            // The words were written on other cores: ask for the whole chunk at once rather
+            // than wait on each line the runs reach.
+            __atomic_store_n(built, kChunkSeen, __ATOMIC_RELAXED);
+            const auto rows = rowsOf(chunk);
+            for (uint64_t* plane : {planes.stopRight, planes.stopLeft, planes.up, planes.down}) {
+                const uint64_t* from = planes.row(plane, rows.first);
+                const uint64_t* to = planes.row(plane, rows.second);
+                for (const uint64_t* at = from; at < to; at += 8) {
+                    __builtin_prefetch(at);
+                }
+            }
+        };
+        scanRuns<FreshOnly>(planes, seed, stack, bounds, startsRight, startsLeft, ready);
+        if constexpr (kFinishing) {
+            {
+                std::lock_guard<std::mutex> lock(scannedMutex);
+                scanned = true;
+            }
+            scannedCondition.notify_all();
+            finishChunks();
+        }
+    };
+    // The scan takes one core of the bands' count; the builders the rest.
+    const int builders = TZRowBands::bandCount(planes.height) - 1;
+    TZMultiTaskPool* pool = TZMultiTaskPool::sharedInstance();
+    for (int i = 0; i < builders; ++i) {
+        pool->addTask(build);
+    }
+    pool->runAndWait(scan);
+}
+
 // Byte j of entry b is bit j of b.
 extern const std::array<uint64_t, 256> kSpreadBits;
 
 template <typename Paint>
 void finishWord(unsigned char* visitedMap, size_t rowStart, int base, int inRow, int y,
-                uint64_t visited, uint64_t painted, const Paint& paint) {
+                uint64_t visited, uint64_t painted, const Paint& paintOfCaller) {
+    // A copy of its own, which the pixel stores cannot alias: what it holds stays in registers.
+    const Paint paint = paintOfCaller;
     unsigned char* map = visitedMap + rowStart + static_cast<size_t>(base);
     if (inRow == kWordBits) {
         for (int part = 0; part < 8; ++part) {
@@ -542,37 +726,35 @@ void finishWord(unsigned char* visitedMap, size_t rowStart, int base, int inRow,
     }
 }
 
-// A painted word against writing a word of the visited map: about the calls of its pixels.
-constexpr uint64_t kPaintedWordWeight = 16;
+template <typename Paint> void RowFinisher<Paint>::clear(int firstRow, int endRow) const {
+    const size_t width = static_cast<size_t>(planes.width);
+    std::memset(visitedMap + static_cast<size_t>(firstRow) * width, 0,
+                static_cast<size_t>(endRow - firstRow) * width);
+}
 
 template <typename Paint>
-void finishFill(const Planes& planes, unsigned char* visitedMap, const Paint& paintOfCaller) {
-    // A region often covers a few bands of equal height only: the bands are cut by the painted
-    // words of their rows instead.
-    for (int y = 0; y < planes.height; ++y) {
+void RowFinisher<Paint>::operator()(int firstRow, int endRow, bool cleared) const {
+    for (int y = firstRow; y < endRow; ++y) {
         const uint64_t* visited = planes.visitedRow(y);
-        const uint64_t* half = planes.half ? planes.row(planes.half, y) : nullptr;
-        uint64_t painted = 0;
+        const size_t rowStart = static_cast<size_t>(y) * static_cast<size_t>(planes.width);
         for (size_t word = 0; word < planes.words; ++word) {
-            painted += (visited[word] | (half ? half[word] : 0)) != 0;
-        }
-        planes.rowWeights[y] = planes.words + kPaintedWordWeight * painted;
-    }
-    TZRowBands::runBalanced(planes.rowWeights, planes.height, [&](int firstRow, int endRow) {
-        // A copy of its own, which the pixel stores cannot alias: what it holds stays in
-        // registers.
-        const Paint paint = paintOfCaller;
-        for (int y = firstRow; y < endRow; ++y) {
-            const uint64_t* visited = planes.visitedRow(y);
-            const size_t rowStart = static_cast<size_t>(y) * static_cast<size_t>(planes.width);
-            for (size_t word = 0; word < planes.words; ++word) {
-                const uint64_t painted = planes.half ? planes.row(planes.half, y)[word] : 0;
-                const int base = static_cast<int>(word) * kWordBits;
-                finishWord(visitedMap, rowStart, base, std::min(kWordBits, planes.width - base), y,
-                           visited[word], visited[word] | painted, paint);
+            const uint64_t painted =
+                visited[word] | (planes.half ? planes.row(planes.half, y)[word] : 0);
+            if (cleared && painted == 0) {
+                continue;
             }
+            const int base = static_cast<int>(word) * kWordBits;
+            finishWord(visitedMap, rowStart, base, std::min(kWordBits, planes.width - base), y,
+                       visited[word], painted, paint);
         }
-    });
+    }
+}
+
+template <typename Paint>
+void finishFill(const Planes& planes, unsigned char* visitedMap, const Paint& paint) {
+    const RowFinisher<Paint> finisher = finishRows(planes, visitedMap, paint);
+    TZRowBands::run(planes.height,
+                    [&finisher](int firstRow, int endRow) { finisher(firstRow, endRow, false); });
 }
 
 template <typename Paint>
@@ -585,17 +767,17 @@ void borderFill(const unsigned char* border, int width, int height, TZPoint seed
         return;
     }
     const Planes planes = layPlanes(scratch(stack, planeWords(width, height)), width, height);
-    buildPlanes(planes, alphaExtract(border, width),
-                [](Bytes16 a, Bytes16 left, Bytes16 right, Bytes16 above, Bytes16 below) {
-                    const Bytes16 limit = splat(kOpenAlpha);
-                    const Bytes16 solid = mask(a == 255);
-                    const Bytes16 open = mask(a <= limit);
-                    return RuleMasks{solid | mask(right < a), solid | mask(left < a),
-                                     open & mask(below <= limit), open & mask(above <= limit)};
-                });
     auto always = [](int, int) { return true; };
-    scanRuns<false>(planes, seed, stack, bounds, always, always);
-    finishFill(planes, visited, paint);
+    buildAndScan<false>(
+        planes, alphaExtract(border, width),
+        [](Bytes16 a, Bytes16 left, Bytes16 right, Bytes16 above, Bytes16 below) {
+            const Bytes16 limit = splat(kOpenAlpha);
+            const Bytes16 solid = mask(a == 255);
+            const Bytes16 open = mask(a <= limit);
+            return RuleMasks{solid | mask(right < a), solid | mask(left < a),
+                             open & mask(below <= limit), open & mask(above <= limit)};
+        },
+        seed, stack, bounds, always, always, finishRows(planes, visited, paint));
 }
 
 } // namespace flood_fill_runs

@@ -77,16 +77,17 @@ void TZGraphicsFloodFill::floodFillColorTolerance(const unsigned char* source,
             out[i] = matches(first + static_cast<size_t>(i)) ? 0xFF : 0;
         }
     };
-    buildPlanes(planes, extract,
-                [](Bytes16, Bytes16 left, Bytes16 right, Bytes16 above, Bytes16 below) {
-                    return RuleMasks{mask(right == 0), mask(left == 0), below, above};
-                });
     auto matchesAt = [&](int x, int y) {
         return matches(static_cast<size_t>(y) * stride + static_cast<size_t>(x));
     };
-    scanRuns<false>(planes, start, stack, bounds, matchesAt, matchesAt);
-    finishFill(planes, visited, [destination, fill](size_t index, int, int) {
-        storeColor(destination + index * 4, fill);
-    });
+    buildAndScan<false>(
+        planes, extract,
+        [](Bytes16, Bytes16 left, Bytes16 right, Bytes16 above, Bytes16 below) {
+            return RuleMasks{mask(right == 0), mask(left == 0), below, above};
+        },
+        start, stack, bounds, matchesAt, matchesAt,
+        finishRows(planes, visited, [destination, fill](size_t index, int, int) {
+            storeColor(destination + index * 4, fill);
+        }));
     changed = bounds.rect();
 }

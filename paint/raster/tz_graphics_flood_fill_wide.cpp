@@ -25,19 +25,20 @@ void TZGraphicsFloodFill::floodFillBorderColorWide(eng::Image* border, eng::Imag
         using namespace flood_fill_runs;
         const Planes planes =
             layPlanes(scratch(stack, planeWords(width, height, true)), width, height, true);
-        buildPlanes(planes, alphaExtract(alphaData, width),
-                    [](Bytes16 a, Bytes16 left, Bytes16 right, Bytes16 above, Bytes16 below) {
-                        const Bytes16 limit = splat(kOpenAlpha);
-                        const Bytes16 open = mask(a <= limit);
-                        return RuleMasks{mask(right < a), mask(left < a),
-                                         open & mask(below <= limit), open & mask(above <= limit),
-                                         mask(a == 255)};
-                    });
         auto always = [](int, int) { return true; };
         Bounds bounds;
-        scanRuns<false>(planes, start, stack, bounds, always, always);
-        finishFill(planes, visited,
-                   [out, color](size_t index, int, int) { storeColor(out + index * 4, color); });
+        buildAndScan<false>(
+            planes, alphaExtract(alphaData, width),
+            [](Bytes16 a, Bytes16 left, Bytes16 right, Bytes16 above, Bytes16 below) {
+                const Bytes16 limit = splat(kOpenAlpha);
+                const Bytes16 open = mask(a <= limit);
+                return RuleMasks{mask(right < a), mask(left < a), open & mask(below <= limit),
+                                 open & mask(above <= limit), mask(a == 255)};
+            },
+            start, stack, bounds, always, always,
+            finishRows(planes, visited, [out, color](size_t index, int, int) {
+                storeColor(out + index * 4, color);
+            }));
         return;
     }
     // The border is the output: the runs read what they paint, one point per pixel.

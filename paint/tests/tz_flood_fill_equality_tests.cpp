@@ -3,6 +3,7 @@
 // tails and mixed open alphas (where the order of the runs decides what is painted) and on
 // random small fields, with aliased and separate images and a reused, dirty working set.
 
+#include "paint/pool/tz_row_bands.h"
 #include "paint/raster/tz_graphics_flood_fill.h"
 #include "paint/tests/tz_flood_fill_previous.h"
 #include "paint/tests/tz_flood_fill_test_support.h"
@@ -373,6 +374,27 @@ TEST(FloodFillEquality, LineArtWiderOrTallerThanTheColumnsThePlanesAreBuiltIn) {
         const int across = 4 + static_cast<int>(random() % 36);
         return random() % 2 ? lineArt(random, along, across) : lineArt(random, across, along);
     });
+}
+
+TEST(FloodFillEquality, LineArtOnEveryBandCount) {
+    // Fields of 128 rows and more, which the pool builds and finishes in chunks: with no
+    // builder (the scan builds every chunk it reaches and finishes alone), and with one or
+    // more builders racing the scan for the chunks near the seed.
+    struct BandCountReset {
+        ~BandCountReset() { TZRowBands::setCoreCountForTesting(0); }
+    } reset;
+    for (const int bands : {1, 2, 3, 7}) {
+        TZRowBands::setCoreCountForTesting(bands);
+        expectSameOverTrials("banded art", 900u + static_cast<unsigned>(bands), 12,
+                             [](std::mt19937& random) {
+                                 const int width = 40 + static_cast<int>(random() % 200);
+                                 const int height = 128 + static_cast<int>(random() % 200);
+                                 return lineArt(random, width, height);
+                             });
+        if (HasFatalFailure()) {
+            return;
+        }
+    }
 }
 
 TEST(FloodFillEquality, RandomSmallFields) {

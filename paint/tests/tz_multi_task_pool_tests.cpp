@@ -69,6 +69,35 @@ TEST(TZMultiTaskPool, TaskJAlwaysRunsOnWorkerJAndThreadsAreReused) {
     }
 }
 
+TEST(TZMultiTaskPool, MeanwhileRunsOnTheSubmitterWhileTheTasksRun) {
+    // The task waits for the submitter's word and the submitter for the task's: both must be
+    // running at once.
+    std::atomic<bool> taskStarted{false};
+    std::atomic<bool> submitterAnswered{false};
+    std::thread::id meanwhileThread;
+    pool()->addTask([&] {
+        taskStarted = true;
+        while (!submitterAnswered) {
+            std::this_thread::yield();
+        }
+    });
+    pool()->runAndWait([&] {
+        meanwhileThread = std::this_thread::get_id();
+        while (!taskStarted) {
+            std::this_thread::yield();
+        }
+        submitterAnswered = true;
+    });
+    EXPECT_EQ(meanwhileThread, std::this_thread::get_id());
+    EXPECT_TRUE(submitterAnswered);
+}
+
+TEST(TZMultiTaskPool, MeanwhileRunsAloneWhenThereAreNoTasks) {
+    int runs = 0;
+    pool()->runAndWait([&runs] { ++runs; });
+    EXPECT_EQ(runs, 1);
+}
+
 TEST(TZMultiTaskPool, EveryTaskRunsExactlyOnceAndTheListEmpties) {
     std::vector<std::atomic<int>> runs(5);
     for (int j = 0; j < 5; ++j) {

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -27,18 +26,9 @@ protected:
 
     // Runs the rule and answers the bands it called, in row order.
     std::vector<Band> bandsOf(int rows) {
-        return collect([rows](const auto& band) { TZRowBands::run(rows, band); });
-    }
-    std::vector<Band> balancedBandsOf(const std::vector<uint64_t>& weights) {
-        return collect([&weights](const auto& band) {
-            TZRowBands::runBalanced(weights.data(), static_cast<int>(weights.size()), band);
-        });
-    }
-
-    template <typename Run> std::vector<Band> collect(const Run& run) {
         std::mutex mutex;
         std::vector<Band> bands;
-        run([&](int first, int end) {
+        TZRowBands::run(rows, [&](int first, int end) {
             std::lock_guard<std::mutex> lock(mutex);
             bands.emplace_back(first, end);
             m_threads.push_back(std::this_thread::get_id());
@@ -88,39 +78,6 @@ TEST_F(TZRowBandsTest, EveryBandOnItsOwnWorker) {
     std::sort(m_threads.begin(), m_threads.end());
     EXPECT_EQ(std::unique(m_threads.begin(), m_threads.end()), m_threads.end());
     EXPECT_EQ(std::count(m_threads.begin(), m_threads.end(), std::this_thread::get_id()), 0);
-}
-
-// Weights of `rows` rows: `weight` on [from, to), 1 elsewhere.
-std::vector<uint64_t> weightsWithHeavyRows(int rows, int from, int to, uint64_t weight) {
-    std::vector<uint64_t> weights(static_cast<size_t>(rows), 1);
-    std::fill(weights.begin() + from, weights.begin() + to, weight);
-    return weights;
-}
-
-TEST_F(TZRowBandsTest, BalancedBandsCutWhereTheWeightsReachEachShare) {
-    struct Case {
-        std::vector<uint64_t> weights;
-        int cores;
-        std::vector<Band> bands;
-    };
-    const Case cases[] = {
-        // Even weights: the plain rule's bands.
-        {std::vector<uint64_t>(1000, 5), 4, {{0, 250}, {250, 500}, {500, 750}, {750, 1000}}},
-        // Work in the lower fifth only: the first band takes every light row and some heavy
-        // ones, the others a few heavy rows each.
-        {weightsWithHeavyRows(1000, 800, 1000, 100),
-         4,
-         {{0, 844}, {844, 896}, {896, 948}, {948, 1000}}},
-        // Nothing to weigh: every row in the last band.
-        {std::vector<uint64_t>(200, 0), 3, {{0, 0}, {0, 0}, {0, 200}}},
-        // Under 128 rows: one band, whatever the weights.
-        {weightsWithHeavyRows(100, 0, 10, 50), 4, {{0, 100}}},
-    };
-    for (const Case& c : cases) {
-        TZRowBands::setCoreCountForTesting(c.cores);
-        EXPECT_EQ(balancedBandsOf(c.weights), c.bands)
-            << c.weights.size() << " rows on " << c.cores << " cores";
-    }
 }
 
 TEST_F(TZRowBandsTest, ZeroOverrideGoesBackToTheDeviceCoreCount) {
