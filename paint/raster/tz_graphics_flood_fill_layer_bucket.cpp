@@ -3,8 +3,8 @@
 
 #include "engine/core/log.h"
 #include "paint/raster/tz_graphics_flood_fill.h"
+#include "paint/raster/tz_graphics_flood_fill_handout.h"
 #include "paint/raster/tz_graphics_flood_fill_internal.h"
-#include "paint/raster/tz_graphics_flood_fill_runs.h"
 
 #include <algorithm>
 #include <cstdint>

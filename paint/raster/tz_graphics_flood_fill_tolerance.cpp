@@ -1,8 +1,8 @@
 // The layer fill over the pixels within a tolerance of the seed's colour.
 
 #include "paint/raster/tz_graphics_flood_fill.h"
+#include "paint/raster/tz_graphics_flood_fill_handout.h"
 #include "paint/raster/tz_graphics_flood_fill_internal.h"
-#include "paint/raster/tz_graphics_flood_fill_runs.h"
 
 #include <cstdlib>
 

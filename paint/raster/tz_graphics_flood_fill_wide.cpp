@@ -2,8 +2,8 @@
 
 #include "engine/image/image.h"
 #include "paint/raster/tz_graphics_flood_fill.h"
+#include "paint/raster/tz_graphics_flood_fill_handout.h"
 #include "paint/raster/tz_graphics_flood_fill_internal.h"
-#include "paint/raster/tz_graphics_flood_fill_runs.h"
 
 using namespace flood_fill_internal;
 
