@@ -25,16 +25,12 @@ int TZRowBands::bandCount(int rows) {
 
 void TZRowBands::run(int rows, const std::function<void(int firstRow, int endRow)>& band) {
     TZMultiTaskPool* pool = TZMultiTaskPool::sharedInstance();
-    if (rows < kSingleBandRows) {
-        pool->addTask([&band, rows] { band(0, rows); });
-    } else {
-        const int cores = bandCount(rows);
-        const int perBand = rows / cores;
-        for (int i = 0; i < cores; ++i) {
-            const int first = i * perBand;
-            const int end = i == cores - 1 ? rows : (i + 1) * perBand;
-            pool->addTask([&band, first, end] { band(first, end); });
-        }
+    const int cores = bandCount(rows);
+    const int perBand = rows / cores;
+    for (int i = 0; i < cores; ++i) {
+        const int first = i * perBand;
+        const int end = i == cores - 1 ? rows : (i + 1) * perBand;
+        pool->addTask([&band, first, end] { band(first, end); });
     }
     pool->runAndWait();
 }

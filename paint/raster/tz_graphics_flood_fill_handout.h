@@ -36,7 +36,8 @@ void buildAndScan(const Planes& planes, const Extract& extract, const Rules& rul
 // The border scan of flood_fill_internal::borderScan, with the same visited map, bounds and
 // painted pixels. With inPlace (the painting changes what the scan reads: the border image is
 // the output or the canvas) it is that per-pixel scan, painting as it goes; otherwise paint
-// runs in row bands after the scan and must depend only on the pixel and the inputs.
+// runs in chunks of rows after the scan, on several threads, and must depend only on the pixel
+// and the inputs.
 template <typename Paint>
 void borderFill(const unsigned char* border, int width, int height, TZPoint seed,
                 TZStack<TZPoint>& stack, unsigned char* visited,

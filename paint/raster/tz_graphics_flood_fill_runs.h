@@ -571,10 +571,10 @@ template <typename Paint>
 void RowFinisher<Paint>::operator()(int firstRow, int endRow, bool cleared) const {
     for (int y = firstRow; y < endRow; ++y) {
         const uint64_t* visited = planes.visitedRow(y);
+        const uint64_t* half = planes.half ? planes.row(planes.half, y) : nullptr;
         const size_t rowStart = static_cast<size_t>(y) * static_cast<size_t>(planes.width);
         for (size_t word = 0; word < planes.words; ++word) {
-            const uint64_t painted =
-                visited[word] | (planes.half ? planes.row(planes.half, y)[word] : 0);
+            const uint64_t painted = visited[word] | (half ? half[word] : 0);
             if (cleared && painted == 0) {
                 continue;
             }
